@@ -1,0 +1,50 @@
+#pragma once
+// Errors raised by the client: one exception type whose kind tells how the error
+// text is explained to the user (see MessageErreur).
+#include <QString>
+#include <stdexcept>
+
+class EOrmizan : public std::runtime_error {
+public:
+    enum Genre {
+        Autre,            // plain program error: message shown as is
+        BaseDonnees,      // error reported by the server or the connection
+        FichierCreation,  // a file could not be created
+        FichierOuverture, // a file could not be opened
+        Conversion,       // a typed value could not be read
+        Interne,          // broken invariant, out of memory
+        AbandonSilencieux // operation dropped on purpose: never shown
+    };
+
+    EOrmizan(Genre genre, const QString &message);
+
+    Genre genre() const { return FGenre; }
+    QString Message() const { return FMessage; }
+
+private:
+    Genre FGenre;
+    QString FMessage;
+};
+
+// Error of the database connection or of a statement.
+class EBaseDonnees : public EOrmizan {
+public:
+    enum Nature { Serveur, ServeurParti, CommandeAnnulee };
+    EBaseDonnees(const QString &etatSql, const QString &messageServeur, const QString &messageComplet,
+                 Nature nature = Serveur);
+
+    QString EtatSql() const { return FEtat; }           // SQLSTATE, empty when none
+    QString MessageServeur() const { return FServeur; } // the server's primary message
+    Nature nature() const { return FNature; }
+
+private:
+    QString FEtat;
+    QString FServeur;
+    Nature FNature;
+};
+
+// Text shown to the user for any error: the server's text, preceded by advice
+// when a rule recognises the error.
+QString MessageErreur(const std::exception &e);
+// Server error number of a database error (its SQLSTATE when numeric), else 0.
+int CodeErreur(const std::exception &e);

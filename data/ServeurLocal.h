@@ -1,0 +1,39 @@
+#pragma once
+// The local default server ".": a PostgreSQL cluster that the program creates and
+// starts itself in a per-user data folder, listening on a private unix socket and a
+// free loopback port. When run as root the cluster runs as the system user "postgres".
+#include <QString>
+#include <functional>
+
+namespace ServeurLocal {
+
+struct TEtat {
+    QString dossier;        // root folder of the local server
+    bool initialise = false;
+    bool actif = false;
+    int port = 0;           // last port it was started on (0 = never started)
+};
+
+// Root folder: $ORMIZAN_LOCAL_DIR, else /var/lib/ormizan/local for root, else
+// $XDG_DATA_HOME/ormizan/local (~/.local/share/ormizan/local).
+QString Dossier();
+QString DossierSauvegardes();
+TEtat Etat();
+
+using TJournal = std::function<void(const QString &)>;
+
+// Creates the cluster when missing, starts it when stopped, and makes sure the
+// software's login role exists (deployment settings' login and password, CREATEDB).
+// `rapide` turns fsync off (throwaway test clusters only). Throws EOrmizan on failure.
+void Demarrer(const TJournal &journal = {}, bool rapide = false);
+// Stops the cluster when it runs; `supprimer` also removes the whole folder.
+void Arreter(const TJournal &journal = {}, bool supprimer = false);
+
+// Loopback address of the started server ("127.0.0.1") and its port (0 when unknown).
+QString Hote();
+int Port();
+
+// Starts the server when it is not running (used when connecting to ".").
+void AssurerDemarre();
+
+} // namespace ServeurLocal

@@ -1,0 +1,1 @@
+// ZIP container: under construction

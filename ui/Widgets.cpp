@@ -1,0 +1,1 @@
+// Widgets library: screens and common interface services are added here.
