@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <array>
 #include <new>
+#include <cstdio>
 
 EOrmizan::EOrmizan(Genre genre, const QString &message)
     : std::runtime_error(message.toStdString()), FGenre(genre), FMessage(message)
@@ -141,4 +142,25 @@ QString MessageErreur(const std::exception &e)
     if (conseil.isEmpty())
         return serveur;
     return conseil + QStringLiteral("\r\n\r\nDétail technique : ") + serveur;
+}
+
+namespace {
+TAfficheurErreur &Afficheur()
+{
+    static TAfficheurErreur afficheur;
+    return afficheur;
+}
+} // namespace
+
+void DefinirAfficheurErreur(TAfficheurErreur afficheur) { Afficheur() = std::move(afficheur); }
+
+void TraiterErreur(const std::exception &e)
+{
+    if (const auto *o = dynamic_cast<const EOrmizan *>(&e); o && o->genre() == EOrmizan::AbandonSilencieux)
+        return;
+    const QString texte = MessageErreur(e);
+    if (Afficheur())
+        Afficheur()(texte);
+    else
+        fprintf(stderr, "%s\n", texte.toLocal8Bit().constData());
 }

@@ -48,3 +48,11 @@ private:
 QString MessageErreur(const std::exception &e);
 // Server error number of a database error (its SQLSTATE when numeric), else 0.
 int CodeErreur(const std::exception &e);
+
+// Application-wide handler of unhandled errors. The interface library plugs in the
+// error box (or the self-test journal); until then texts go to the standard error.
+#include <functional>
+using TAfficheurErreur = std::function<void(const QString &texte)>;
+void DefinirAfficheurErreur(TAfficheurErreur afficheur);
+// Shows MessageErreur of the error through the handler; silent aborts show nothing.
+void TraiterErreur(const std::exception &e);
