@@ -19,12 +19,17 @@ EBaseDonnees::EBaseDonnees(const QString &etatSql, const QString &messageServeur
 
 int CodeErreur(const std::exception &e)
 {
+    // The server's own refusals carry numeric SQLSTATEs 50000-59999; PostgreSQL keeps
+    // classes 53, 54, 55, 57 and 58 of that range for itself (57014 = cancelled...).
     const auto *b = dynamic_cast<const EBaseDonnees *>(&e);
     if (!b)
         return 0;
     bool ok = false;
     const int n = b->EtatSql().toInt(&ok);
-    return ok ? n : 0;
+    if (!ok || n < 50000 || n > 59999)
+        return 0;
+    const int classe = n / 1000;
+    return (classe == 53 || classe == 54 || classe == 55 || classe == 57 || classe == 58) ? 0 : n;
 }
 
 namespace {

@@ -46,7 +46,8 @@ private:
 // Text shown to the user for any error: the server's text, preceded by advice
 // when a rule recognises the error.
 QString MessageErreur(const std::exception &e);
-// Server error number of a database error (its SQLSTATE when numeric), else 0.
+// Number of a refusal raised by the server's own procedures (50000-59999, carried
+// as the SQLSTATE), else 0.
 int CodeErreur(const std::exception &e);
 
 // Application-wide handler of unhandled errors. The interface library plugs in the

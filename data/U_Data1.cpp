@@ -1,0 +1,523 @@
+#include "data/U_Data1.h"
+#include "app/Deploiement.h"
+#include "app/Version.h"
+#include "data/Erreurs.h"
+#include "data/Parametres.h"
+#include "data/ServeurLocal.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QLocale>
+#include <QUuid>
+#include <QScopeGuard>
+#include <QSysInfo>
+
+#include <cstdlib>
+#include <libpq-fe.h>
+
+namespace {
+
+TData1 *instance = nullptr;
+qint64 decalageMs = 0;
+
+// Text of a parameter-count error, exactly as users read it.
+QString TexteNombreParametres(int attendus, int fournis)
+{
+    return QStringLiteral("Nombre de paramètres incorrect (%1 attendus, %2 fournis)").arg(attendus).arg(fournis);
+}
+
+// Escapes a value for a libpq "options" string (backslash before spaces and backslashes).
+QByteArray EchapperOption(const QString &v)
+{
+    QByteArray r;
+    for (char c : v.toUtf8()) {
+        if (c == ' ' || c == '\\')
+            r += '\\';
+        r += c;
+    }
+    return r;
+}
+
+struct TAdresse {
+    QByteArray hote;
+    QByteArray port;
+};
+
+// "." is the local default server; otherwise host[:port] or [ipv6]:port.
+TAdresse Resoudre(const QString &serveur)
+{
+    const QString s = serveur.trimmed();
+    if (s.isEmpty() || s == QLatin1String(".") || s.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0) {
+        ServeurLocal::AssurerDemarre();
+        return {ServeurLocal::Hote().toUtf8(), QByteArray::number(ServeurLocal::Port())};
+    }
+    QString hote = s;
+    QString port = QString::number(Deploiement::PortSqlDefaut());
+    if (s.startsWith(QLatin1Char('['))) {
+        const qsizetype fin = s.indexOf(QLatin1Char(']'));
+        hote = s.mid(1, fin - 1);
+        if (fin >= 0 && s.mid(fin + 1).startsWith(QLatin1Char(':')))
+            port = s.mid(fin + 2);
+    } else if (s.count(QLatin1Char(':')) == 1) {
+        hote = s.section(QLatin1Char(':'), 0, 0);
+        port = s.section(QLatin1Char(':'), 1);
+    }
+    return {hote.toUtf8(), port.toUtf8()};
+}
+
+bool EtatServeurParti(const QString &etat)
+{
+    return etat.startsWith(QLatin1String("08")) || etat == QLatin1String("57P01") || etat == QLatin1String("57P02")
+           || etat == QLatin1String("57P03");
+}
+
+// Error of a failed connection attempt (libpq gives no SQLSTATE there).
+EBaseDonnees ErreurConnexion(PGconn *c)
+{
+    const QString msg = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+    QString etat = QStringLiteral("08001");
+    EBaseDonnees::Nature nature = EBaseDonnees::ServeurParti;
+    if (msg.contains(QLatin1String("password authentication failed")) || msg.contains(QLatin1String("no password supplied"))
+        || msg.contains(QLatin1String("authentication failed"))) {
+        etat = QStringLiteral("28P01");
+        nature = EBaseDonnees::Serveur;
+    } else if (msg.contains(QLatin1String("database \"")) && msg.contains(QLatin1String("does not exist"))) {
+        etat = QStringLiteral("3D000");
+        nature = EBaseDonnees::Serveur;
+    } else if (msg.contains(QLatin1String("role \"")) && msg.contains(QLatin1String("does not exist"))) {
+        etat = QStringLiteral("28000");
+        nature = EBaseDonnees::Serveur;
+    }
+    return EBaseDonnees(etat, msg, msg, nature);
+}
+
+QMetaType TypePg(Oid oid)
+{
+    switch (oid) {
+    case 16: return QMetaType(QMetaType::Bool);
+    case 20: return QMetaType(QMetaType::LongLong);
+    case 21:
+    case 23: return QMetaType(QMetaType::Int);
+    case 26: return QMetaType(QMetaType::UInt);
+    case 700:
+    case 701:
+    case 1700: return QMetaType(QMetaType::Double);
+    case 1082: return QMetaType(QMetaType::QDate);
+    case 1083: return QMetaType(QMetaType::QTime);
+    case 1114:
+    case 1184: return QMetaType(QMetaType::QDateTime);
+    default: return QMetaType(QMetaType::QString);
+    }
+}
+
+QVariant ValeurPg(const char *texte, int longueur, const QMetaType &type)
+{
+    switch (type.id()) {
+    case QMetaType::Bool: return QVariant(texte[0] == 't');
+    case QMetaType::LongLong: return QVariant(QByteArray::fromRawData(texte, longueur).toLongLong());
+    case QMetaType::Int: return QVariant(QByteArray::fromRawData(texte, longueur).toInt());
+    case QMetaType::UInt: return QVariant(QByteArray::fromRawData(texte, longueur).toUInt());
+    case QMetaType::Double: return QVariant(QByteArray::fromRawData(texte, longueur).toDouble());
+    case QMetaType::QDate: {
+        const QDate d = QDate::fromString(QString::fromLatin1(texte, longueur), Qt::ISODate);
+        return d.isValid() ? QVariant(d) : QVariant(QString::fromUtf8(texte, longueur));
+    }
+    case QMetaType::QTime: return QVariant(QTime::fromString(QString::fromLatin1(texte, longueur), Qt::ISODateWithMs));
+    case QMetaType::QDateTime: {
+        QString t = QString::fromLatin1(texte, longueur);
+        t.replace(10, 1, QLatin1Char('T'));
+        // timestamptz values carry their offset ("+01"): Qt wants "+01:00"
+        const qsizetype signe = qMax(t.lastIndexOf(QLatin1Char('+')), t.lastIndexOf(QLatin1Char('-')));
+        if (signe > 18 && t.size() - signe == 3)
+            t += QLatin1String(":00");
+        const QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
+        return dt.isValid() ? QVariant(dt) : QVariant(QString::fromUtf8(texte, longueur));
+    }
+    default: return QVariant(QString::fromUtf8(texte, longueur));
+    }
+}
+
+PJeuDonnees JeuDepuis(PGresult *r)
+{
+    const int nc = PQnfields(r);
+    const int nl = PQntuples(r);
+    QStringList noms;
+    QVector<QMetaType> types;
+    for (int c = 0; c < nc; ++c) {
+        noms << QString::fromUtf8(PQfname(r, c));
+        types << TypePg(PQftype(r, c));
+    }
+    QVector<QVector<QVariant>> lignes(nl);
+    for (int l = 0; l < nl; ++l) {
+        QVector<QVariant> &ligne = lignes[l];
+        ligne.reserve(nc);
+        for (int c = 0; c < nc; ++c)
+            ligne << (PQgetisnull(r, l, c) ? QVariant(types.at(c), nullptr)
+                                           : ValeurPg(PQgetvalue(r, l, c), PQgetlength(r, l, c), types.at(c)));
+    }
+    return std::make_unique<TJeuDonnees>(std::move(noms), std::move(types), std::move(lignes));
+}
+
+const TSqlTraduit &Traduit(const QString &sql)
+{
+    // Statements are never built from what users type, so the set stays small.
+    static QHash<QString, TSqlTraduit> cache;
+    auto it = cache.find(sql);
+    if (it == cache.end())
+        it = cache.insert(sql, TraduireParametres(sql));
+    return it.value();
+}
+
+} // namespace
+
+TData1 *Data1() { return instance; }
+
+TData1::TData1(QObject *parent) : QObject(parent)
+{
+    Horloge = [] {
+        static QElapsedTimer t;
+        if (!t.isValid())
+            t.start();
+        return quint64(t.elapsed()) + 1; // never 0: 0 means "never recovered"
+    };
+    Terminer = [] { std::_Exit(0); };
+    instance = this;
+}
+
+TData1::~TData1()
+{
+    if (UserId > 0) {
+        try {
+            if (Connecte())
+                Executer(QStringLiteral("SELECT dbo.P_Deconnexion()"));
+        } catch (...) {
+        }
+    }
+    FDroits.clear();
+    Deconnecter();
+    if (instance == this)
+        instance = nullptr;
+}
+
+void TData1::Deconnecter()
+{
+    if (FConn)
+        PQfinish(FConn);
+    FConn = nullptr;
+}
+
+bool TData1::Connecte() const { return FConn && PQstatus(FConn) == CONNECTION_OK; }
+
+void TData1::Connecter(const QString &AServeur, const QString &ABase, bool AAuthWindows, const QString &AUser,
+                       const QString &APass)
+{
+    Deconnecter();
+    FParametres = {AServeur, ABase, AAuthWindows, AUser, APass};
+    const TAdresse a = Resoudre(AServeur);
+    const QByteArray base = ABase.toUtf8();
+    const QByteArray user = AAuthWindows ? qEnvironmentVariable("USER").toUtf8() : AUser.toUtf8();
+    const QByteArray pass = APass.toUtf8();
+    const QByteArray appli = QByteArray("QUELTA_ORMIZAN ") + VersionProduit().toUtf8();
+    const QByteArray options = "-c ormizan.poste=" + EchapperOption(QSysInfo::machineHostName());
+    QVector<const char *> cles = {"host", "port", "dbname", "user", "application_name", "connect_timeout",
+                                  "client_encoding", "options"};
+    QVector<const char *> valeurs = {a.hote.constData(), a.port.constData(), base.constData(), user.constData(),
+                                     appli.constData(), "10", "UTF8", options.constData()};
+    if (!AAuthWindows) {
+        cles << "password";
+        valeurs << pass.constData();
+    }
+    cles << nullptr;
+    valeurs << nullptr;
+    PGconn *c = PQconnectdbParams(cles.constData(), valeurs.constData(), 0);
+    if (PQstatus(c) != CONNECTION_OK) {
+        const EBaseDonnees e = ErreurConnexion(c);
+        PQfinish(c);
+        throw e;
+    }
+    PQsetNoticeProcessor(c, [](void *, const char *) {}, nullptr);
+    FConn = c;
+}
+
+QStringList TData1::Droits() const { return QStringList(FDroits.begin(), FDroits.end()); }
+
+bool TData1::ADroit(const QString &ACode) const { return FDroits.contains(ACode.toCaseFolded()); }
+
+void TData1::OuvrirSession(const QString &ALogin, const QString &AMotDePasse)
+{
+    UserId = 0;
+    FDroits.clear();
+    auto annuler = qScopeGuard([this] {
+        UserId = 0;
+        FDroits.clear();
+    });
+    PJeuDonnees r = Ouvrir(QStringLiteral("CALL dbo.P_Connexion(:p0, :p1, :p2, NULL, NULL, NULL, NULL, NULL, NULL)"),
+                           {ALogin, AMotDePasse, VersionProduit()});
+    if (r->NbLignes() == 0)
+        throw EOrmizan(EOrmizan::BaseDonnees, QStringLiteral("Ouverture de session : aucune réponse du serveur."));
+    UserId = VarEntier(r->Valeur(0, QStringLiteral("id")), 0);
+    Login = r->Valeur(0, QStringLiteral("login")).toString();
+    NomComplet = r->Valeur(0, QStringLiteral("nom_complet")).toString();
+    RoleCode = r->Valeur(0, QStringLiteral("role_code")).toString();
+    RoleLibelle = r->Valeur(0, QStringLiteral("role_libelle")).toString();
+    DoitChangerMdp = r->Valeur(0, QStringLiteral("doit_changer_mdp")).toBool();
+    FMotDePasse = AMotDePasse;
+    SynchroniserHeure();
+    PJeuDonnees d = Ouvrir(QStringLiteral("SELECT droit_code FROM dbo.V_Mes_Droits"));
+    for (int i = 0; i < d->NbLignes(); ++i)
+        FDroits.insert(d->Valeur(i, 0).toString().toCaseFolded());
+    ChargerProduits();
+    annuler.dismiss();
+    if (!ArchiveOuverte && SauvegardeAuto) {
+        try {
+            SauvegardeAuto(*this);
+        } catch (...) {
+        }
+    }
+}
+
+void TData1::FermerSession()
+{
+    auto nettoyer = qScopeGuard([this] {
+        UserId = 0;
+        FMotDePasse.clear();
+        FDroits.clear();
+    });
+    if (Connecte() && UserId > 0)
+        Executer(QStringLiteral("SELECT dbo.P_Deconnexion()"));
+}
+
+void TData1::MotDePasseChange(const QString &ANouveau)
+{
+    FMotDePasse = ANouveau;
+    DoitChangerMdp = false;
+}
+
+void TData1::SynchroniserHeure()
+{
+    try {
+        const QDateTime t0 = QDateTime::currentDateTime();
+        const QVariant v = Valeur(QStringLiteral("SELECT localtimestamp"));
+        const QDateTime t1 = QDateTime::currentDateTime();
+        const QDateTime milieu = t0.addMSecs(t0.msecsTo(t1) / 2);
+        decalageMs = v.toDateTime().isValid() ? milieu.msecsTo(v.toDateTime()) : 0;
+    } catch (...) {
+        decalageMs = 0;
+    }
+}
+
+PJeuDonnees TData1::Ouvrir(const QString &ASQL, const TParametres &AParams) { return Executer(ASQL, AParams, true); }
+
+void TData1::Executer(const QString &ASQL, const TParametres &AParams) { Executer(ASQL, AParams, false); }
+
+QVariant TData1::Valeur(const QString &ASQL, const TParametres &AParams)
+{
+    PJeuDonnees r = Executer(ASQL, AParams, true);
+    if (r->NbLignes() == 0 || r->NbColonnes() == 0)
+        return QVariant();
+    return r->Valeur(0, 0);
+}
+
+PJeuDonnees TData1::Executer(const QString &ASQL, const TParametres &AParams, bool resultat)
+{
+    const TSqlTraduit &t = Traduit(ASQL);
+    if (t.nbParametres != AParams.size())
+        throw EOrmizan(EOrmizan::Autre, TexteNombreParametres(t.nbParametres, int(AParams.size())));
+    for (int essai = 0;; ++essai) {
+        if (!FConn)
+            throw EBaseDonnees(QStringLiteral("08003"), QStringLiteral("Aucune connexion au serveur."), QString(),
+                               EBaseDonnees::ServeurParti);
+        QVector<std::optional<QByteArray>> textes;
+        QVector<const char *> valeurs;
+        textes.reserve(AParams.size());
+        for (const QVariant &v : AParams)
+            textes << TexteParametre(v);
+        for (const auto &x : textes)
+            valeurs << (x ? x->constData() : nullptr);
+        // Without parameters the simple protocol is used, so a text may hold several statements.
+        PGresult *r = valeurs.isEmpty() ? PQexec(FConn, t.texte.constData())
+                                        : PQexecParams(FConn, t.texte.constData(), int(valeurs.size()), nullptr,
+                                                       valeurs.constData(), nullptr, nullptr, 0);
+        auto liberer = qScopeGuard([r] { PQclear(r); });
+        const ExecStatusType st = PQresultStatus(r);
+        if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK)
+            return resultat && st == PGRES_TUPLES_OK ? JeuDepuis(r) : std::make_unique<TJeuDonnees>();
+        const QString etat = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+        QString primaire = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY));
+        QString complet = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(FConn)).trimmed();
+        if (complet.isEmpty())
+            complet = QString::fromUtf8(PQerrorMessage(FConn)).trimmed();
+        if (primaire.isEmpty())
+            primaire = complet;
+        const bool parti = PQstatus(FConn) == CONNECTION_BAD || EtatServeurParti(etat);
+        const bool annule = etat == QLatin1String("57014");
+        EBaseDonnees erreur(etat, primaire, complet,
+                            parti ? EBaseDonnees::ServeurParti : annule ? EBaseDonnees::CommandeAnnulee : EBaseDonnees::Serveur);
+        liberer.dismiss();
+        PQclear(r);
+        if (parti && essai == 0 && !FEnReconnexion && Recuperer())
+            continue;
+        throw erreur;
+    }
+}
+
+void TData1::ChargerProduits()
+{
+    PJeuDonnees r = Ouvrir(QStringLiteral("SELECT id, code FROM dbo.produits WHERE actif ORDER BY code"));
+    Produits.clear();
+    for (int i = 0; i < r->NbLignes(); ++i)
+        Produits.append({VarEntier(r->Valeur(i, 0), 0), r->Valeur(i, 1).toString()});
+}
+
+QString TData1::ProduitCode(int AId) const
+{
+    for (const TProduit &p : Produits)
+        if (p.Id == AId)
+            return p.Code;
+    return QString();
+}
+
+int TData1::ProduitId(const QString &ACode) const
+{
+    for (const TProduit &p : Produits)
+        if (p.Code.compare(ACode, Qt::CaseInsensitive) == 0)
+            return p.Id;
+    return 0;
+}
+
+// Waits for the server through the connection-loss window; without one, a single
+// immediate reachability check.
+static bool Attendre(IAttenteServeur *attente, const TParametresConnexion &p)
+{
+    if (attente)
+        return attente->AttendreServeur(p, 30);
+    try {
+        const TAdresse a = Resoudre(p.Serveur);
+        const char *cles[] = {"host", "port", "dbname", "connect_timeout", nullptr};
+        const QByteArray base = p.Base.toUtf8();
+        const char *valeurs[] = {a.hote.constData(), a.port.constData(), base.constData(), "5", nullptr};
+        return PQpingParams(cles, valeurs, 0) == PQPING_OK;
+    } catch (...) {
+        return false;
+    }
+}
+
+void TData1::Reconnecter()
+{
+    const QString login = Login;
+    const QString mdp = FMotDePasse;
+    const bool session = UserId > 0;
+    FEnReconnexion = true;
+    auto fin = qScopeGuard([this] { FEnReconnexion = false; });
+    Connecter(FParametres.Serveur, FParametres.Base, FParametres.AuthWindows, FParametres.Utilisateur,
+              FParametres.MotDePasse);
+    if (session && !login.isEmpty() && !mdp.isEmpty())
+        OuvrirSession(login, mdp);
+    Q_EMIT Reprise();
+}
+
+bool TData1::Recuperer()
+{
+    if (UserId == 0) {
+        // No session to protect: one plain reconnection attempt.
+        try {
+            Reconnecter();
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+    if (FAttente && FAttente->EnCours())
+        throw EOrmizan(EOrmizan::AbandonSilencieux, QString());
+    const quint64 maintenant = Horloge();
+    if (FRetourA != 0 && maintenant - FRetourA < 10000)
+        ++FRetoursSuite;
+    else
+        FRetoursSuite = 0;
+    if (FRetoursSuite >= 3) {
+        Terminer();
+        return false;
+    }
+    if (!Attendre(FAttente, FParametres)) {
+        Terminer();
+        return false;
+    }
+    FRetourA = Horloge();
+    try {
+        Reconnecter();
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+void TData1::ConnexionPerdue()
+{
+    if (UserId == 0)
+        return;
+    if (FAttente && FAttente->EnCours())
+        throw EOrmizan(EOrmizan::AbandonSilencieux, QString());
+    if (Attendre(FAttente, FParametres)) {
+        try {
+            Reconnecter();
+            return;
+        } catch (...) {
+        }
+    }
+    Terminer();
+}
+
+void TData1::ConnexionRetablie()
+{
+    if (UserId > 0 && !Login.isEmpty() && !FMotDePasse.isEmpty()) {
+        try {
+            Executer(QStringLiteral("CALL dbo.P_Connexion(:l, :m, :v, NULL, NULL, NULL, NULL, NULL, NULL)"),
+                     {Login, FMotDePasse, VersionProduit()});
+        } catch (...) {
+        }
+    }
+    Q_EMIT Reprise();
+}
+
+// ---- unit-level helpers ----
+
+qint64 DecalageHorloge() { return decalageMs; }
+void DefinirDecalageHorloge(qint64 ms) { decalageMs = ms; }
+QDateTime MaintenantServeur() { return QDateTime::currentDateTime().addMSecs(decalageMs); }
+QDate AujourdhuiServeur() { return MaintenantServeur().date(); }
+QString DateSQL(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString NouveauGuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
+
+QString FormatNombre(const QVariant &v, int decimales)
+{
+    if (!v.isValid() || v.isNull() || v.toString().isEmpty())
+        return QStringLiteral("-");
+    bool ok = false;
+    const double x = v.toDouble(&ok);
+    if (!ok)
+        return v.toString();
+    return QLocale::system().toString(x, 'f', qMax(0, decimales));
+}
+
+int VarEntier(const QVariant &v, int defaut)
+{
+    if (!v.isValid() || v.isNull())
+        return defaut;
+    bool ok = false;
+    const int n = v.toString().trimmed().toInt(&ok);
+    return ok ? n : defaut;
+}
+
+QString VersionProduit() { return QStringLiteral(ORMIZAN_VERSION); }
+
+QString VersionCourte(const QString &version, int parties)
+{
+    return version.split(QLatin1Char('.')).mid(0, parties).join(QLatin1Char('.'));
+}
+
+QString DateMAJ() { return QStringLiteral(ORMIZAN_DATE_MAJ); }
+
+QString VersionComplete()
+{
+    return DateMAJ().isEmpty() ? VersionProduit() : VersionProduit() + QStringLiteral(" De ") + DateMAJ();
+}

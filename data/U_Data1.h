@@ -1,0 +1,130 @@
+#pragma once
+// The data module: the program's one database connection, the user's server session
+// (identity, rights, products, server clock offset), the query helpers with
+// positional parameters, and recovery after a lost server.
+#include "data/JeuDonnees.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+
+typedef struct pg_conn PGconn;
+
+struct TProduit {
+    int Id = 0;
+    QString Code;
+};
+
+struct TParametresConnexion {
+    QString Serveur;
+    QString Base;
+    bool AuthWindows = false;
+    QString Utilisateur;
+    QString MotDePasse;
+};
+
+// Waiting window shown while the server is unreachable (the connection-loss dialog
+// implements it). Returns true once the server answers again within `secondes`.
+class IAttenteServeur {
+public:
+    virtual ~IAttenteServeur() = default;
+    virtual bool AttendreServeur(const TParametresConnexion &parametres, int secondes) = 0;
+    virtual bool EnCours() const = 0;
+};
+
+using TParametres = QVariantList;
+
+class TData1 : public QObject {
+    Q_OBJECT
+public:
+    explicit TData1(QObject *parent = nullptr);
+    ~TData1() override;
+
+    // Connection and session
+    void Connecter(const QString &AServeur, const QString &ABase, bool AAuthWindows, const QString &AUser,
+                   const QString &APass);
+    void Deconnecter();
+    bool Connecte() const;
+    bool EstConnecte() const { return Connecte() && UserId > 0; }
+    void OuvrirSession(const QString &ALogin, const QString &AMotDePasse);
+    void FermerSession();
+    void MotDePasseChange(const QString &ANouveau);
+    bool ADroit(const QString &ACode) const;
+    void SynchroniserHeure();
+    TParametresConnexion Parametres() const { return FParametres; }
+
+    // Query helpers: ":p0", ":p1"... bound by position to `AParams`.
+    PJeuDonnees Ouvrir(const QString &ASQL, const TParametres &AParams = {});
+    void Executer(const QString &ASQL, const TParametres &AParams = {});
+    QVariant Valeur(const QString &ASQL, const TParametres &AParams = {});
+
+    // Products
+    void ChargerProduits();
+    QString ProduitCode(int AId) const;
+    int ProduitId(const QString &ACode) const;
+
+    // Connection-loss handling (see the .cpp for the rules).
+    void ConnexionPerdue();      // the connection was found dead outside a command
+    bool Recuperer();            // a command failed on a lost server: true = retry it
+    void ConnexionRetablie();    // the connection came back by other means
+    void Reconnecter();
+
+    void DefinirAttente(IAttenteServeur *attente) { FAttente = attente; }
+    // Millisecond tick source and process end, replaceable by tests.
+    std::function<quint64()> Horloge;
+    std::function<void()> Terminer;
+
+    // Daily automatic backup taken when a session opens (errors ignored; not in an archive).
+    std::function<void(TData1 &)> SauvegardeAuto;
+
+    // Raw connection, for the change listener (LISTEN on the same connection).
+    PGconn *Connexion() const { return FConn; }
+
+    // Session facts
+    int UserId = 0;
+    QString Login;
+    QString NomComplet;
+    QString RoleCode;
+    QString RoleLibelle;
+    bool DoitChangerMdp = false;
+    QVector<TProduit> Produits;
+    bool ArchiveOuverte = false;
+    QStringList Droits() const;
+
+Q_SIGNALS:
+    // The connection and session are back: the change listener resumes listening.
+    void Reprise();
+
+private:
+    enum class Issue { Ok, ServeurParti };
+    PJeuDonnees Executer(const QString &ASQL, const TParametres &AParams, bool resultat);
+    PGconn *FConn = nullptr;
+    TParametresConnexion FParametres;
+    QString FMotDePasse;
+    quint64 FRetourA = 0;
+    int FRetoursSuite = 0;
+    bool FEnReconnexion = false;
+    QSet<QString> FDroits;
+    IAttenteServeur *FAttente = nullptr;
+};
+
+// The program's data module (null before it is created).
+TData1 *Data1();
+
+// Unit-level helpers
+QDateTime MaintenantServeur();
+QDate AujourdhuiServeur();
+qint64 DecalageHorloge();             // server minus local, in milliseconds
+void DefinirDecalageHorloge(qint64 ms);
+QString DateSQL(const QDate &d);
+QString NouveauGuid();
+QString FormatNombre(const QVariant &v, int decimales);
+int VarEntier(const QVariant &v, int defaut);
+QString VersionProduit();
+QString VersionCourte(const QString &version, int parties);
+QString DateMAJ();
+QString VersionComplete();

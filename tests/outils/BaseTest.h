@@ -1,0 +1,19 @@
+#pragma once
+// Connection helpers for tests that run against the throwaway cluster of the run
+// (the local server "." pointed to a temporary folder by ORMIZAN_LOCAL_DIR).
+#include "app/Deploiement.h"
+#include "data/U_Data1.h"
+
+inline void ConnecterTest(TData1 &d, const QString &base = QStringLiteral("postgres"))
+{
+    d.Connecter(QStringLiteral("."), base, false, Deploiement::UtilisateurSql(), Deploiement::MotDePasseSql());
+}
+
+// (Re)creates an empty database owned by the software's login, for one test suite.
+inline void CreerBaseVide(const QString &nom)
+{
+    TData1 maitre;
+    ConnecterTest(maitre);
+    maitre.Executer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(nom));
+    maitre.Executer(QStringLiteral("CREATE DATABASE \"%1\"").arg(nom));
+}
