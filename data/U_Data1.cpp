@@ -208,22 +208,36 @@ void TData1::Deconnecter()
 
 bool TData1::Connecte() const { return FConn && PQstatus(FConn) == CONNECTION_OK; }
 
-void TData1::Connecter(const QString &AServeur, const QString &ABase, bool AAuthWindows, const QString &AUser,
-                       const QString &APass)
+EBaseDonnees ErreurPg(PGconn *c, const PGresult *r)
 {
-    Deconnecter();
-    FParametres = {AServeur, ABase, AAuthWindows, AUser, APass};
-    const TAdresse a = Resoudre(AServeur);
-    const QByteArray base = ABase.toUtf8();
-    const QByteArray user = AAuthWindows ? qEnvironmentVariable("USER").toUtf8() : AUser.toUtf8();
-    const QByteArray pass = APass.toUtf8();
+    const QString etat = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+    QString primaire = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY));
+    QString complet = r ? QString::fromUtf8(PQresultErrorMessage(r)).trimmed() : QString();
+    if (complet.isEmpty())
+        complet = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+    if (primaire.isEmpty())
+        primaire = complet;
+    const bool parti = PQstatus(c) == CONNECTION_BAD || EtatServeurParti(etat);
+    const bool annule = etat == QLatin1String("57014");
+    return EBaseDonnees(etat, primaire, complet,
+                        parti ? EBaseDonnees::ServeurParti : annule ? EBaseDonnees::CommandeAnnulee : EBaseDonnees::Serveur);
+}
+
+PGconn *OuvrirConnexionPg(const TParametresConnexion &p, const QString &base, int delaiCommandeMs)
+{
+    const TAdresse a = Resoudre(p.Serveur);
+    const QByteArray nomBase = base.toUtf8();
+    const QByteArray user = p.AuthWindows ? qEnvironmentVariable("USER").toUtf8() : p.Utilisateur.toUtf8();
+    const QByteArray pass = p.MotDePasse.toUtf8();
     const QByteArray appli = QByteArray("QUELTA_ORMIZAN ") + VersionProduit().toUtf8();
-    const QByteArray options = "-c ormizan.poste=" + EchapperOption(QSysInfo::machineHostName());
+    QByteArray options = "-c ormizan.poste=" + EchapperOption(QSysInfo::machineHostName());
+    if (delaiCommandeMs > 0)
+        options += " -c statement_timeout=" + QByteArray::number(delaiCommandeMs);
     QVector<const char *> cles = {"host", "port", "dbname", "user", "application_name", "connect_timeout",
                                   "client_encoding", "options"};
-    QVector<const char *> valeurs = {a.hote.constData(), a.port.constData(), base.constData(), user.constData(),
+    QVector<const char *> valeurs = {a.hote.constData(), a.port.constData(), nomBase.constData(), user.constData(),
                                      appli.constData(), "10", "UTF8", options.constData()};
-    if (!AAuthWindows) {
+    if (!p.AuthWindows) {
         cles << "password";
         valeurs << pass.constData();
     }
@@ -236,7 +250,15 @@ void TData1::Connecter(const QString &AServeur, const QString &ABase, bool AAuth
         throw e;
     }
     PQsetNoticeProcessor(c, [](void *, const char *) {}, nullptr);
-    FConn = c;
+    return c;
+}
+
+void TData1::Connecter(const QString &AServeur, const QString &ABase, bool AAuthWindows, const QString &AUser,
+                       const QString &APass)
+{
+    Deconnecter();
+    FParametres = {AServeur, ABase, AAuthWindows, AUser, APass};
+    FConn = OuvrirConnexionPg(FParametres, ABase, 0);
 }
 
 QStringList TData1::Droits() const { return QStringList(FDroits.begin(), FDroits.end()); }
@@ -342,17 +364,8 @@ PJeuDonnees TData1::Executer(const QString &ASQL, const TParametres &AParams, bo
         const ExecStatusType st = PQresultStatus(r);
         if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK)
             return resultat && st == PGRES_TUPLES_OK ? JeuDepuis(r) : std::make_unique<TJeuDonnees>();
-        const QString etat = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
-        QString primaire = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY));
-        QString complet = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(FConn)).trimmed();
-        if (complet.isEmpty())
-            complet = QString::fromUtf8(PQerrorMessage(FConn)).trimmed();
-        if (primaire.isEmpty())
-            primaire = complet;
-        const bool parti = PQstatus(FConn) == CONNECTION_BAD || EtatServeurParti(etat);
-        const bool annule = etat == QLatin1String("57014");
-        EBaseDonnees erreur(etat, primaire, complet,
-                            parti ? EBaseDonnees::ServeurParti : annule ? EBaseDonnees::CommandeAnnulee : EBaseDonnees::Serveur);
+        const EBaseDonnees erreur = ErreurPg(FConn, r);
+        const bool parti = erreur.nature() == EBaseDonnees::ServeurParti;
         liberer.dismiss();
         PQclear(r);
         if (parti && essai == 0 && !FEnReconnexion && Recuperer())

@@ -112,6 +112,16 @@ private:
     IAttenteServeur *FAttente = nullptr;
 };
 
+// Opens a separate connection with the given parameters to database `base` (the
+// local server "." is started when needed); `delaiCommandeMs` > 0 sets the
+// statement time-out. Throws EBaseDonnees; the caller owns the connection (PQfinish).
+PGconn *OuvrirConnexionPg(const TParametresConnexion &p, const QString &base, int delaiCommandeMs);
+
+// Error of a failed statement on connection `c` (r may be null).
+typedef struct pg_result PGresult;
+class EBaseDonnees;
+EBaseDonnees ErreurPg(PGconn *c, const PGresult *r);
+
 // The program's data module (null before it is created).
 TData1 *Data1();
 

@@ -17,3 +17,12 @@ inline void CreerBaseVide(const QString &nom)
     maitre.Executer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(nom));
     maitre.Executer(QStringLiteral("CREATE DATABASE \"%1\"").arg(nom));
 }
+
+// (Re)creates database `nom` as a copy of the run's freshly installed template.
+inline void CloneModele(const QString &nom)
+{
+    TData1 maitre;
+    ConnecterTest(maitre);
+    maitre.Executer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(nom));
+    maitre.Executer(QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE \"ORMIZAN_MODELE\"").arg(nom));
+}

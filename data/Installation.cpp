@@ -1,0 +1,244 @@
+#include "data/Installation.h"
+#include "app/Deploiement.h"
+#include "data/Erreurs.h"
+#include "data/ServeurLocal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QScopeGuard>
+
+#include <libpq-fe.h>
+
+namespace {
+
+QString TexteRessource(const QString &ressource)
+{
+    QFile f(QStringLiteral(":/sql/") + ressource);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EOrmizan(EOrmizan::Interne, QStringLiteral("Script introuvable dans le programme : %1").arg(ressource));
+    QString t = QString::fromUtf8(f.readAll());
+    if (t.startsWith(QChar(0xFEFF)))
+        t.remove(0, 1);
+    return t;
+}
+
+// Deployment values the scripts name by placeholder, never by value.
+QString Substituer(QString lot)
+{
+    if (lot.contains(QLatin1String("@@TEXTE_HACHAGE@@"))) {
+        QString v = Deploiement::TexteHachage();
+        v.replace(QLatin1Char('\''), QLatin1String("''"));
+        lot.replace(QLatin1String("@@TEXTE_HACHAGE@@"), v);
+    }
+    return lot;
+}
+
+void Executer(PGconn *c, const QByteArray &sql, const QList<QByteArray> &params = {})
+{
+    QVector<const char *> v;
+    for (const QByteArray &p : params)
+        v << p.constData();
+    PGresult *r = params.isEmpty() ? PQexec(c, sql.constData())
+                                   : PQexecParams(c, sql.constData(), int(v.size()), nullptr, v.constData(), nullptr, nullptr, 0);
+    auto liberer = qScopeGuard([r] { PQclear(r); });
+    const ExecStatusType st = PQresultStatus(r);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+        throw ErreurPg(c, r);
+}
+
+QString Valeur(PGconn *c, const QByteArray &sql, const QList<QByteArray> &params = {})
+{
+    QVector<const char *> v;
+    for (const QByteArray &p : params)
+        v << p.constData();
+    PGresult *r = PQexecParams(c, sql.constData(), int(v.size()), nullptr, v.constData(), nullptr, nullptr, 0);
+    auto liberer = qScopeGuard([r] { PQclear(r); });
+    if (PQresultStatus(r) != PGRES_TUPLES_OK)
+        throw ErreurPg(c, r);
+    return PQntuples(r) && !PQgetisnull(r, 0, 0) ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
+}
+
+// A whole script run inside one transaction: a failure leaves the database as it was.
+void ScriptEnTransaction(PGconn *c, const std::function<void()> &travail)
+{
+    Executer(c, "BEGIN");
+    try {
+        travail();
+        Executer(c, "COMMIT");
+    } catch (...) {
+        PQclear(PQexec(c, "ROLLBACK"));
+        throw;
+    }
+}
+
+} // namespace
+
+QStringList LotsScript(const QString &texte, const QString &debut, const QString &fin)
+{
+    QStringList lots;
+    QString lot;
+    bool actif = debut.isEmpty();
+    QStringList lignes = texte.split(QLatin1Char('\n'));
+    if (!lignes.isEmpty() && lignes.last().isEmpty())
+        lignes.removeLast(); // a final line break ends the last line, it opens no new one
+    for (QString ligne : lignes) {
+        if (ligne.endsWith(QLatin1Char('\r')))
+            ligne.chop(1);
+        const QString net = ligne.trimmed();
+        if (!actif) {
+            actif = net.startsWith(debut, Qt::CaseInsensitive);
+            continue;
+        }
+        if (!fin.isEmpty() && net.startsWith(fin, Qt::CaseInsensitive))
+            break;
+        if (net.compare(QLatin1String("GO"), Qt::CaseInsensitive) == 0) {
+            if (!lot.trimmed().isEmpty())
+                lots << lot;
+            lot.clear();
+        } else {
+            lot += ligne + QLatin1String("\r\n");
+        }
+    }
+    if (!lot.trimmed().isEmpty())
+        lots << lot;
+    return lots;
+}
+
+void ExecuterScript(PGconn *c, const QString &ressource, const QString &debut, const QString &fin,
+                    const TProgression &progression)
+{
+    const QStringList lots = LotsScript(TexteRessource(ressource), debut, fin);
+    for (int i = 0; i < lots.size(); ++i) {
+        if (progression)
+            progression(i, int(lots.size()));
+        Executer(c, Substituer(lots.at(i)).toUtf8());
+    }
+    if (progression)
+        progression(int(lots.size()), int(lots.size()));
+}
+
+void InstallerBase(const QString &AServeur, const QString &ABase, bool AAuthWindows, const QString &AUser,
+                   const QString &APass, const QString &AMdpAdmin, const TProgression &progression)
+{
+    if (ABase.trimmed().isEmpty() || ABase.contains(QLatin1Char(']')))
+        throw EOrmizan(EOrmizan::Autre, QStringLiteral("Nom de base invalide."));
+    const TParametresConnexion p{AServeur, ABase, AAuthWindows, AUser, APass};
+    const int delai = 600000;
+    {
+        PGconn *c = OuvrirConnexionPg(p, QStringLiteral("postgres"), delai);
+        auto fermer = qScopeGuard([c] { PQfinish(c); });
+        const QByteArray nom = ABase.toUtf8();
+        if (Valeur(c, "SELECT 1 FROM pg_database WHERE datname = $1", {nom}).isEmpty()) {
+            char *id = PQescapeIdentifier(c, nom.constData(), size_t(nom.size()));
+            const QByteArray ident(id);
+            PQfreemem(id);
+            // UTF-8 with a neutral locale; case-insensitive comparisons use the
+            // script's own ICU collation, so the server's locales do not matter.
+            try {
+                Executer(c, "CREATE DATABASE " + ident + " TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C.UTF-8'");
+            } catch (const EBaseDonnees &e) {
+                if (e.EtatSql() != QLatin1String("22023") && e.EtatSql() != QLatin1String("42704"))
+                    throw;
+                Executer(c, "CREATE DATABASE " + ident + " TEMPLATE template0 ENCODING 'UTF8'");
+            }
+        }
+    }
+    PGconn *c = OuvrirConnexionPg(p, ABase, delai);
+    auto fermer = qScopeGuard([c] { PQfinish(c); });
+    if (!Valeur(c, "SELECT to_regclass('dbo.parametres')::text").isEmpty())
+        throw EOrmizan(EOrmizan::Autre, QStringLiteral("La base « %1 » est déjà installée.").arg(ABase));
+    const QString mdp = AMdpAdmin.isEmpty() ? Deploiement::MotDePasseAdminInitial() : AMdpAdmin;
+    ScriptEnTransaction(c, [&] {
+        // The initial password reaches the script as a setting of this transaction only.
+        Executer(c, "SELECT set_config('ormizan.mdp_admin_initial', $1, true)", {mdp.toUtf8()});
+        ExecuterScript(c, QStringLiteral("CREE_ORMIZAN"), QString(), QString(), progression);
+    });
+}
+
+int VersionBase(TData1 &d)
+{
+    const QVariant v = d.Valeur(QStringLiteral("SELECT valeur FROM dbo.parametres WHERE cle = 'VERSION_BASE'"));
+    return VarEntier(v, 1);
+}
+
+QString DossierSauvegardes(const QString &serveur)
+{
+    const QString reglage = Deploiement::DossierSauvegardes();
+    if (!reglage.isEmpty())
+        return reglage;
+    const QString s = serveur.trimmed();
+    if (s.isEmpty() || s == QLatin1String(".") || s.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0)
+        return ServeurLocal::DossierSauvegardes();
+    const QString donnees = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return (donnees.isEmpty() ? QDir::tempPath() : donnees) + QStringLiteral("/ormizan/sauvegardes");
+}
+
+void SauvegarderBase(const TParametresConnexion &p, const QString &base, const QString &fichier)
+{
+    // Host and port as the data module resolves them (the local server included).
+    PGconn *c = OuvrirConnexionPg(p, base, 0);
+    const QString hote = QString::fromUtf8(PQhost(c));
+    const QString port = QString::fromUtf8(PQport(c));
+    const QString user = QString::fromUtf8(PQuser(c));
+    PQfinish(c);
+
+    QProcess dump;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGHOST"), hote);
+    env.insert(QStringLiteral("PGPORT"), port);
+    env.insert(QStringLiteral("PGUSER"), user);
+    env.insert(QStringLiteral("PGDATABASE"), base);
+    if (!p.AuthWindows)
+        env.insert(QStringLiteral("PGPASSWORD"), p.MotDePasse); // never on the command line
+    env.insert(QStringLiteral("PGAPPNAME"), QStringLiteral("QUELTA_ORMIZAN sauvegarde"));
+    dump.setProcessEnvironment(env);
+    dump.setProcessChannelMode(QProcess::MergedChannels);
+    QDir().mkpath(QFileInfo(fichier).absolutePath());
+    dump.start(QStringLiteral("pg_dump"), {QStringLiteral("-Fc"), QStringLiteral("-f"), fichier});
+    const bool fini = dump.waitForStarted(10000) && dump.waitForFinished(1800000);
+    if (!fini || dump.exitStatus() != QProcess::NormalExit || dump.exitCode() != 0) {
+        QString texte = QString::fromLocal8Bit(dump.readAll()).trimmed();
+        if (texte.isEmpty())
+            texte = QStringLiteral("pg_dump: ") + dump.errorString();
+        if (!texte.startsWith(QLatin1String("pg_dump:")))
+            texte.prepend(QStringLiteral("pg_dump: "));
+        QFile::remove(fichier);
+        throw EOrmizan(EOrmizan::BaseDonnees, texte);
+    }
+}
+
+QString MettreAJourBase(TData1 &d, const TProgression &progression)
+{
+    const TParametresConnexion p = d.Parametres();
+    const QString base = QString::fromUtf8(PQdb(d.Connexion()));
+    PGconn *c = OuvrirConnexionPg(p, base, 1800000);
+    auto fermer = qScopeGuard([c] { PQfinish(c); });
+
+    const QString nom = QStringLiteral("%1_avant_v%2_%3.bak")
+                            .arg(base)
+                            .arg(VERSION_SCHEMA)
+                            .arg(MaintenantServeur().toString(QStringLiteral("yyyyMMdd_HHmmss")));
+    const QString fichier = QDir(DossierSauvegardes(p.Serveur)).filePath(nom);
+    SauvegarderBase(p, base, fichier);
+
+    const int version = VersionBase(d);
+    try {
+        ScriptEnTransaction(c, [&] {
+            if (version < 2)
+                ExecuterScript(c, QStringLiteral("MAJ_V2_ORMIZAN"));
+            ExecuterScript(c, QStringLiteral("CREE_ORMIZAN"), QStringLiteral("-- @@DEBUT_OBJETS"),
+                           QStringLiteral("-- @@FIN_OBJETS"), progression);
+            Executer(c, "UPDATE dbo.parametres SET valeur = $1 WHERE cle = 'VERSION_BASE'",
+                     {QByteArray::number(VERSION_SCHEMA)});
+            if (!Valeur(c, "SELECT to_regproc('dbo.quelta_create_ev')::text").isEmpty())
+                Executer(c, "SELECT dbo.QUELTA_CREATE_EV(false)");
+        });
+    } catch (const EBaseDonnees &e) {
+        // Nothing was changed (one transaction); say where the backup is anyway.
+        throw EBaseDonnees(e.EtatSql(), e.MessageServeur() + QStringLiteral("\nSauvegarde préalable : ") + fichier,
+                           e.Message(), e.nature());
+    }
+    return fichier;
+}
