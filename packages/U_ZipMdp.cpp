@@ -1,1 +1,145 @@
-// ZIP container: under construction
+#include "packages/U_ZipMdp.h"
+#include "packages/ZipChiffrement.h"
+#include "packages/ZipEcriture.h"
+#include "packages/ZipFichiers.h"
+#include "packages/ZipLecture.h"
+#include "packages/ZipNoms.h"
+#include "packages/ZipStructures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSaveFile>
+
+using namespace ZipFormat;
+
+namespace {
+
+// Removes the compressed data's temporary file however the creation ends.
+struct TFichierTemporaire {
+    QFile fichier;
+    explicit TFichierTemporaire(const QString &chemin) : fichier(chemin) {}
+    ~TFichierTemporaire()
+    {
+        fichier.close();
+        QFile::remove(fichier.fileName());
+    }
+};
+
+// The encryption header: 11 random bytes and the CRC's high byte, encrypted.
+QByteArray EnteteChiffrement(TChiffreZip &chiffre, quint32 crc)
+{
+    quint32 alea[3];
+    QRandomGenerator::system()->fillRange(alea);
+    QByteArray entete(reinterpret_cast<const char *>(alea), TAILLE_ENTETE_CHIFFRE - 1);
+    entete.append(char(crc >> 24));
+    chiffre.Chiffrer(entete.data(), entete.size());
+    return entete;
+}
+
+// File name of the entry inside the destination folder.
+QString NomExtrait(const TEntree &e)
+{
+    const QString nom = NomFichierSansDossier(e.Nom);
+    if (nom.isEmpty())
+        throw EZipMdp(ZipMessages::Illisible());
+    return nom;
+}
+
+void OuvrirArchive(QFile &f)
+{
+    if (!f.open(QIODevice::ReadOnly))
+        ErreurLectureFichier(f, true);
+}
+
+} // namespace
+
+void ZipCreer(const QString &source, const QString &archive, const QString &motDePasse)
+{
+    TFichierTemporaire temporaire(archive + QStringLiteral(".tmp"));
+
+    QFile src(source);
+    if (!src.open(QIODevice::ReadOnly))
+        ErreurLectureFichier(src, true);
+    if (src.size() >= TAILLE_MAX)
+        throw EZipMdp(ZipMessages::SourceTropGrande());
+
+    TDescriptionEntree e;
+    e.Nom = QFileInfo(source).fileName().toUtf8();
+    e.Heure = HeureDos(src.fileTime(QFileDevice::FileModificationTime));
+
+    QFile &tmp = temporaire.fichier;
+    if (!tmp.open(QIODevice::ReadWrite | QIODevice::Truncate))
+        ErreurEcritureFichier(tmp, true);
+    const TResultatCompression compression = Compresser(src, tmp);
+    src.close();
+    const qint64 tailleC = tmp.size() + TAILLE_ENTETE_CHIFFRE;
+    if (tailleC >= TAILLE_MAX)
+        throw EZipMdp(ZipMessages::ArchiveTropGrande());
+    e.Crc = compression.Crc;
+    e.TailleC = quint32(tailleC);
+    e.TailleU = quint32(compression.TailleSource);
+
+    // Written beside the archive and renamed over it once complete.
+    QSaveFile sortie(archive);
+    if (!sortie.open(QIODevice::WriteOnly))
+        ErreurEcritureFichier(sortie, true);
+    const QByteArray locale = EnteteLocale(e);
+    EcrireTout(sortie, locale.constData(), locale.size());
+
+    TChiffreZip chiffre(motDePasse.toUtf8());
+    const QByteArray entete = EnteteChiffrement(chiffre, e.Crc);
+    EcrireTout(sortie, entete.constData(), entete.size());
+
+    if (!tmp.seek(0))
+        ErreurLecture(tmp);
+    QByteArray bloc(BLOC, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = tmp.read(bloc.data(), BLOC);
+        if (n < 0)
+            ErreurLecture(tmp);
+        if (n == 0)
+            break;
+        chiffre.Chiffrer(bloc.data(), n);
+        EcrireTout(sortie, bloc.constData(), n);
+    }
+
+    const quint32 posRepertoire = quint32(locale.size() + tailleC);
+    const QByteArray fin = EntreeCentrale(e) + FinRepertoire(e, posRepertoire);
+    EcrireTout(sortie, fin.constData(), fin.size());
+    if (!sortie.commit())
+        ErreurEcritureFichier(sortie, false);
+}
+
+QString ZipExtraire(const QString &archive, const QString &dossier, const QString &motDePasse)
+{
+    QFile f(archive);
+    OuvrirArchive(f);
+    const TEntree e = LocaliserEntree(f);
+    const QString chemin = QDir(dossier).filePath(NomExtrait(e));
+
+    // Written beside its final name and renamed once checked: a failure leaves
+    // neither a partial file nor a damaged previous one.
+    QSaveFile sortie(chemin);
+    if (!sortie.open(QIODevice::WriteOnly))
+        ErreurEcritureFichier(sortie, true);
+    ExtraireEntree(f, e, motDePasse.toUtf8(), &sortie);
+    if (!sortie.commit())
+        ErreurEcritureFichier(sortie, false);
+    return chemin;
+}
+
+bool ZipVerifier(const QString &archive, const QString &motDePasse)
+{
+    try {
+        QFile f(archive);
+        OuvrirArchive(f);
+        const TEntree e = LocaliserEntree(f);
+        NomExtrait(e);
+        ExtraireEntree(f, e, motDePasse.toUtf8(), nullptr);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
