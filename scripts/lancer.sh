@@ -6,4 +6,6 @@ cd "$(dirname "$0")/.."
 scripts/dependances.sh
 scripts/construire.sh
 build/app/ormizan-admin local start
+# The production database "ORMIZAN", installed on first use.
+build/app/ormizan-admin install --base ORMIZAN --si-absente
 exec build/app/ormizan "$@"
