@@ -1,0 +1,60 @@
+-- Session user and rights: the one reader of the connection's user, the rights test
+-- used by every write procedure, and the rights of the session user.
+
+-- Id of the user logged in on this connection (set by P_Connexion), NULL when none.
+-- A value that is not an integer counts as no user.
+CREATE OR REPLACE FUNCTION dbo.F_User_Id()
+RETURNS integer
+LANGUAGE sql STABLE
+AS $$
+    SELECT CASE WHEN v ~ '^\s*[+-]?[0-9]{1,10}\s*$'
+                 AND trim(v)::bigint BETWEEN -2147483648 AND 2147483647
+                THEN trim(v)::integer END
+    FROM (SELECT current_setting('ormizan.user_id', true) AS v) s
+$$;
+
+-- True when the session user exists, is active and its role holds the right.
+-- Re-reads the account at every call, so disabling it takes effect at once.
+CREATE OR REPLACE FUNCTION dbo.F_A_Droit(droit varchar)
+RETURNS boolean
+LANGUAGE sql STABLE
+AS $$
+    SELECT EXISTS (
+        SELECT 1
+        FROM dbo.utilisateurs u
+        JOIN dbo.role_droits rd ON rd.role_id = u.role_id
+        WHERE u.id = dbo.F_User_Id()
+          AND u.actif
+          AND rd.droit_code = F_A_Droit.droit)
+$$;
+
+-- Refuses (50001) a connection without session user or whose user lacks the right;
+-- first statement of every write procedure.
+CREATE OR REPLACE FUNCTION dbo.P_Exiger_Droit(droit varchar)
+RETURNS void
+LANGUAGE plpgsql
+AS $$
+DECLARE
+    v_libelle varchar;
+BEGIN
+    IF dbo.F_User_Id() IS NULL THEN
+        RAISE EXCEPTION USING ERRCODE = '50001',
+            MESSAGE = 'Session non authentifiée : veuillez vous reconnecter.';
+    END IF;
+    IF NOT dbo.F_A_Droit(P_Exiger_Droit.droit) THEN
+        SELECT d.libelle INTO v_libelle FROM dbo.droits d WHERE d.code = P_Exiger_Droit.droit;
+        RAISE EXCEPTION USING ERRCODE = '50001',
+            MESSAGE = 'Accès refusé : le droit « ' || coalesce(v_libelle, P_Exiger_Droit.droit) || ' » est requis.';
+    END IF;
+END;
+$$;
+
+-- Rights of the session user's role; empty without session user or for a disabled account.
+-- The client reads it once the session is open to show or hide its commands.
+CREATE OR REPLACE VIEW dbo.V_Mes_Droits AS
+    SELECT rd.droit_code
+    FROM dbo.utilisateurs u
+    JOIN dbo.role_droits rd ON rd.role_id = u.role_id
+    WHERE u.id = dbo.F_User_Id()
+      AND u.actif;
+GO

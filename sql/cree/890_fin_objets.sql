@@ -1,0 +1,2 @@
+-- @@FIN_OBJETS
+-- Below: initial data of a new database (never re-run by an upgrade).
