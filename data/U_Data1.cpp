@@ -1,6 +1,7 @@
 #include "data/U_Data1.h"
 #include "app/Deploiement.h"
 #include "app/Version.h"
+#include "data/AdresseServeur.h"
 #include "data/Erreurs.h"
 #include "data/Parametres.h"
 #include "data/ServeurLocal.h"
@@ -43,26 +44,15 @@ struct TAdresse {
     QByteArray port;
 };
 
-// "." is the local default server; otherwise host[:port] or [ipv6]:port.
+// Network address of a configured server name; the local server is started when needed.
 TAdresse Resoudre(const QString &serveur)
 {
-    const QString s = serveur.trimmed();
-    if (s.isEmpty() || s == QLatin1String(".") || s.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0) {
+    TAdresseServeur a = AnalyserServeur(serveur);
+    if (a.local) {
         ServeurLocal::AssurerDemarre();
-        return {ServeurLocal::Hote().toUtf8(), QByteArray::number(ServeurLocal::Port())};
+        a.port = ServeurLocal::Port();
     }
-    QString hote = s;
-    QString port = QString::number(Deploiement::PortSqlDefaut());
-    if (s.startsWith(QLatin1Char('['))) {
-        const qsizetype fin = s.indexOf(QLatin1Char(']'));
-        hote = s.mid(1, fin - 1);
-        if (fin >= 0 && s.mid(fin + 1).startsWith(QLatin1Char(':')))
-            port = s.mid(fin + 2);
-    } else if (s.count(QLatin1Char(':')) == 1) {
-        hote = s.section(QLatin1Char(':'), 0, 0);
-        port = s.section(QLatin1Char(':'), 1);
-    }
-    return {hote.toUtf8(), port.toUtf8()};
+    return {a.hote.toUtf8(), QByteArray::number(a.port)};
 }
 
 bool EtatServeurParti(const QString &etat)
