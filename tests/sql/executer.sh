@@ -67,13 +67,13 @@ nouvelle_base() {  # name
   "${PSQL[@]}" -d postgres -c "CREATE DATABASE \"$1\" TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C.UTF-8'"
 }
 installer() {  # database
-  ORMIZAN_MDP_ADMIN=admin "$SCRIPT" "dbname=$1" "$CREE"
-  if [ "$REJOUER" = 1 ]; then "$SCRIPT" "dbname=$1" "$CREE" "-- @@DEBUT_OBJETS" "-- @@FIN_OBJETS"; fi
+  ORMIZAN_MDP_ADMIN=admin "$SCRIPT" "dbname=$1" "$CREE" \
+    && { [ "$REJOUER" = 0 ] || "$SCRIPT" "dbname=$1" "$CREE" "-- @@DEBUT_OBJETS" "-- @@FIN_OBJETS"; }
 }
 mettre_a_jour() {  # database: the client's upgrade of a version-1 database
-  "$SCRIPT" "dbname=$1" "$MAJ"
-  "$SCRIPT" "dbname=$1" "$CREE" "-- @@DEBUT_OBJETS" "-- @@FIN_OBJETS"
-  "${PSQL[@]}" -d "$1" -c "UPDATE dbo.parametres SET valeur = '6' WHERE cle = 'VERSION_BASE'"
+  "$SCRIPT" "dbname=$1" "$MAJ" \
+    && "$SCRIPT" "dbname=$1" "$CREE" "-- @@DEBUT_OBJETS" "-- @@FIN_OBJETS" \
+    && "${PSQL[@]}" -d "$1" -c "UPDATE dbo.parametres SET valeur = '6' WHERE cle = 'VERSION_BASE'"
 }
 lancer() {  # test, database
   case "$1" in

@@ -14,11 +14,11 @@ assembler "$RACINE/sql/cree" "$TRAVAIL/CREE_ORMIZAN"
 assembler "$RACINE/sql/maj_v2" "$TRAVAIL/MAJ_V2_ORMIZAN"
 
 echecs=0
-"$ICI/executer.sh" "$TRAVAIL/CREE_ORMIZAN" $(ls "$ICI"/test_*.sql | grep -v test_maj_v2) "$ICI/connexion_libpq.c" || echecs=$((echecs + $?))
+"$ICI/executer.sh" "$TRAVAIL/CREE_ORMIZAN" "$ICI"/test_*.sql "$ICI/connexion_libpq.c" || echecs=$((echecs + $?))
 "$ICI/executer.sh" --rejouer "$TRAVAIL/CREE_ORMIZAN" "$ICI/test_securite.sql" || echecs=$((echecs + $?))
 for scenario in parametres_v1 sans_parametres; do
   "$ICI/executer.sh" --maj-v2 "$TRAVAIL/MAJ_V2_ORMIZAN" --scenario $scenario "$TRAVAIL/CREE_ORMIZAN" \
-    "$ICI/test_maj_v2.sql" || echecs=$((echecs + $?))
+    "$ICI/maj_v2/test_maj_v2.sql" || echecs=$((echecs + $?))
 done
 echo "$echecs échec(s)"
 exit $echecs
