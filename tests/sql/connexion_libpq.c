@@ -46,6 +46,9 @@ static int egal(char *obtenu, const char *attendu)
 
 static void connexion_refusee(PGconn *cx, const char *login, const char *mdp, const char *id_journal)
 {
+    const char *const q[1] = { login };
+    const char *compter = "SELECT count(*) FROM dbo.journal_audit WHERE action = 'ECHEC_CONNEXION' AND nouvelles_valeurs = $1";
+    char *avant = valeur(cx, compter, 1, q);
     const char *const p[3] = { login, mdp, "essai-libpq" };
     PGresult *r = executer(cx, CALL_CONNEXION, 3, p);
     const char *etat = PQresultErrorField(r, PG_DIAG_SQLSTATE);
@@ -54,14 +57,14 @@ static void connexion_refusee(PGconn *cx, const char *login, const char *mdp, co
              && msg && strcmp(msg, "Identifiant ou mot de passe incorrect.") == 0,
              "connexion refusée : 50010 et son message");
     PQclear(r);
-    const char *const q[1] = { login };
-    verifier(egal(valeur(cx, "SELECT count(*) FROM dbo.journal_audit WHERE action = 'ECHEC_CONNEXION' "
-                             "AND nouvelles_valeurs = $1 AND utilisateur_id IS NOT DISTINCT FROM "
-                             "(SELECT id FROM dbo.utilisateurs WHERE login = $1)", 1, q), "1"),
-             "la ligne ECHEC_CONNEXION survit à l'erreur");
-    verifier(egal(valeur(cx, "SELECT coalesce(enregistrement_id, 'NULL') FROM dbo.journal_audit "
-                             "WHERE action = 'ECHEC_CONNEXION' AND nouvelles_valeurs = $1", 1, q), id_journal),
-             "identifiant de l'enregistrement journalisé");
+    char attendu[32];
+    snprintf(attendu, sizeof attendu, "%ld", atol(avant) + 1);
+    free(avant);
+    verifier(egal(valeur(cx, compter, 1, q), attendu), "la ligne ECHEC_CONNEXION survit à l'erreur");
+    verifier(egal(valeur(cx, "SELECT coalesce(enregistrement_id, 'NULL') || '|' || coalesce(utilisateur_id::text, 'NULL') "
+                             "FROM dbo.journal_audit WHERE action = 'ECHEC_CONNEXION' AND nouvelles_valeurs = $1 "
+                             "ORDER BY id DESC LIMIT 1", 1, q), id_journal),
+             "compte journalisé (identifiant de l'enregistrement et utilisateur)");
     verifier(egal(valeur(cx, "SELECT coalesce(dbo.F_User_Id()::text, 'NULL')", 0, NULL), "NULL"),
              "plus d'utilisateur de session après un refus");
 }
@@ -90,8 +93,8 @@ int main(int argc, char **argv)
     verifier(egal(valeur(cx, "SELECT version_app FROM dbo.connexions ORDER BY id DESC LIMIT 1", 0, NULL), "1.0.0"),
              "version du poste enregistrée dans connexions");
 
-    connexion_refusee(cx, "admin", "ADMIN", "1");
-    connexion_refusee(cx, "personne", "admin", "NULL");
+    connexion_refusee(cx, "admin", "ADMIN", "1|1");
+    connexion_refusee(cx, "personne", "admin", "NULL|NULL");
 
     PQfinish(cx);
     printf("%d échec(s)\n", echecs);

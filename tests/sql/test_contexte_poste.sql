@@ -98,8 +98,8 @@ DECLARE
     c record;
     v_cal integer;
 BEGIN
-    PERFORM essai.creer_compte('chef', 3, 'chef1234');
-    PERFORM essai.connecter('chef', 'chef1234');
+    PERFORM essai.creer_compte('essai_chef', 3, 'chef1234');
+    PERFORM essai.connecter('essai_chef', 'chef1234');
     PERFORM essai.erreur($q$SELECT * FROM dbo.P_Admin_Nouveau_Calendrier('2099-01-10', '2099-01-20', 3, 'Essai')$q$, '50001',
         'Accès refusé : le droit « Paramétrage des équipes et des rotations » est requis.', 'chef : calendrier refusé');
     PERFORM essai.erreur($q$SELECT dbo.P_Admin_Modifier_Rotation(1, 'R1', 1, 2, 3, 4)$q$, '50001',

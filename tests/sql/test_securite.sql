@@ -3,6 +3,7 @@
 --   psql -X -v ON_ERROR_STOP=1 -d <database> -f test_securite.sql
 \set ON_ERROR_STOP 1
 \ir outils/assertions.sql
+CREATE TABLE essai.repere AS SELECT coalesce(max(id), 0) AS journal FROM dbo.journal_audit;
 
 -- Without session: every check refuses, nothing is granted.
 DO $$
@@ -74,20 +75,20 @@ BEGIN
 END $$;
 
 -- Accounts created by the administrator.
-SELECT essai.creer_compte('  chef  ', 3, 'chef1234'), essai.creer_compte('dir', 4, 'chef1234'),
-       essai.creer_compte('four', 2, 'four1234');
+SELECT essai.creer_compte('  essai_chef  ', 3, 'chef1234'), essai.creer_compte('essai_dir', 4, 'chef1234'),
+       essai.creer_compte('essai_four', 2, 'four1234');
 DO $$
 DECLARE
     c record;
     cinquante text := repeat('m', 50);
 BEGIN
-    PERFORM essai.egal((SELECT login FROM dbo.utilisateurs WHERE id = essai.id('chef')), 'chef', 'identifiant enregistré sans blancs');
+    PERFORM essai.egal((SELECT login FROM dbo.utilisateurs WHERE id = essai.id('essai_chef')), 'essai_chef', 'identifiant enregistré sans blancs');
     PERFORM essai.verifier((SELECT dbo.F_Mdp_Est_Hache(mot_de_passe) AND dbo.F_Mdp_Valide(mot_de_passe, 'chef1234')
-                              AND doit_changer_mdp AND actif FROM dbo.utilisateurs WHERE id = essai.id('chef')),
+                              AND doit_changer_mdp AND actif FROM dbo.utilisateurs WHERE id = essai.id('essai_chef')),
         'nouveau compte : mot de passe haché, à changer, actif');
     PERFORM essai.verifier((SELECT a.mot_de_passe <> b.mot_de_passe FROM dbo.utilisateurs a, dbo.utilisateurs b
-                             WHERE a.id = essai.id('chef') AND b.id = essai.id('dir')), 'même mot de passe, valeurs stockées différentes');
-    PERFORM essai.contrainte($q$SELECT * FROM dbo.P_Admin_Enregistrer_Utilisateur(NULL, 'CHEF', 'Autre', 3, true, 'abcd')$q$,
+                             WHERE a.id = essai.id('essai_chef') AND b.id = essai.id('essai_dir')), 'même mot de passe, valeurs stockées différentes');
+    PERFORM essai.contrainte($q$SELECT * FROM dbo.P_Admin_Enregistrer_Utilisateur(NULL, 'ESSAI_CHEF', 'Autre', 3, true, 'abcd')$q$,
         'UQ_utilisateurs_login', 'identifiant déjà pris, autre casse');
 
     FOR c IN SELECT * FROM (VALUES
@@ -99,8 +100,8 @@ BEGIN
             (NULL, 'nouveau', 'Nom', 1, true, 'abc', 'Mot de passe initial obligatoire (4 caractères minimum).'),
             (NULL, 'nouveau', 'Nom', 1, true, 'abc   ', 'Mot de passe initial obligatoire (4 caractères minimum).'),
             (NULL, 'nouveau', 'Nom', 1, true, repeat('m', 51), 'Le mot de passe ne doit pas dépasser 50 caractères.'),
-            (essai.id('chef'), 'chef', 'Chef', 3, true, 'abc', 'Mot de passe : 4 caractères minimum.'),
-            (essai.id('chef'), 'chef', 'Chef', 3, true, repeat('m', 51), 'Le mot de passe ne doit pas dépasser 50 caractères.'),
+            (essai.id('essai_chef'), 'essai_chef', 'Chef', 3, true, 'abc', 'Mot de passe : 4 caractères minimum.'),
+            (essai.id('essai_chef'), 'essai_chef', 'Chef', 3, true, repeat('m', 51), 'Le mot de passe ne doit pas dépasser 50 caractères.'),
             (1, 'admin', 'Administrateur', 1, false, NULL, 'Vous ne pouvez pas désactiver ni changer le profil de votre propre compte.'),
             (1, 'admin', 'Administrateur', 3, true, NULL, 'Vous ne pouvez pas désactiver ni changer le profil de votre propre compte.'),
             (1, 'admin', 'Administrateur', 1, NULL, NULL, 'Vous ne pouvez pas désactiver ni changer le profil de votre propre compte.'))
@@ -124,9 +125,9 @@ BEGIN
     PERFORM essai.egal((SELECT nom_complet FROM dbo.utilisateurs WHERE id = 1), 'Administrateur principal', 'nom modifié');
 
     -- Other accounts: role and active flag may change.
-    PERFORM dbo.P_Admin_Enregistrer_Utilisateur(essai.id('dir'), 'dir', 'Direction', 3, false, NULL);
-    PERFORM essai.verifier((SELECT role_id = 3 AND NOT actif FROM dbo.utilisateurs WHERE id = essai.id('dir')), 'autre compte modifié');
-    PERFORM dbo.P_Admin_Enregistrer_Utilisateur(essai.id('dir'), 'dir', 'Direction', 4, true, NULL);
+    PERFORM dbo.P_Admin_Enregistrer_Utilisateur(essai.id('essai_dir'), 'essai_dir', 'Direction', 3, false, NULL);
+    PERFORM essai.verifier((SELECT role_id = 3 AND NOT actif FROM dbo.utilisateurs WHERE id = essai.id('essai_dir')), 'autre compte modifié');
+    PERFORM dbo.P_Admin_Enregistrer_Utilisateur(essai.id('essai_dir'), 'essai_dir', 'Direction', 4, true, NULL);
 END $$;
 
 -- Rights: refusal texts, codes compared without regard to case.
@@ -136,7 +137,7 @@ BEGIN
     PERFORM essai.verifier(dbo.F_A_Droit('admin_utilisateurs'), 'code de droit sans égard à la casse');
     PERFORM essai.erreur($q$SELECT dbo.P_Exiger_Droit('DROIT_INEXISTANT')$q$, '50001',
         'Accès refusé : le droit « DROIT_INEXISTANT » est requis.', 'droit absent du catalogue');
-    PERFORM essai.connecter('chef', 'chef1234');
+    PERFORM essai.connecter('essai_chef', 'chef1234');
     PERFORM essai.erreur($q$SELECT * FROM dbo.P_Admin_Enregistrer_Utilisateur(NULL, 'x', 'x', 1, true, 'xxxx')$q$, '50001',
         'Accès refusé : le droit « Gestion des utilisateurs et des droits » est requis.', 'chef : comptes refusés');
     PERFORM essai.erreur($q$SELECT dbo.P_Admin_Droit_Role(3, 'ADMIN_UTILISATEURS', true)$q$, '50001',
@@ -175,7 +176,7 @@ DO $$
 DECLARE
     c record;
 BEGIN
-    PERFORM essai.connecter('chef', 'chef1234');
+    PERFORM essai.connecter('essai_chef', 'chef1234');
     FOR c IN SELECT * FROM (VALUES
             ('CHEF1234', 'nouveau1', '50010', 'Ancien mot de passe incorrect.'),
             (NULL, 'nouveau1', '50010', 'Ancien mot de passe incorrect.'),
@@ -190,19 +191,19 @@ BEGIN
     END LOOP;
     PERFORM dbo.P_Changer_Mot_De_Passe('chef1234', 'abcd');
     PERFORM essai.verifier((SELECT NOT doit_changer_mdp AND dbo.F_Mdp_Valide(mot_de_passe, 'abcd')
-                              FROM dbo.utilisateurs WHERE login = 'chef'), 'mot de passe de 4 caractères, plus à changer');
+                              FROM dbo.utilisateurs WHERE login = 'essai_chef'), 'mot de passe de 4 caractères, plus à changer');
     PERFORM dbo.P_Changer_Mot_De_Passe('abcd', repeat('x', 50));
-    PERFORM essai.verifier((SELECT dbo.F_Mdp_Valide(mot_de_passe, repeat('x', 50)) FROM dbo.utilisateurs WHERE login = 'chef'),
+    PERFORM essai.verifier((SELECT dbo.F_Mdp_Valide(mot_de_passe, repeat('x', 50)) FROM dbo.utilisateurs WHERE login = 'essai_chef'),
         'mot de passe de 50 caractères accepté');
 
     -- The administrator's reset: an empty password keeps the current one and its flag.
     PERFORM essai.connecter('admin', 'admin');
-    PERFORM dbo.P_Admin_Enregistrer_Utilisateur((SELECT id FROM dbo.utilisateurs WHERE login = 'chef'), 'chef', 'Chef', 3, true, '');
+    PERFORM dbo.P_Admin_Enregistrer_Utilisateur((SELECT id FROM dbo.utilisateurs WHERE login = 'essai_chef'), 'essai_chef', 'Chef', 3, true, '');
     PERFORM essai.verifier((SELECT NOT doit_changer_mdp AND dbo.F_Mdp_Valide(mot_de_passe, repeat('x', 50))
-                              FROM dbo.utilisateurs WHERE login = 'chef'), 'mot de passe vide : inchangé');
-    PERFORM dbo.P_Admin_Enregistrer_Utilisateur((SELECT id FROM dbo.utilisateurs WHERE login = 'chef'), 'chef', 'Chef', 3, true, 'chef1234');
+                              FROM dbo.utilisateurs WHERE login = 'essai_chef'), 'mot de passe vide : inchangé');
+    PERFORM dbo.P_Admin_Enregistrer_Utilisateur((SELECT id FROM dbo.utilisateurs WHERE login = 'essai_chef'), 'essai_chef', 'Chef', 3, true, 'chef1234');
     PERFORM essai.verifier((SELECT doit_changer_mdp AND dbo.F_Mdp_Valide(mot_de_passe, 'chef1234')
-                              FROM dbo.utilisateurs WHERE login = 'chef'), 'réinitialisation : à changer à la connexion');
+                              FROM dbo.utilisateurs WHERE login = 'essai_chef'), 'réinitialisation : à changer à la connexion');
     PERFORM dbo.P_Deconnexion();
 END $$;
 
@@ -218,45 +219,47 @@ SELECT essai.refus(:'ERROR', :'LAST_ERROR_SQLSTATE', :'LAST_ERROR_MESSAGE', '500
 SELECT essai.verifier(count(*) = 1 AND bool_and(utilisateur_id IS NULL AND enregistrement_id IS NULL
                       AND table_nom = 'utilisateurs' AND anciennes_valeurs IS NULL AND poste_travail = 'POSTE-ESSAI'),
                       'échec journalisé pour un identifiant inconnu')
-  FROM dbo.journal_audit WHERE action = 'ECHEC_CONNEXION' AND nouvelles_valeurs = 'Personne';
+  FROM dbo.journal_audit WHERE action = 'ECHEC_CONNEXION' AND nouvelles_valeurs = 'Personne'
+   AND id > (SELECT journal FROM essai.repere);
 
 \set ON_ERROR_STOP 0
 \echo '(erreur attendue : mauvais mot de passe)'
-CALL dbo.P_Connexion('chef', 'CHEF1234', '1.0', NULL, NULL, NULL, NULL, NULL, NULL);
+CALL dbo.P_Connexion('essai_chef', 'CHEF1234', '1.0', NULL, NULL, NULL, NULL, NULL, NULL);
 \set ON_ERROR_STOP 1
 SELECT essai.refus(:'ERROR', :'LAST_ERROR_SQLSTATE', :'LAST_ERROR_MESSAGE', '50010',
                    'Identifiant ou mot de passe incorrect.', 'mauvais mot de passe');
-SELECT essai.verifier(count(*) = 1 AND bool_and(utilisateur_id = essai.id('chef') AND enregistrement_id = essai.id('chef')::text),
+SELECT essai.verifier(count(*) = 1 AND bool_and(utilisateur_id = essai.id('essai_chef') AND enregistrement_id = essai.id('essai_chef')::text),
                       'échec journalisé avec le compte trouvé')
-  FROM dbo.journal_audit WHERE action = 'ECHEC_CONNEXION' AND nouvelles_valeurs = 'chef';
+  FROM dbo.journal_audit WHERE action = 'ECHEC_CONNEXION' AND nouvelles_valeurs = 'essai_chef'
+   AND id > (SELECT journal FROM essai.repere);
 
 -- Disabled account: 50011 with the right password, 50010 with a wrong one; the connection
 -- keeps no user after the refusal, even if a session was open.
 SELECT essai.connecter('admin', 'admin');
-SELECT dbo.P_Admin_Enregistrer_Utilisateur(essai.id('dir'), 'dir', 'Direction', 4, false, NULL);
+SELECT dbo.P_Admin_Enregistrer_Utilisateur(essai.id('essai_dir'), 'essai_dir', 'Direction', 4, false, NULL);
 \set ON_ERROR_STOP 0
 \echo '(erreur attendue : compte désactivé)'
-CALL dbo.P_Connexion('dir', 'chef1234', '1.0', NULL, NULL, NULL, NULL, NULL, NULL);
+CALL dbo.P_Connexion('essai_dir', 'chef1234', '1.0', NULL, NULL, NULL, NULL, NULL, NULL);
 \set ON_ERROR_STOP 1
 SELECT essai.refus(:'ERROR', :'LAST_ERROR_SQLSTATE', :'LAST_ERROR_MESSAGE', '50011',
                    'Ce compte est désactivé. Contactez l''administrateur.', 'compte désactivé');
 SELECT essai.verifier(dbo.F_User_Id() IS NULL, 'plus d''utilisateur après un refus');
 \set ON_ERROR_STOP 0
 \echo '(erreur attendue : compte désactivé, mauvais mot de passe)'
-CALL dbo.P_Connexion('dir', 'faux', '1.0', NULL, NULL, NULL, NULL, NULL, NULL);
+CALL dbo.P_Connexion('essai_dir', 'faux', '1.0', NULL, NULL, NULL, NULL, NULL, NULL);
 \set ON_ERROR_STOP 1
 SELECT essai.refus(:'ERROR', :'LAST_ERROR_SQLSTATE', :'LAST_ERROR_MESSAGE', '50010',
                    'Identifiant ou mot de passe incorrect.', 'compte désactivé, mauvais mot de passe');
 
 -- Successful log-in: the row, the session, the log-in history and the journal.
-CALL dbo.P_Connexion('CHEF ', 'chef1234', '2.5.1', NULL, NULL, NULL, NULL, NULL, NULL) \gset c_
+CALL dbo.P_Connexion('ESSAI_CHEF ', 'chef1234', '2.5.1', NULL, NULL, NULL, NULL, NULL, NULL) \gset c_
 SELECT essai.egal(concat_ws('|', :'c_id', :'c_login', :'c_nom_complet', :'c_role_code', :'c_role_libelle', :'c_doit_changer_mdp'),
-                  concat_ws('|', essai.id('chef')::text, 'chef', 'Chef', 'CHEF_POSTE', 'Chef de poste', 't'), 'ligne de P_Connexion');
-SELECT essai.egal(dbo.F_User_Id()::text, essai.id('chef')::text, 'utilisateur de session');
-SELECT essai.verifier(EXISTS (SELECT 1 FROM dbo.connexions WHERE utilisateur_id = essai.id('chef') AND version_app = '2.5.1'
+                  concat_ws('|', essai.id('essai_chef')::text, 'essai_chef', 'Chef', 'CHEF_POSTE', 'Chef de poste', 't'), 'ligne de P_Connexion');
+SELECT essai.egal(dbo.F_User_Id()::text, essai.id('essai_chef')::text, 'utilisateur de session');
+SELECT essai.verifier(EXISTS (SELECT 1 FROM dbo.connexions WHERE utilisateur_id = essai.id('essai_chef') AND version_app = '2.5.1'
                               AND poste_travail = 'POSTE-ESSAI'), 'connexion enregistrée');
-SELECT essai.verifier(EXISTS (SELECT 1 FROM dbo.journal_audit WHERE action = 'CONNEXION' AND utilisateur_id = essai.id('chef')
-                              AND enregistrement_id = essai.id('chef')::text AND nouvelles_valeurs IS NULL), 'connexion journalisée');
+SELECT essai.verifier(EXISTS (SELECT 1 FROM dbo.journal_audit WHERE action = 'CONNEXION' AND utilisateur_id = essai.id('essai_chef')
+                              AND enregistrement_id = essai.id('essai_chef')::text AND nouvelles_valeurs IS NULL), 'connexion journalisée');
 SELECT essai.verifier(EXISTS (SELECT 1 FROM dbo.V_Mes_Droits WHERE droit_code = 'VALIDATION_CHEF')
                       AND NOT EXISTS (SELECT 1 FROM dbo.V_Mes_Droits WHERE droit_code = 'ADMIN_UTILISATEURS'), 'droits du chef');
 
@@ -265,9 +268,10 @@ SELECT dbo.P_Deconnexion();
 SELECT dbo.P_Deconnexion();
 DO $$
 BEGIN
-    PERFORM essai.egal((SELECT count(*) FROM dbo.journal_audit WHERE action = 'DECONNEXION')::text, '2',
+    PERFORM essai.egal((SELECT count(*) FROM dbo.journal_audit WHERE action = 'DECONNEXION'
+                          AND id > (SELECT journal FROM essai.repere))::text, '2',
         'une déconnexion journalisée par session (admin plus haut, chef ici)');
-    PERFORM essai.verifier(EXISTS (SELECT 1 FROM dbo.journal_audit WHERE action = 'DECONNEXION' AND utilisateur_id = essai.id('chef')
+    PERFORM essai.verifier(EXISTS (SELECT 1 FROM dbo.journal_audit WHERE action = 'DECONNEXION' AND utilisateur_id = essai.id('essai_chef')
                                    AND anciennes_valeurs IS NULL), 'déconnexion avec l''utilisateur');
     PERFORM essai.verifier(dbo.F_User_Id() IS NULL AND NOT EXISTS (SELECT 1 FROM dbo.V_Mes_Droits), 'session fermée');
     PERFORM essai.erreur($q$SELECT dbo.P_Admin_Droit_Role(1, 'EXPORT', true)$q$, '50001',
@@ -276,8 +280,8 @@ END $$;
 
 -- An account disabled while its connection is open loses its rights at once.
 SELECT essai.connecter('admin', 'admin');
-SELECT dbo.P_Admin_Enregistrer_Utilisateur(essai.id('four'), 'four', 'Four', 2, false, NULL);
-SELECT set_config('ormizan.user_id', essai.id('four')::text, false);
+SELECT dbo.P_Admin_Enregistrer_Utilisateur(essai.id('essai_four'), 'essai_four', 'Four', 2, false, NULL);
+SELECT set_config('ormizan.user_id', essai.id('essai_four')::text, false);
 DO $$
 BEGIN
     PERFORM essai.verifier(NOT dbo.F_A_Droit('SAISIE_FOURS') AND NOT EXISTS (SELECT 1 FROM dbo.V_Mes_Droits),
@@ -287,14 +291,14 @@ BEGIN
 END $$;
 
 -- A clear-text password from an older database is still accepted, case-sensitively.
-UPDATE dbo.utilisateurs SET mot_de_passe = 'Clair2024', actif = true WHERE id = essai.id('four');
+UPDATE dbo.utilisateurs SET mot_de_passe = 'Clair2024', actif = true WHERE id = essai.id('essai_four');
 DO $$
 BEGIN
-    PERFORM essai.egal(essai.connecter('four', 'Clair2024')::text, essai.id('four')::text, 'ancienne valeur en clair acceptée');
+    PERFORM essai.egal(essai.connecter('essai_four', 'Clair2024')::text, essai.id('essai_four')::text, 'ancienne valeur en clair acceptée');
 END $$;
 \set ON_ERROR_STOP 0
 \echo '(erreur attendue : ancienne valeur en clair, autre casse)'
-CALL dbo.P_Connexion('four', 'clair2024', NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+CALL dbo.P_Connexion('essai_four', 'clair2024', NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 \set ON_ERROR_STOP 1
 SELECT essai.refus(:'ERROR', :'LAST_ERROR_SQLSTATE', :'LAST_ERROR_MESSAGE', '50010',
                    'Identifiant ou mot de passe incorrect.', 'ancienne valeur en clair, autre casse');

@@ -236,8 +236,9 @@ CREATE INDEX IX_validations_dossier ON dbo.validations (dossier_id, date_action)
 CREATE INDEX IX_audit_date ON dbo.journal_audit (date_action);
 CREATE INDEX IX_audit_dossier ON dbo.journal_audit (dossier_id);
 
--- Version-1 protections on three of the migrated tables: the migration must switch them
--- off, and on again at its end.
+-- Version-1 protections on three of the migrated tables and on the accounts: the
+-- migration and the conversion of clear-text passwords must switch them off, and on
+-- again at their end.
 CREATE FUNCTION dbo.essai_v1_refus() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
     RAISE EXCEPTION USING ERRCODE = '50002', MESSAGE = 'Modification interdite (version 1).';
@@ -245,6 +246,7 @@ END $$;
 CREATE TRIGGER tr_v1_validations BEFORE UPDATE OR DELETE ON dbo.validations FOR EACH ROW EXECUTE FUNCTION dbo.essai_v1_refus();
 CREATE TRIGGER tr_v1_dossiers BEFORE UPDATE ON dbo.dossiers_production FOR EACH ROW EXECUTE FUNCTION dbo.essai_v1_refus();
 CREATE TRIGGER tr_v1_sechage BEFORE UPDATE ON dbo.sechage FOR EACH ROW EXECUTE FUNCTION dbo.essai_v1_refus();
+CREATE TRIGGER tr_v1_utilisateurs BEFORE UPDATE ON dbo.utilisateurs FOR EACH ROW EXECUTE FUNCTION dbo.essai_v1_refus();
 
 -- Version-1 data.
 INSERT INTO dbo.parametres (cle, valeur, description) VALUES

@@ -72,9 +72,9 @@ BEGIN
     PERFORM essai.egal((SELECT valeur FROM dbo.parametres WHERE cle = 'DATE_DEBUT_STOCKS'), to_char(localtimestamp, 'YYYY-MM-DD'),
         'début du suivi des stocks = jour de la mise à jour');
 
-    -- The migrated tables' triggers are on again.
+    -- The triggers of the migrated tables and of the accounts are on again.
     PERFORM essai.egal((SELECT string_agg(tgname || ':' || tgenabled::text, ',' ORDER BY tgname) FROM pg_trigger
-                         WHERE tgname LIKE 'tr\_v1\_%'), 'tr_v1_dossiers:O,tr_v1_sechage:O,tr_v1_validations:O', 'déclencheurs réactivés');
+                         WHERE tgname LIKE 'tr\_v1\_%'), 'tr_v1_dossiers:O,tr_v1_sechage:O,tr_v1_utilisateurs:O,tr_v1_validations:O', 'déclencheurs réactivés');
 
     -- Clear-text passwords were hashed by the object section, without the account triggers.
     PERFORM essai.verifier((SELECT bool_and(dbo.F_Mdp_Est_Hache(mot_de_passe)) FROM dbo.utilisateurs), 'mots de passe hachés');
