@@ -57,8 +57,6 @@ void OuvrirArchive(QFile &f)
 
 void ZipCreer(const QString &source, const QString &archive, const QString &motDePasse)
 {
-    TFichierTemporaire temporaire(archive + QStringLiteral(".tmp"));
-
     QFile src(source);
     if (!src.open(QIODevice::ReadOnly))
         ErreurLectureFichier(src, true);
@@ -69,6 +67,8 @@ void ZipCreer(const QString &source, const QString &archive, const QString &motD
     e.Nom = QFileInfo(source).fileName().toUtf8();
     e.Heure = HeureDos(src.fileTime(QFileDevice::FileModificationTime));
 
+    // The Deflate output waits in the archive's path + ".tmp" until its CRC and size are known.
+    TFichierTemporaire temporaire(archive + QStringLiteral(".tmp"));
     QFile &tmp = temporaire.fichier;
     if (!tmp.open(QIODevice::ReadWrite | QIODevice::Truncate))
         ErreurEcritureFichier(tmp, true);

@@ -36,7 +36,7 @@ QByteArray LireA(QIODevice &d, qint64 pos, qint64 n, const QString &message)
 class TLecteurDonnees {
 public:
     TLecteurDonnees(QIODevice &d, qint64 reste, std::optional<TChiffreZip> &chiffre)
-        : FDevice(d), FReste(reste), FChiffre(chiffre), FBloc(BLOC, Qt::Uninitialized)
+        : FDevice(d), FReste(reste), FChiffre(chiffre), FBloc(qMin(reste, BLOC), Qt::Uninitialized)
     {
     }
 
