@@ -55,6 +55,7 @@ int ModuloBrouillage() { return Entier(QStringLiteral("BROUILLAGE"), QStringLite
 int AjoutBrouillage() { return Entier(QStringLiteral("BROUILLAGE"), QStringLiteral("Ajout"), 0); }
 QString TexteHachage() { return Valeur(QStringLiteral("SECURITE"), QStringLiteral("TexteHachage")); }
 QString MotDePasseAdminInitial() { return Valeur(QStringLiteral("SECURITE"), QStringLiteral("MotDePasseAdminInitial")); }
+QString AdresseSociete() { return Valeur(QStringLiteral("INSTALLATION"), QStringLiteral("Adresse")); }
 QString MotDePasseArchives() { return Valeur(QStringLiteral("ARCHIVES"), QStringLiteral("MotDePasse")); }
 QString DossierSauvegardes() { return Valeur(QStringLiteral("SAUVEGARDE"), QStringLiteral("Dossier")); }
 

@@ -22,6 +22,7 @@ int ModuloBrouillage();
 int AjoutBrouillage();
 QString TexteHachage();
 QString MotDePasseAdminInitial();
+QString AdresseSociete();
 QString MotDePasseArchives();
 int PortSqlDefaut();
 QString DossierSauvegardes();

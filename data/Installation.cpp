@@ -151,8 +151,9 @@ void InstallerBase(const QString &AServeur, const QString &ABase, bool AAuthWind
         throw EOrmizan(EOrmizan::Autre, QStringLiteral("La base « %1 » est déjà installée.").arg(ABase));
     const QString mdp = AMdpAdmin.isEmpty() ? Deploiement::MotDePasseAdminInitial() : AMdpAdmin;
     ScriptEnTransaction(c, [&] {
-        // The initial password reaches the script as a setting of this transaction only.
-        Executer(c, "SELECT set_config('ormizan.mdp_admin_initial', $1, true)", {mdp.toUtf8()});
+        // Installation values reach the script as settings of this transaction only.
+        Executer(c, "SELECT set_config('ormizan.mdp_admin_initial', $1, true), set_config('ormizan.adresse', $2, true)",
+                 {mdp.toUtf8(), Deploiement::AdresseSociete().toUtf8()});
         ExecuterScript(c, QStringLiteral("CREE_ORMIZAN"), QString(), QString(), progression);
     });
 }

@@ -80,6 +80,22 @@ private Q_SLOTS:
         QCOMPARE(Texte([&] { Installer(nom); }), QStringLiteral("La base « %1 » est déjà installée.").arg(nom));
     }
 
+    void scriptV2RefuseSurBaseRecente()
+    {
+        // The version-2 script stops at once on a database already in version 2 or later.
+        const QString nom = QStringLiteral("ORMIZAN_ESSAI_V2_REFUS");
+        CloneModele(nom);
+        TData1 d;
+        ConnecterTest(d, nom);
+        try {
+            ExecuterScript(d.Connexion(), QStringLiteral("MAJ_V2_ORMIZAN"));
+            QFAIL("aucune erreur");
+        } catch (const EBaseDonnees &e) {
+            QCOMPARE(e.EtatSql(), QStringLiteral("50000"));
+            QCOMPARE(MessageErreur(e), QStringLiteral("Base déjà en version 2."));
+        }
+    }
+
     void versionLue()
     {
         const QString nom = QStringLiteral("ORMIZAN_ESSAI_VERSION");
