@@ -1,0 +1,19 @@
+#pragma once
+// Export of a grid to PDF or Excel (.xlsx), as the user sees it: columns in display
+// order and widths, groups expanded with their summaries, the footer.
+#include <QString>
+
+class TGrille;
+
+// Title cleaned for a file name: \ / : * ? " < > | become "-", line breaks and tabs
+// spaces; trimmed; at most 150 characters.
+QString NomFichierPropre(const QString &titre);
+
+// Asks for the file (save dialog, overwrite question), writes it, reports a failure
+// and offers to open the file. In self-test mode: the temporary folder, no dialog,
+// journal "EXPORT   " + file name.
+void ExporterGrille(TGrille *grille, const QString &titre, bool pdf);
+
+// Writes the file; throws EOrmizan (FichierCreation) with the system's message on failure.
+void EcrireExportPdf(TGrille *grille, const QString &titre, const QString &fichier);
+void EcrireExportXlsx(TGrille *grille, const QString &titre, const QString &fichier);

@@ -1,0 +1,104 @@
+#include "ui/Messages.h"
+#include "ui/U_Langue.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+struct TModeCapture {
+    bool actif = false;
+    TCaptureMessages capture;
+};
+
+TModeCapture &Mode()
+{
+    static TModeCapture m;
+    return m;
+}
+
+// Message boxes show plain text: a server message is never read as markup.
+QString TexteAffiche(const QString &texte)
+{
+    QString t = Traduire(texte);
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t;
+}
+
+int Boite(QMessageBox::Icon icone, const QString &texte, bool question)
+{
+    QMessageBox boite(icone, TitreApplication(), TexteAffiche(texte), QMessageBox::NoButton,
+                      QApplication::activeWindow());
+    boite.setTextFormat(Qt::PlainText);
+    if (MessagesDroiteAGauche())
+        boite.setLayoutDirection(Qt::RightToLeft);
+    QPushButton *oui = nullptr;
+    if (question) {
+        oui = boite.addButton(Traduire(QStringLiteral("Oui")), QMessageBox::YesRole);
+        QPushButton *non = boite.addButton(Traduire(QStringLiteral("Non")), QMessageBox::NoRole);
+        boite.setDefaultButton(oui);
+        boite.setEscapeButton(non);
+    } else {
+        QPushButton *ok = boite.addButton(Traduire(QStringLiteral("OK")), QMessageBox::AcceptRole);
+        boite.setDefaultButton(ok);
+        boite.setEscapeButton(ok);
+    }
+    boite.exec();
+    return question && boite.clickedButton() == oui ? 1 : 0;
+}
+
+} // namespace
+
+QString TitreApplication() { return QStringLiteral("QUELTA ORMIZAN"); }
+
+bool MessagesDroiteAGauche() { return LangueCourante() == QLatin1String("AR"); }
+
+void DefinirModeAutoTest(bool actif, TCaptureMessages capture)
+{
+    Mode().actif = actif;
+    Mode().capture = std::move(capture);
+}
+
+bool ModeAutoTest() { return Mode().actif; }
+
+void CapturerMessage(const QString &ligne)
+{
+    if (Mode().capture)
+        Mode().capture(ligne);
+}
+
+void Info(const QString &texte)
+{
+    if (ModeAutoTest())
+        return CapturerMessage(QStringLiteral("INFO     ") + Traduire(texte));
+    Boite(QMessageBox::Information, texte, false);
+}
+
+void Erreur(const QString &texte)
+{
+    if (ModeAutoTest())
+        return CapturerMessage(QStringLiteral("ERREUR   ") + Traduire(texte));
+    Boite(QMessageBox::Critical, texte, false);
+}
+
+void Attention(const QString &texte)
+{
+    if (ModeAutoTest())
+        return CapturerMessage(QStringLiteral("ATTENTION ") + Traduire(texte));
+    Boite(QMessageBox::Warning, texte, false);
+}
+
+bool Confirmer(const QString &texte)
+{
+    if (ModeAutoTest()) {
+        QString t = texte;
+        t.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        t.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        CapturerMessage(QStringLiteral("CONFIRMER ") + t);
+        return false;
+    }
+    return Boite(QMessageBox::Question, texte, true) == 1;
+}

@@ -1,1 +1,0 @@
-// Widgets library: screens and common interface services are added here.
