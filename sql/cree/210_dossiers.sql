@@ -1,0 +1,112 @@
+-- Production files: creation on demand (once per operational date and shift, even when
+-- several workstations open it at the same moment), opening, the current shift's file,
+-- and the creation of files in advance.
+
+-- Returns the id of the file of a date and shift, creating it when missing with the team
+-- and rotation in force at the start of its shift, status DRAFT and a CREATION history row.
+-- Building block (no right checked); two simultaneous calls create the file only once.
+CREATE OR REPLACE FUNCTION dbo.P_Creer_Dossier(date_operationnelle date, poste_code char(1))
+RETURNS integer
+LANGUAGE plpgsql
+AS $$
+DECLARE
+    v_date   date := P_Creer_Dossier.date_operationnelle;
+    v_poste  integer;
+    v_debut  time;
+    v_equipe integer;
+    v_rot    char(2);
+    v_id     integer;
+BEGIN
+    SELECT p.id, p.heure_debut INTO v_poste, v_debut
+      FROM dbo.postes p
+     WHERE p.code = P_Creer_Dossier.poste_code;
+    IF v_poste IS NULL THEN
+        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Poste inconnu.';
+    END IF;
+
+    SELECT d.id INTO v_id
+      FROM dbo.dossiers_production d
+     WHERE d.date_operationnelle = v_date AND d.poste_id = v_poste;
+    IF v_id IS NOT NULL THEN
+        RETURN v_id;
+    END IF;
+
+    -- Team and rotation at the start of the shift: the night file of the 28th is the one
+    -- that starts at 22:00 on the 28th, whenever it is created.
+    SELECT c.equipe_id, c.rotation_code INTO v_equipe, v_rot
+      FROM dbo.F_Contexte_Poste(v_date + v_debut) c;
+
+    -- The unique key (date, shift) arbitrates between simultaneous creations: the loser
+    -- waits for the winner's commit, inserts nothing and reads the winner's file.
+    INSERT INTO dbo.dossiers_production AS d (date_operationnelle, poste_id, equipe_id, rotation_code, statut, cree_par)
+    VALUES (v_date, v_poste, v_equipe, v_rot, 'DRAFT', dbo.F_User_Id())
+    ON CONFLICT ON CONSTRAINT UQ_dossiers_date_poste DO NOTHING
+    RETURNING d.id INTO v_id;
+
+    IF v_id IS NULL THEN
+        SELECT d.id INTO v_id
+          FROM dbo.dossiers_production d
+         WHERE d.date_operationnelle = v_date AND d.poste_id = v_poste;
+    ELSE
+        INSERT INTO dbo.validations (dossier_id, action, ancien_statut, nouveau_statut, utilisateur_id, commentaire)
+        VALUES (v_id, 'CREATION', NULL, 'DRAFT', dbo.F_User_Id(), 'Création automatique du dossier');
+    END IF;
+    RETURN v_id;
+END;
+$$;
+
+-- Opens the file of a date and shift for a logged-in user, creating it when missing,
+-- and returns its row of V_Dossiers. Opening an existing file changes nothing.
+CREATE OR REPLACE FUNCTION dbo.P_Ouvrir_Dossier(date_operationnelle date, poste_code char(1))
+RETURNS SETOF dbo.V_Dossiers
+LANGUAGE plpgsql
+AS $$
+DECLARE
+    v_id integer;
+BEGIN
+    IF dbo.F_User_Id() IS NULL THEN
+        RAISE EXCEPTION USING ERRCODE = '50001', MESSAGE = 'Session non authentifiée.';
+    END IF;
+    v_id := dbo.P_Creer_Dossier(P_Ouvrir_Dossier.date_operationnelle, P_Ouvrir_Dossier.poste_code);
+    RETURN QUERY SELECT * FROM dbo.V_Dossiers v WHERE v.id = v_id;
+END;
+$$;
+
+-- Opens the file of the current shift by the server's clock (never the workstation's).
+CREATE OR REPLACE FUNCTION dbo.P_Ouvrir_Dossier_Courant()
+RETURNS SETOF dbo.V_Dossiers
+LANGUAGE plpgsql
+AS $$
+DECLARE
+    v_date  date;
+    v_poste char(1);
+BEGIN
+    SELECT c.date_operationnelle, c.poste_code INTO v_date, v_poste
+      FROM dbo.F_Contexte_Poste(dbo.F_Maintenant()) c;
+    RETURN QUERY SELECT * FROM dbo.P_Ouvrir_Dossier(v_date, v_poste);
+END;
+$$;
+
+-- Creates in advance the files of every date from du to au inclusive, shifts M, A, N
+-- in this order (for a scheduled job); existing files are left as they are.
+CREATE OR REPLACE FUNCTION dbo.P_Generer_Dossiers(du date, au date)
+RETURNS void
+LANGUAGE plpgsql
+AS $$
+DECLARE
+    v_jour  date;
+    v_poste char(1);
+BEGIN
+    IF dbo.F_User_Id() IS NULL THEN
+        RAISE EXCEPTION USING ERRCODE = '50001', MESSAGE = 'Session non authentifiée.';
+    END IF;
+    v_jour := P_Generer_Dossiers.du;
+    WHILE v_jour <= P_Generer_Dossiers.au LOOP
+        FOREACH v_poste IN ARRAY ARRAY['M', 'A', 'N'] LOOP
+            PERFORM dbo.P_Creer_Dossier(v_jour, v_poste);
+        END LOOP;
+        v_jour := v_jour + 1;
+    END LOOP;
+END;
+$$;
+GO

@@ -1,0 +1,155 @@
+-- Status of a production file: the row lock and modifiability check that every entry
+-- takes first, the status change with its history row, the control list of what is
+-- missing or doubtful, and the automatic status update after every entry.
+
+-- Locks the file's row until the caller's transaction ends (entries on one file run one
+-- after the other), refuses a missing file (50004) or a locked one (50002), and returns
+-- the file's operational date. First step of every entry, after its argument checks.
+CREATE OR REPLACE FUNCTION dbo.P_Verrou_Dossier(dossier_id integer)
+RETURNS date
+LANGUAGE plpgsql
+AS $$
+DECLARE
+    v_date        date;
+    v_modifiable  boolean;
+    v_libelle     varchar;
+BEGIN
+    SELECT d.date_operationnelle, s.modifiable, s.libelle
+      INTO v_date, v_modifiable, v_libelle
+      FROM dbo.dossiers_production d
+      JOIN dbo.statuts_dossier s ON s.code = d.statut
+     WHERE d.id = P_Verrou_Dossier.dossier_id
+       FOR NO KEY UPDATE OF d;
+    IF NOT FOUND THEN
+        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Dossier introuvable.';
+    END IF;
+    IF NOT v_modifiable THEN
+        RAISE EXCEPTION USING ERRCODE = '50002',
+            MESSAGE = 'Dossier verrouillé (statut « ' || v_libelle || ' ») : modification impossible.';
+    END IF;
+    RETURN v_date;
+END;
+$$;
+
+-- Moves a file to a new status and writes its history row (action, old and new status,
+-- session user, comment); a change to the same status does nothing and writes nothing.
+CREATE OR REPLACE FUNCTION dbo.P_Changer_Statut(dossier_id integer, nouveau varchar, action varchar,
+                                                 commentaire varchar DEFAULT NULL)
+RETURNS void
+LANGUAGE plpgsql
+AS $$
+DECLARE
+    v_id      integer := P_Changer_Statut.dossier_id;
+    v_ancien  varchar;
+BEGIN
+    SELECT d.statut INTO v_ancien
+      FROM dbo.dossiers_production d
+     WHERE d.id = v_id
+       FOR NO KEY UPDATE;
+    IF NOT FOUND THEN
+        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Dossier introuvable.';
+    END IF;
+    IF v_ancien = P_Changer_Statut.nouveau THEN
+        RETURN;
+    END IF;
+    UPDATE dbo.dossiers_production d SET statut = P_Changer_Statut.nouveau WHERE d.id = v_id;
+    INSERT INTO dbo.validations (dossier_id, action, ancien_statut, nouveau_statut, utilisateur_id, commentaire)
+    VALUES (v_id, P_Changer_Statut.action, v_ancien, P_Changer_Statut.nouveau, dbo.F_User_Id(),
+            P_Changer_Statut.commentaire);
+END;
+$$;
+
+-- Control list of a file: for line, dryer, unstacking line and kiln 1 then 2, what is
+-- missing (BLOQUANT for moulding and drying, AVERTISSEMENT for unstacking and kiln exits)
+-- and every anomaly of the computed records; one OK row when there is nothing to report.
+CREATE OR REPLACE FUNCTION dbo.F_Controle_Dossier(dossier_id integer)
+RETURNS TABLE (ordre integer, rubrique varchar(40), niveau varchar(15), message varchar(400))
+LANGUAGE plpgsql STABLE
+AS $$
+#variable_conflict use_column
+DECLARE
+    v_id    integer := F_Controle_Dossier.dossier_id;
+    v_rien  boolean := true;
+    n       integer;
+BEGIN
+    FOR n IN 1..2 LOOP
+        IF NOT EXISTS (SELECT 1 FROM dbo.fabrication f
+                        WHERE f.dossier_id = v_id AND f.ligne = n AND NOT f.annule) THEN
+            RETURN QUERY SELECT 10 + n, ('Fabrication ligne ' || n)::varchar(40), 'BLOQUANT'::varchar(15),
+                                'Données de fabrication non enregistrées.'::varchar(400);
+        ELSE
+            RETURN QUERY SELECT 10 + n, ('Fabrication ligne ' || n || ' - ' || p.code)::varchar(40),
+                                'AVERTISSEMENT'::varchar(15), f.anomalie_mouleuse::varchar(400)
+                           FROM dbo.fabrication f
+                           JOIN dbo.produits p ON p.id = f.produit_id
+                          WHERE f.dossier_id = v_id AND f.ligne = n AND NOT f.annule
+                            AND f.anomalie_mouleuse IS NOT NULL
+                          ORDER BY f.ordre;
+        END IF;
+        v_rien := v_rien AND NOT FOUND;
+
+        IF NOT EXISTS (SELECT 1 FROM dbo.sechage s WHERE s.dossier_id = v_id AND s.sechoir = n) THEN
+            RETURN QUERY SELECT 20 + n, ('Séchoir ' || n)::varchar(40), 'BLOQUANT'::varchar(15),
+                                'Données du séchoir non enregistrées.'::varchar(400);
+        ELSE
+            RETURN QUERY SELECT 20 + n, ('Séchoir ' || n || ' - ' || p.code)::varchar(40),
+                                'AVERTISSEMENT'::varchar(15), s.anomalie_sechoir::varchar(400)
+                           FROM dbo.sechage s
+                           JOIN dbo.produits p ON p.id = s.produit_id
+                          WHERE s.dossier_id = v_id AND s.sechoir = n AND s.anomalie_sechoir IS NOT NULL
+                          ORDER BY p.code;
+        END IF;
+        v_rien := v_rien AND NOT FOUND;
+
+        IF NOT EXISTS (SELECT 1 FROM dbo.depilage x WHERE x.dossier_id = v_id AND x.ligne = n) THEN
+            RETURN QUERY SELECT 30 + n, ('Dépilage ligne ' || n)::varchar(40), 'AVERTISSEMENT'::varchar(15),
+                                'Aucune saisie : confirmer l''absence de dépilage.'::varchar(400);
+            v_rien := false;
+        END IF;
+
+        IF NOT EXISTS (SELECT 1 FROM dbo.sorties_fours sf
+                        WHERE sf.dossier_id = v_id AND sf.four = n AND NOT sf.annule) THEN
+            RETURN QUERY SELECT 40 + n, ('Four ' || n)::varchar(40), 'AVERTISSEMENT'::varchar(15),
+                                'Aucune sortie enregistrée : confirmer l''absence de sortie.'::varchar(400);
+            v_rien := false;
+        END IF;
+    END LOOP;
+
+    IF v_rien THEN
+        RETURN QUERY SELECT 0, 'Dossier'::varchar(40), 'OK'::varchar(15), 'Dossier complet et cohérent.'::varchar(400);
+    END IF;
+END;
+$$;
+
+-- Status update after an entry, inside the entry's transaction: DRAFT becomes READY once no
+-- blocking item remains, READY falls back to DRAFT when one reappears, and a chief's
+-- validation lapses (back to READY or DRAFT). RETURNED and REOPENED stay as they are.
+CREATE OR REPLACE FUNCTION dbo.P_MAJ_Statut_Saisie(dossier_id integer)
+RETURNS void
+LANGUAGE plpgsql
+AS $$
+DECLARE
+    v_id      integer := P_MAJ_Statut_Saisie.dossier_id;
+    v_statut  varchar;
+    v_complet boolean;
+BEGIN
+    SELECT d.statut INTO v_statut FROM dbo.dossiers_production d WHERE d.id = v_id;
+    IF v_statut NOT IN ('DRAFT', 'READY', 'CHEF_VALIDATED') THEN
+        RETURN;
+    END IF;
+    v_complet := NOT EXISTS (SELECT 1 FROM dbo.F_Controle_Dossier(v_id) c WHERE c.niveau = 'BLOQUANT');
+
+    IF v_statut = 'DRAFT' AND v_complet THEN
+        PERFORM dbo.P_Changer_Statut(v_id, 'READY', 'AUTO', 'Toutes les rubriques sont enregistrées');
+    ELSIF v_statut = 'READY' AND NOT v_complet THEN
+        PERFORM dbo.P_Changer_Statut(v_id, 'DRAFT', 'AUTO', 'Rubrique incomplète');
+    ELSIF v_statut = 'CHEF_VALIDATED' THEN
+        UPDATE dbo.dossiers_production d
+           SET valide_chef_par = NULL, valide_chef_le = NULL
+         WHERE d.id = v_id;
+        PERFORM dbo.P_Changer_Statut(v_id, CASE WHEN v_complet THEN 'READY' ELSE 'DRAFT' END, 'MODIFICATION',
+                                     'Modification après validation du chef de poste : nouvelle validation requise');
+    END IF;
+END;
+$$;
+GO

@@ -1,0 +1,90 @@
+-- Integrity triggers: the entries of a transmitted or validated file are frozen, production
+-- entries, stock movements, stock days and calendars are never deleted, and the audit
+-- journal, the validation history and the calculation references never change. They hold
+-- for every write, including those made outside the program.
+
+-- Refuses the statement with error 50002 and the trigger's first argument as message.
+-- Guards whole statements (TRUNCATE included) of tables whose rows are never deleted or changed.
+CREATE OR REPLACE FUNCTION dbo.TR_Refuser()
+RETURNS trigger
+LANGUAGE plpgsql
+AS $$
+BEGIN
+    RAISE EXCEPTION USING ERRCODE = '50002', MESSAGE = TG_ARGV[0];
+END;
+$$;
+
+-- Lock of a production entry row: no deletion at all, and no row of a file whose status is
+-- not modifiable may be written, before or after the change (moving a row between a
+-- modifiable file and a locked one is refused both ways).
+CREATE OR REPLACE FUNCTION dbo.TR_Production_VERROU()
+RETURNS trigger
+LANGUAGE plpgsql
+AS $$
+BEGIN
+    IF TG_OP = 'DELETE' THEN
+        RAISE EXCEPTION USING ERRCODE = '50002',
+            MESSAGE = 'Suppression interdite : les données de production sont conservées (annulation avec motif uniquement).';
+    END IF;
+    IF EXISTS (SELECT 1
+                 FROM dbo.dossiers_production d
+                 JOIN dbo.statuts_dossier s ON s.code = d.statut
+                WHERE d.id IN (NEW.dossier_id, OLD.dossier_id) AND NOT s.modifiable) THEN
+        RAISE EXCEPTION USING ERRCODE = '50002', MESSAGE = 'Dossier verrouillé : modification directe interdite.';
+    END IF;
+    RETURN NULL;
+END;
+$$;
+GO
+
+-- Triggers of the four production entry tables: the lock on every written row, and the
+-- same deletion refusal for TRUNCATE, which bypasses row triggers.
+DO $$
+DECLARE
+    t text;
+BEGIN
+    FOREACH t IN ARRAY ARRAY['fabrication', 'sechage', 'depilage', 'sorties_fours'] LOOP
+        EXECUTE format('DROP TRIGGER IF EXISTS %I ON dbo.%I', 'tr_' || t || '_verrou', t);
+        EXECUTE format('CREATE TRIGGER %I AFTER INSERT OR UPDATE OR DELETE ON dbo.%I
+                        FOR EACH ROW EXECUTE FUNCTION dbo.TR_Production_VERROU()', 'tr_' || t || '_verrou', t);
+        EXECUTE format('DROP TRIGGER IF EXISTS %I ON dbo.%I', 'tr_' || t || '_protege', t);
+        EXECUTE format('CREATE TRIGGER %I BEFORE TRUNCATE ON dbo.%I
+                        FOR EACH STATEMENT EXECUTE FUNCTION dbo.TR_Refuser(%L)', 'tr_' || t || '_protege', t,
+                       'Suppression interdite : les données de production sont conservées (annulation avec motif uniquement).');
+    END LOOP;
+END;
+$$;
+GO
+
+-- Deletion guards of the stock movements, stock days and rotation calendars: any DELETE
+-- (or TRUNCATE) is refused and deletes nothing; updates (cancellations) stay allowed.
+DO $$
+DECLARE
+    t text;
+BEGIN
+    FOREACH t IN ARRAY ARRAY['expeditions', 'sorties_deuxieme_choix', 'recyclages', 'stock_journees',
+                             'calendriers_rotation'] LOOP
+        EXECUTE format('DROP TRIGGER IF EXISTS %I ON dbo.%I', 'tr_' || t || '_protege', t);
+        EXECUTE format('CREATE TRIGGER %I BEFORE DELETE OR TRUNCATE ON dbo.%I
+                        FOR EACH STATEMENT EXECUTE FUNCTION dbo.TR_Refuser(%L)', 'tr_' || t || '_protege', t,
+                       'Suppression interdite : les mouvements et l''historique sont conservés (annulation avec motif).');
+    END LOOP;
+END;
+$$;
+GO
+
+-- Unchangeable tables: the audit journal, the validation history and the calculation
+-- references refuse any UPDATE, DELETE or TRUNCATE.
+DROP TRIGGER IF EXISTS TR_journal_audit_PROTEGE ON dbo.journal_audit;
+CREATE TRIGGER TR_journal_audit_PROTEGE BEFORE UPDATE OR DELETE OR TRUNCATE ON dbo.journal_audit
+    FOR EACH STATEMENT EXECUTE FUNCTION dbo.TR_Refuser('Le journal d''audit ne peut être ni modifié ni supprimé.');
+
+DROP TRIGGER IF EXISTS TR_validations_PROTEGE ON dbo.validations;
+CREATE TRIGGER TR_validations_PROTEGE BEFORE UPDATE OR DELETE OR TRUNCATE ON dbo.validations
+    FOR EACH STATEMENT EXECUTE FUNCTION dbo.TR_Refuser('L''historique des validations ne peut être ni modifié ni supprimé.');
+
+DROP TRIGGER IF EXISTS TR_references_production_PROTEGE ON dbo.references_production;
+CREATE TRIGGER TR_references_production_PROTEGE BEFORE UPDATE OR DELETE OR TRUNCATE ON dbo.references_production
+    FOR EACH STATEMENT EXECUTE FUNCTION dbo.TR_Refuser(
+        'Une référence de calcul ne se modifie pas : créez une nouvelle version avec une date d''effet.');
+GO

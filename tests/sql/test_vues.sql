@@ -1,0 +1,137 @@
+-- Consultation views: columns and their order, the per-file synthesis with weighted
+-- breakage rates, breakage per day, accounts and references.
+--   psql -X -v ON_ERROR_STOP=1 -d <database> -f test_vues.sql
+\set ON_ERROR_STOP 1
+\ir outils/assertions.sql
+\ir outils/production.sql
+SELECT essai.comptes_production();
+
+-- Every view has exactly its columns, in this order.
+DO $$
+DECLARE
+    c record;
+    entree text := 'date_operationnelle,poste_code,poste,equipe,statut,produit,saisi_par_nom,modifie_par_nom';
+BEGIN
+    FOR c IN SELECT * FROM (VALUES
+        ('v_fabrication', (SELECT string_agg(column_name, ',' ORDER BY ordinal_position) FROM information_schema.columns
+                            WHERE table_schema = 'dbo' AND table_name = 'fabrication') || ',' || entree),
+        ('v_sechage', (SELECT string_agg(column_name, ',' ORDER BY ordinal_position) FROM information_schema.columns
+                        WHERE table_schema = 'dbo' AND table_name = 'sechage') || ',' || entree),
+        ('v_depilage', (SELECT string_agg(column_name, ',' ORDER BY ordinal_position) FROM information_schema.columns
+                         WHERE table_schema = 'dbo' AND table_name = 'depilage') || ',' || entree),
+        ('v_sorties_fours', (SELECT string_agg(column_name, ',' ORDER BY ordinal_position) FROM information_schema.columns
+                              WHERE table_schema = 'dbo' AND table_name = 'sorties_fours') || ',' || entree),
+        ('v_dossiers', 'id,date_operationnelle,poste_code,poste,equipe,equipe_nom,chef_equipe,rotation_code,statut,'
+            || 'statut_libelle,modifiable,piles_l1,piles_l2,wagons_four1,briques_four1,tonnage_four1,wagons_four2,'
+            || 'briques_four2,tonnage_four2,wagons_total,briques_total,tonnage_total,produit_l1,produit_l2,'
+            || 'casse_mouleuse_l1,casse_mouleuse_l2,casse_sechoir_1,casse_sechoir_2,briques_depilees,palettes,'
+            || 'palettes_recycler,palettes_transferees,changements_filiere,valide_chef_par_nom,valide_chef_le,'
+            || 'valide_direction_par_nom,valide_direction_le,nb_reouvertures,cree_le'),
+        ('v_casse_jour', 'date_operationnelle,ligne,q_theorique,q_chargee,casse_mouleuse_pct,q_sortie_sechoir,q_apres_tri,casse_sechoir_pct'),
+        ('v_historique_dossier', 'dossier_id,date_action,action,ancien_statut,nouveau_statut,utilisateur,commentaire'),
+        ('v_utilisateurs', 'id,login,nom_complet,role_id,role_code,role_libelle,actif,doit_changer_mdp,date_cr,derniere_connexion'),
+        ('v_references', 'id,produit_id,produit,date_effet,pieces_par_coupe,pieces_par_claie,pieces_par_butee,'
+            || 'pieces_par_palette,briques_par_wagon,piles_par_wagon,poids_brique_kg,tonnage_wagon,motif,cree_par_nom,cree_le'),
+        ('v_journal_audit', 'id,date_action,utilisateur_id,login,utilisateur,poste_travail,table_nom,enregistrement_id,'
+            || 'dossier_id,action,anciennes_valeurs,nouvelles_valeurs,rubrique,action_libelle,modifications')) AS t (vue, colonnes)
+    LOOP
+        PERFORM essai.egal((SELECT string_agg(column_name, ',' ORDER BY ordinal_position) FROM information_schema.columns
+                             WHERE table_schema = 'dbo' AND table_name = c.vue), c.colonnes, 'colonnes de ' || c.vue);
+    END LOOP;
+    PERFORM essai.egal((SELECT data_type || numeric_precision || ',' || numeric_scale FROM information_schema.columns
+                         WHERE table_schema = 'dbo' AND table_name = 'v_dossiers' AND column_name = 'tonnage_total'),
+                       'numeric14,3', 'tonnage_total en decimal(14,3)');
+END $$;
+
+-- Synthesis of a file: products in segment order, sums, weighted rates (never an average
+-- of percentages), cancelled rows left out, missing sums NULL but totals 0.
+DO $$
+DECLARE
+    d integer;
+    v record;
+BEGIN
+    PERFORM essai.en('chef');
+    d := essai.dossier('2026-10-28', 'M');
+    SELECT * INTO v FROM dbo.V_Dossiers WHERE id = d;
+    PERFORM essai.egal(concat_ws('|', coalesce(v.wagons_four1::text, 'NULL'), v.wagons_total, v.briques_total, v.tonnage_total,
+                                 coalesce(v.casse_mouleuse_l1::text, 'NULL'), coalesce(v.produit_l1, 'NULL'), v.changements_filiere),
+                       'NULL|0|0|0.000|NULL|NULL|0', 'dossier sans saisie');
+
+    PERFORM dbo.P_Enregistrer_Fabrication(d, 1, 1, 150, 20000, 32, 100, 60);                  -- 3200 / 3072 : 4 %
+    PERFORM dbo.P_Enregistrer_Fabrication(d, 1, 2, 20, 2000, 3, 10, 5, NULL, NULL, '10:30');   -- 240 / 216 : 10 %
+    PERFORM dbo.P_Enregistrer_Fabrication(d, 2, 1, 100, 20000, 30, 0, 40);                     -- no rate
+    PERFORM dbo.P_Enregistrer_Sechage(d, 1, 1, 30);                                           -- 2880 / 2880 : 0 %
+    PERFORM dbo.P_Enregistrer_Sechage(d, 1, 2, 10);                                           -- 720 / 160 : 77.778 %
+    PERFORM dbo.P_Enregistrer_Sechage(d, 2, 1, 0);                                            -- no rate
+    PERFORM dbo.P_Ajouter_Sortie_Four(d, 1, 1, 20, gen_random_uuid());
+    PERFORM dbo.P_Ajouter_Sortie_Four(d, 1, 2, 10, gen_random_uuid());
+    PERFORM dbo.P_Annuler_Sortie_Four((SELECT x.id FROM dbo.P_Ajouter_Sortie_Four(d, 1, 1, 7, gen_random_uuid()) x), 'double');
+    PERFORM dbo.P_Enregistrer_Depilage(d, 1, 1, 40, 3);
+    PERFORM dbo.P_Enregistrer_Depilage(d, 2, 2, 20, 5);
+    SELECT * INTO v FROM dbo.V_Dossiers WHERE id = d;
+    PERFORM essai.egal(concat_ws('|', v.produit_l1, v.produit_l2, v.piles_l1, v.piles_l2, v.changements_filiere,
+                                 v.casse_mouleuse_l1, coalesce(v.casse_mouleuse_l2::text, 'NULL'),
+                                 v.casse_sechoir_1, coalesce(v.casse_sechoir_2::text, 'NULL')),
+                       'B08 > B12|B08|170|100|1|4.419|NULL|15.556|NULL', 'moulage et séchage pondérés');
+    PERFORM essai.egal(concat_ws('|', v.wagons_four1, v.briques_four1, v.tonnage_four1, coalesce(v.wagons_four2::text, 'NULL'),
+                                 v.wagons_total, v.briques_total, v.tonnage_total),
+                       '30|184320|783.360|NULL|30|184320|783.360', 'fours : sortie annulée exclue');
+    PERFORM essai.egal(concat_ws('|', v.briques_depilees, v.palettes, v.palettes_recycler, v.palettes_transferees),
+                       '8880|60|8|52', 'dépilage');
+
+    -- A cancelled segment counts nowhere.
+    PERFORM dbo.P_Annuler_Fabrication((SELECT id FROM dbo.fabrication WHERE dossier_id = d AND ligne = 1 AND ordre = 2), 'erreur');
+    SELECT * INTO v FROM dbo.V_Dossiers WHERE id = d;
+    PERFORM essai.egal(concat_ws('|', v.produit_l1, v.piles_l1, v.changements_filiere, v.casse_mouleuse_l1),
+                       'B08|150|0|4.000', 'segment annulé exclu');
+    PERFORM essai.egal((SELECT count(*) FROM dbo.V_Fabrication WHERE dossier_id = d)::text, '2', 'V_Fabrication sans l''annulé');
+
+    PERFORM essai.amener_a(d, 'VALIDATED_DIRECTION');
+    SELECT * INTO v FROM dbo.V_Dossiers WHERE id = d;
+    PERFORM essai.egal(concat_ws('|', v.statut, v.statut_libelle, v.modifiable, v.valide_chef_par_nom, v.valide_direction_par_nom,
+                                 v.valide_chef_le IS NOT NULL, v.valide_direction_le IS NOT NULL),
+                       'VALIDATED_DIRECTION|Validé par la Direction|f|Compte chef|Compte dir|t|t', 'validations nommées');
+END $$;
+
+-- Breakage per day and line: files of the same date added up, weighted; a side without
+-- data keeps its row with the other side NULL.
+DO $$
+DECLARE
+    m integer;
+    a integer;
+    liste text;
+BEGIN
+    PERFORM essai.en('chef');
+    m := essai.dossier('2026-11-02', 'M');
+    a := essai.dossier('2026-11-02', 'A');
+    PERFORM dbo.P_Enregistrer_Fabrication(m, 1, 1, 150, 20000, 32, 100, 60);   -- 3200 / 3072
+    PERFORM dbo.P_Enregistrer_Fabrication(a, 1, 1, 150, 20000, 30, 50, 60);    -- 1600 / 2880 : anomaly, no rate
+    PERFORM dbo.P_Enregistrer_Fabrication(a, 2, 2, 10, 1000, 3, 10, 5);        -- 240 / 216
+    PERFORM dbo.P_Enregistrer_Sechage(m, 1, 1, 30);                            -- 2880 / 2880
+    PERFORM dbo.P_Enregistrer_Sechage(a, 1, 1, 40);                            -- 3840 / 2880
+    PERFORM dbo.P_Enregistrer_Fabrication(essai.dossier('2026-11-03', 'N'), 2, 2, 10, 1000, 3, 10, 5);
+    PERFORM dbo.P_Enregistrer_Sechage(essai.dossier('2026-11-04', 'M'), 2, 1, 10);
+    SELECT string_agg(concat_ws('|', c.date_operationnelle, c.ligne, coalesce(c.q_theorique::text, '-'), coalesce(c.q_chargee::text, '-'),
+                                coalesce(c.casse_mouleuse_pct::text, '-'), coalesce(c.q_sortie_sechoir::text, '-'),
+                                coalesce(c.q_apres_tri::text, '-'), coalesce(c.casse_sechoir_pct::text, '-')), ';'
+                      ORDER BY c.date_operationnelle, c.ligne) INTO liste
+      FROM dbo.V_Casse_Jour c WHERE c.date_operationnelle BETWEEN '2026-11-02' AND '2026-11-04';
+    PERFORM essai.egal(liste, '2026-11-02|1|4800|5952|4.000|6720|5760|14.286;2026-11-02|2|240|216|10.000|-|-|-;'
+                              || '2026-11-03|2|240|216|10.000|-|-|-;'
+                              || '2026-11-04|2|-|-|-|960|-|-', 'casse par jour et par ligne');
+END $$;
+
+-- Accounts without password, latest log-in; references with their computed tonnage.
+DO $$
+BEGIN
+    PERFORM essai.en('chef');
+    PERFORM essai.egal((SELECT concat_ws('|', login, role_code, role_libelle, actif, derniere_connexion =
+                                         (SELECT max(date_connexion) FROM dbo.connexions WHERE utilisateur_id = essai.id('chef')))
+                          FROM dbo.V_Utilisateurs WHERE id = essai.id('chef')), 'chef|CHEF_POSTE|Chef de poste|t|t', 'compte du chef');
+    INSERT INTO dbo.utilisateurs (login, nom_complet, role_id, mot_de_passe) VALUES ('jamais', 'Jamais connecté', 2, 'x');
+    PERFORM essai.verifier((SELECT derniere_connexion IS NULL FROM dbo.V_Utilisateurs WHERE login = 'jamais'), 'jamais connecté : NULL');
+    PERFORM essai.egal((SELECT string_agg(concat_ws('|', produit, date_effet, briques_par_wagon, poids_brique_kg, tonnage_wagon,
+                                                    coalesce(cree_par_nom, '-')), ';' ORDER BY produit)
+                          FROM dbo.V_References),
+                       'B08|2020-01-01|6912|4.000|27.648|-;B12|2020-01-01|4608|5.000|23.040|-', 'références initiales');
+END $$;
