@@ -1,0 +1,182 @@
+-- Production and stock report by day, week, month, quarter, year or whole period, with
+-- filters, for the reports screen and its printed templates.
+
+-- Row type of P_Rapport_Production (its last parameter and its third column are both named produit).
+DO $$
+BEGIN
+    IF to_regtype('dbo.ligne_rapport_production') IS NULL THEN
+        CREATE TYPE dbo.ligne_rapport_production AS (
+            periode               date,
+            periode_fin           date,
+            produit               varchar(10),
+            fabriquees            bigint,
+            piles                 bigint,
+            heures_moulage        numeric(18,4),
+            coupes                bigint,
+            q_theorique           bigint,
+            claies_chargees       bigint,
+            q_chargee             bigint,
+            casse_moulage_pct     numeric(7,3),
+            claies_dechargees     bigint,
+            q_sortie_sechoir      bigint,
+            q_apres_tri           bigint,
+            casse_sechoir_pct     numeric(7,3),
+            wagons                bigint,
+            defournees            bigint,
+            tonnage               numeric(18,3),
+            palettes_depilees     bigint,
+            palettes_recycler     bigint,
+            palettes_transferees  bigint,
+            palettes_camion       bigint,
+            theo_conforme         integer,
+            inv_conforme          integer,
+            theo_2c               integer,
+            inv_2c                integer,
+            theo_recyclage        integer,
+            inv_recyclage         integer,
+            cumul_casses          integer,
+            ecarts                bigint,
+            casses                bigint);
+    END IF;
+END;
+$$;
+GO
+
+-- Report rows per period and product: moulding, drying, kiln and unstacking sums of the files
+-- selected by team and shift, truck loadings and end-of-period stock of every file's product
+-- (those two are tracked per product only). Empty codes and 0 numbers mean no filter.
+CREATE OR REPLACE FUNCTION dbo.P_Rapport_Production(
+    du            date,
+    au            date,
+    regroupement  varchar DEFAULT 'J',
+    equipe        varchar DEFAULT NULL,
+    poste         varchar DEFAULT NULL,
+    ligne         integer DEFAULT NULL,
+    sechoir       integer DEFAULT NULL,
+    four          integer DEFAULT NULL,
+    depilage      integer DEFAULT NULL,
+    produit       varchar DEFAULT NULL)
+RETURNS SETOF dbo.ligne_rapport_production
+LANGUAGE plpgsql STABLE
+AS $$
+#variable_conflict use_column
+DECLARE
+    v_du       date := P_Rapport_Production.du;
+    v_au       date := P_Rapport_Production.au;
+    v_reg      varchar := coalesce(P_Rapport_Production.regroupement, 'J');
+    v_equipe   varchar := nullif(rtrim(P_Rapport_Production.equipe), '');
+    v_poste    varchar := nullif(rtrim(P_Rapport_Production.poste), '');
+    v_ligne    integer := nullif(P_Rapport_Production.ligne, 0);
+    v_sechoir  integer := nullif(P_Rapport_Production.sechoir, 0);
+    v_four     integer := nullif(P_Rapport_Production.four, 0);
+    v_dep      integer := nullif(P_Rapport_Production.depilage, 0);
+    v_produit  varchar := nullif(rtrim(P_Rapport_Production.produit), '');
+BEGIN
+    IF dbo.F_User_Id() IS NULL THEN
+        RAISE EXCEPTION USING ERRCODE = '50001', MESSAGE = 'Session non authentifiée.';
+    END IF;
+
+    RETURN QUERY
+    WITH dos AS (
+        SELECT d.id, dbo.F_Debut_Periode(d.date_operationnelle, v_reg, v_du) AS periode
+        FROM dbo.dossiers_production d
+        JOIN dbo.equipes e ON e.id = d.equipe_id
+        JOIN dbo.postes po ON po.id = d.poste_id
+        WHERE d.date_operationnelle BETWEEN v_du AND v_au
+          AND (v_equipe IS NULL OR e.code = v_equipe)
+          AND (v_poste IS NULL OR po.code = v_poste)
+    ), fab AS (
+        SELECT dos.periode, f.produit_id,
+               sum(f.nb_piles::bigint * (r.briques_par_wagon / r.piles_par_wagon))::bigint AS fabriquees,
+               sum(f.nb_piles)::bigint AS piles,
+               (sum(f.compteur_mouleuse_sec::bigint) / 3600.0)::numeric(18,4) AS heures_moulage,
+               sum(f.compteur_coupeur)::bigint AS coupes,
+               sum(f.q_theorique)::bigint AS q_theorique,
+               sum(f.nb_claies_chargees)::bigint AS claies_chargees,
+               sum(f.q_chargee)::bigint AS q_chargee,
+               (sum(f.q_theorique - f.q_chargee) FILTER (WHERE f.casse_mouleuse_pct IS NOT NULL) * 100.0
+                / nullif(sum(f.q_theorique) FILTER (WHERE f.casse_mouleuse_pct IS NOT NULL), 0))::numeric(7,3) AS casse
+        FROM dos
+        JOIN dbo.fabrication f ON f.dossier_id = dos.id
+        JOIN dbo.references_production r ON r.id = f.reference_id
+        WHERE NOT f.annule AND (v_ligne IS NULL OR f.ligne = v_ligne)
+        GROUP BY dos.periode, f.produit_id
+    ), sec AS (
+        SELECT dos.periode, s.produit_id,
+               sum(s.nb_claies_dechargees)::bigint AS claies_dechargees,
+               sum(s.q_sortie_sechoir)::bigint AS q_sortie_sechoir,
+               sum(s.q_apres_tri)::bigint AS q_apres_tri,
+               (sum(s.q_sortie_sechoir - s.q_apres_tri) FILTER (WHERE s.casse_sechoir_pct IS NOT NULL) * 100.0
+                / nullif(sum(s.q_sortie_sechoir) FILTER (WHERE s.casse_sechoir_pct IS NOT NULL), 0))::numeric(7,3) AS casse
+        FROM dos
+        JOIN dbo.sechage s ON s.dossier_id = dos.id
+        WHERE v_sechoir IS NULL OR s.sechoir = v_sechoir
+        GROUP BY dos.periode, s.produit_id
+    ), fou AS (
+        SELECT dos.periode, s.produit_id,
+               sum(s.nb_wagons)::bigint AS wagons,
+               sum(s.nb_briques)::bigint AS defournees,
+               sum(s.tonnage)::numeric(18,3) AS tonnage
+        FROM dos
+        JOIN dbo.sorties_fours s ON s.dossier_id = dos.id
+        WHERE NOT s.annule AND (v_four IS NULL OR s.four = v_four)
+        GROUP BY dos.periode, s.produit_id
+    ), dep AS (
+        SELECT dos.periode, dp.produit_id,
+               sum(dp.nb_palettes)::bigint AS palettes_depilees,
+               sum(dp.nb_palettes_recycler)::bigint AS palettes_recycler,
+               sum(dp.palettes_transferees)::bigint AS palettes_transferees
+        FROM dos
+        JOIN dbo.depilage dp ON dp.dossier_id = dos.id
+        WHERE v_dep IS NULL OR dp.ligne = v_dep
+        GROUP BY dos.periode, dp.produit_id
+    ), cam AS (
+        SELECT dbo.F_Debut_Periode(e.date_operationnelle, v_reg, v_du) AS periode, e.produit_id,
+               sum(e.nb_palettes)::bigint AS palettes_camion
+        FROM dbo.expeditions e
+        WHERE e.date_operationnelle BETWEEN v_du AND v_au AND NOT e.annule
+        GROUP BY 1, 2
+    ), jours AS (
+        SELECT dbo.F_Debut_Periode(s.date_operationnelle, v_reg, v_du) AS periode, s.*
+        FROM dbo.stock_journees s
+        WHERE s.date_operationnelle BETWEEN v_du AND v_au
+    ), stk AS (
+        -- End-of-period stock: the period's last stock day of the product.
+        SELECT DISTINCT ON (j.periode, j.produit_id)
+               j.periode, j.produit_id, j.theo_conforme, j.inv_conforme, j.theo_2c, j.inv_2c,
+               j.theo_recyclage, j.inv_recyclage, j.cumul_casses,
+               sum(coalesce(j.ecart_conforme, 0) + coalesce(j.ecart_2c, 0) + coalesce(j.ecart_recyclage, 0))
+                   OVER (PARTITION BY j.periode, j.produit_id)::bigint AS ecarts,
+               sum(j.nb_casses) OVER (PARTITION BY j.periode, j.produit_id)::bigint AS casses
+        FROM jours j
+        ORDER BY j.periode, j.produit_id, j.date_operationnelle DESC
+    ), paires AS (
+        SELECT periode, produit_id FROM fab
+        UNION SELECT periode, produit_id FROM sec
+        UNION SELECT periode, produit_id FROM fou
+        UNION SELECT periode, produit_id FROM dep
+        UNION SELECT periode, produit_id FROM cam
+        UNION SELECT periode, produit_id FROM stk
+    )
+    SELECT pa.periode, dbo.F_Fin_Periode(pa.periode, v_reg, v_au), p.code::varchar(10),
+           fab.fabriquees, fab.piles, fab.heures_moulage, fab.coupes, fab.q_theorique, fab.claies_chargees,
+           fab.q_chargee, fab.casse,
+           sec.claies_dechargees, sec.q_sortie_sechoir, sec.q_apres_tri, sec.casse,
+           fou.wagons, fou.defournees, fou.tonnage,
+           dep.palettes_depilees, dep.palettes_recycler, dep.palettes_transferees,
+           cam.palettes_camion,
+           stk.theo_conforme, stk.inv_conforme, stk.theo_2c, stk.inv_2c, stk.theo_recyclage, stk.inv_recyclage,
+           stk.cumul_casses, stk.ecarts, stk.casses
+    FROM paires pa
+    JOIN dbo.produits p ON p.id = pa.produit_id
+    LEFT JOIN fab ON fab.periode = pa.periode AND fab.produit_id = pa.produit_id
+    LEFT JOIN sec ON sec.periode = pa.periode AND sec.produit_id = pa.produit_id
+    LEFT JOIN fou ON fou.periode = pa.periode AND fou.produit_id = pa.produit_id
+    LEFT JOIN dep ON dep.periode = pa.periode AND dep.produit_id = pa.produit_id
+    LEFT JOIN cam ON cam.periode = pa.periode AND cam.produit_id = pa.produit_id
+    LEFT JOIN stk ON stk.periode = pa.periode AND stk.produit_id = pa.produit_id
+    WHERE v_produit IS NULL OR p.code = v_produit
+    ORDER BY pa.periode, p.code;
+END;
+$$;
+GO
