@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -90,6 +91,7 @@ TDialogueForm::TDialogueForm(const QString &titre, const QVector<TChamp> &champs
     DefinirBoutonDefaut(valider);
 
     setFixedSize(l, y + 54 + 10);
+    layout()->activate();
     AppliquerTraductionForme(this);
 }
 

@@ -5,6 +5,7 @@
 #include "app/U_ListeBase.h"
 #include "ui/Controles.h"
 #include "ui/Dialogue.h"
+#include "ui/Export.h"
 #include "ui/Grille.h"
 #include "ui/GrilleColonnes.h"
 #include "ui/Icones.h"
@@ -58,6 +59,8 @@ int main(int argc, char **argv)
     TF_Demo *liste = TF_Base::Creer<TF_Demo>();
     liste->resize(1200, 520);
     Sauver(liste, dossier, QStringLiteral("liste"));
+    EcrireExportPdf(liste->GrilleExport(), liste->TitreExport(), QDir(dossier).filePath(QStringLiteral("liste.pdf")));
+    EcrireExportXlsx(liste->GrilleExport(), liste->TitreExport(), QDir(dossier).filePath(QStringLiteral("liste.xlsx")));
 
     QVector<TChamp> champs = {Champ("Identifiant", gcTexte, "chef", true), Champ("Mot de passe", gcMotDePasse, {}, true),
                               Champ("Nombre de wagons", gcEntier, 12, true), Champ("Poids brique (kg)", gcDecimal, 2.45),
