@@ -11,18 +11,20 @@ LANGUAGE plpgsql
 AS $$
 DECLARE
     v_date        date;
+    v_statut      varchar;
     v_modifiable  boolean;
     v_libelle     varchar;
 BEGIN
-    SELECT d.date_operationnelle, s.modifiable, s.libelle
-      INTO v_date, v_modifiable, v_libelle
+    -- The row is locked on its own, then its status read: a lock taken through a join
+    -- would lose the row when a concurrent status change committed meanwhile.
+    SELECT d.date_operationnelle, d.statut INTO v_date, v_statut
       FROM dbo.dossiers_production d
-      JOIN dbo.statuts_dossier s ON s.code = d.statut
      WHERE d.id = P_Verrou_Dossier.dossier_id
-       FOR NO KEY UPDATE OF d;
+       FOR NO KEY UPDATE;
     IF NOT FOUND THEN
         RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Dossier introuvable.';
     END IF;
+    SELECT s.modifiable, s.libelle INTO v_modifiable, v_libelle FROM dbo.statuts_dossier s WHERE s.code = v_statut;
     IF NOT v_modifiable THEN
         RAISE EXCEPTION USING ERRCODE = '50002',
             MESSAGE = 'Dossier verrouillé (statut « ' || v_libelle || ' ») : modification impossible.';
