@@ -96,8 +96,8 @@ AS $$
         WHERE d.date_operationnelle BETWEEN P_Casse_Evolution.du AND P_Casse_Evolution.au
     ), taux AS (
         SELECT l.periode, l.ligne,
-               (sum(l.perte_m) * 100.0 / nullif(sum(l.base_m), 0))::numeric(7,3) AS moulage,
-               (sum(l.perte_s) * 100.0 / nullif(sum(l.base_s), 0))::numeric(7,3) AS sechage
+               dbo.F_Taux_Casse(sum(l.perte_m), sum(l.base_m)) AS moulage,
+               dbo.F_Taux_Casse(sum(l.perte_s), sum(l.base_s)) AS sechage
         FROM lignes l
         GROUP BY l.periode, l.ligne
     )

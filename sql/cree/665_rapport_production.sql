@@ -94,8 +94,8 @@ BEGIN
                sum(f.q_theorique)::bigint AS q_theorique,
                sum(f.nb_claies_chargees)::bigint AS claies_chargees,
                sum(f.q_chargee)::bigint AS q_chargee,
-               (sum(f.q_theorique - f.q_chargee) FILTER (WHERE f.casse_mouleuse_pct IS NOT NULL) * 100.0
-                / nullif(sum(f.q_theorique) FILTER (WHERE f.casse_mouleuse_pct IS NOT NULL), 0))::numeric(7,3) AS casse
+               dbo.F_Taux_Casse(sum(f.q_theorique - f.q_chargee) FILTER (WHERE f.casse_mouleuse_pct IS NOT NULL),
+                                sum(f.q_theorique) FILTER (WHERE f.casse_mouleuse_pct IS NOT NULL)) AS casse
         FROM dos
         JOIN dbo.fabrication f ON f.dossier_id = dos.id
         JOIN dbo.references_production r ON r.id = f.reference_id
@@ -106,8 +106,8 @@ BEGIN
                sum(s.nb_claies_dechargees)::bigint AS claies_dechargees,
                sum(s.q_sortie_sechoir)::bigint AS q_sortie_sechoir,
                sum(s.q_apres_tri)::bigint AS q_apres_tri,
-               (sum(s.q_sortie_sechoir - s.q_apres_tri) FILTER (WHERE s.casse_sechoir_pct IS NOT NULL) * 100.0
-                / nullif(sum(s.q_sortie_sechoir) FILTER (WHERE s.casse_sechoir_pct IS NOT NULL), 0))::numeric(7,3) AS casse
+               dbo.F_Taux_Casse(sum(s.q_sortie_sechoir - s.q_apres_tri) FILTER (WHERE s.casse_sechoir_pct IS NOT NULL),
+                                sum(s.q_sortie_sechoir) FILTER (WHERE s.casse_sechoir_pct IS NOT NULL)) AS casse
         FROM dos
         JOIN dbo.sechage s ON s.dossier_id = dos.id
         WHERE v_sechoir IS NULL OR s.sechoir = v_sechoir
@@ -160,8 +160,8 @@ BEGIN
     )
     SELECT pa.periode, dbo.F_Fin_Periode(pa.periode, v_reg, v_au), p.code::varchar(10),
            fab.fabriquees, fab.piles, fab.heures_moulage, fab.coupes, fab.q_theorique, fab.claies_chargees,
-           fab.q_chargee, fab.casse,
-           sec.claies_dechargees, sec.q_sortie_sechoir, sec.q_apres_tri, sec.casse,
+           fab.q_chargee, fab.casse::numeric(7,3),
+           sec.claies_dechargees, sec.q_sortie_sechoir, sec.q_apres_tri, sec.casse::numeric(7,3),
            fou.wagons, fou.defournees, fou.tonnage,
            dep.palettes_depilees, dep.palettes_recycler, dep.palettes_transferees,
            cam.palettes_camion,
