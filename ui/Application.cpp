@@ -8,9 +8,12 @@ TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) { 
 
 bool TApplication::notify(QObject *destinataire, QEvent *evenement)
 {
-    bool resultat = false;
-    ExecuterProtege([&] { resultat = QApplication::notify(destinataire, evenement); });
-    return resultat;
+    try {
+        return QApplication::notify(destinataire, evenement);
+    } catch (...) {
+        TraiterExceptionCourante();
+    }
+    return false;
 }
 
 void InstallerAfficheurErreurs()
@@ -18,15 +21,24 @@ void InstallerAfficheurErreurs()
     DefinirAfficheurErreur([](const QString &texte) { Erreur(texte); });
 }
 
+void TraiterExceptionCourante()
+{
+    try {
+        throw;
+    } catch (const std::exception &e) {
+        TraiterErreur(e);
+    } catch (...) {
+        TraiterErreur(EOrmizan(EOrmizan::Interne, QStringLiteral("Erreur inattendue du programme.")));
+    }
+}
+
 bool ExecuterProtege(const std::function<void()> &action)
 {
     try {
         action();
         return true;
-    } catch (const std::exception &e) {
-        TraiterErreur(e);
     } catch (...) {
-        TraiterErreur(EOrmizan(EOrmizan::Interne, QStringLiteral("Erreur inattendue du programme.")));
+        TraiterExceptionCourante();
     }
     return false;
 }

@@ -15,6 +15,8 @@ public:
 // Plugs the error box into the application-wide error handler (done by TApplication;
 // exposed for programs and tests that use a plain QApplication).
 void InstallerAfficheurErreurs();
+// Inside a catch block: hands the exception being handled to the application-wide handler.
+void TraiterExceptionCourante();
 // Runs an action and hands any exception to the application-wide handler.
 // Returns false when the action raised.
 bool ExecuterProtege(const std::function<void()> &action);

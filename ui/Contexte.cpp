@@ -1,4 +1,5 @@
 #include "ui/Contexte.h"
+#include "data/U_Data1.h"
 
 namespace {
 struct TContexte {
@@ -19,6 +20,11 @@ void DefinirContexteUI(std::function<QDate()> aujourdhui, std::function<bool(con
     Contexte().aDroit = std::move(aDroit);
 }
 
-QDate AujourdhuiUI() { return Contexte().aujourdhui ? Contexte().aujourdhui() : QDate::currentDate(); }
+QDate AujourdhuiUI() { return Contexte().aujourdhui ? Contexte().aujourdhui() : AujourdhuiServeur(); }
 
-bool ADroitUI(const QString &droit) { return Contexte().aDroit && Contexte().aDroit(droit); }
+bool ADroitUI(const QString &droit)
+{
+    if (Contexte().aDroit)
+        return Contexte().aDroit(droit);
+    return Data1() && Data1()->ADroit(droit);
+}

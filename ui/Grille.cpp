@@ -283,7 +283,7 @@ TGrille::TGrille(QWidget *parent, TRequete *source) : QFrame(parent)
 
 void TGrille::MettreAJourParties()
 {
-    FPied->setVisible(Modele()->ADesResumes());
+    FPied->setVisible(true);
     FPied->updateGeometry();
     FPied->update();
     FGroupes->MettreAJour();

@@ -4,6 +4,10 @@
 #include "ui/U_Langue.h"
 
 #include <QApplication>
+#include <QDrag>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -51,6 +55,37 @@ QSize TEnteteGrille::sectionSizeFromContents(int logicalIndex) const
     const QRect r = fontMetrics().boundingRect(QRect(0, 0, largeur, 10000), Qt::AlignCenter | Qt::TextWordWrap, texte);
     s.setHeight(qMax(s.height(), r.height() + 10));
     return s;
+}
+
+const char *const TEnteteGrille::TypeGlisse = "application/x-ormizan-colonne";
+
+void TEnteteGrille::mousePressEvent(QMouseEvent *event)
+{
+    FSectionPressee = event->button() == Qt::LeftButton ? logicalIndexAt(event->position().toPoint()) : -1;
+    FPointPresse = event->position().toPoint();
+    QHeaderView::mousePressEvent(event);
+}
+
+// Leaving the header upwards turns the press into a drag towards the group-by box;
+// the header first ends its own move of the section where it started.
+void TEnteteGrille::mouseMoveEvent(QMouseEvent *event)
+{
+    if (FSectionPressee >= 0 && (event->buttons() & Qt::LeftButton) && event->position().y() < -8) {
+        const int section = FSectionPressee;
+        FSectionPressee = -1;
+        QMouseEvent relache(QEvent::MouseButtonRelease, QPointF(FPointPresse), QPointF(mapToGlobal(FPointPresse)),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QHeaderView::mouseReleaseEvent(&relache);
+        auto *donnees = new QMimeData;
+        donnees->setData(QString::fromLatin1(TypeGlisse), QByteArray::number(section));
+        auto *glisse = new QDrag(this);
+        glisse->setMimeData(donnees);
+        const QRect r(sectionViewportPosition(section), 0, sectionSize(section), height());
+        glisse->setPixmap(viewport()->grab(r));
+        glisse->exec(Qt::MoveAction);
+        return;
+    }
+    QHeaderView::mouseMoveEvent(event);
 }
 
 QSize TEnteteGrille::sizeHint() const
@@ -187,7 +222,30 @@ TBoiteGroupes::TBoiteGroupes(TGrille *grille) : QFrame(grille), FGrille(grille)
     FDisposition->addWidget(FAide);
     FDisposition->addStretch(1);
     setMinimumHeight(34);
+    setAcceptDrops(true);
     MettreAJour();
+}
+
+void TBoiteGroupes::dragEnterEvent(QDragEnterEvent *event)
+{
+    // A column of another grid is refused.
+    const QObject *source = event->source();
+    if (event->mimeData()->hasFormat(QString::fromLatin1(TEnteteGrille::TypeGlisse))
+        && (!source || source == FGrille->Vue()->header()))
+        event->acceptProposedAction();
+}
+
+void TBoiteGroupes::dropEvent(QDropEvent *event)
+{
+    if (event->source() && event->source() != FGrille->Vue()->header())
+        return;
+    bool ok = false;
+    const int colonne = event->mimeData()->data(QString::fromLatin1(TEnteteGrille::TypeGlisse)).toInt(&ok);
+    TModeleGrille *m = FGrille->Modele();
+    if (!ok || colonne < 0 || colonne >= m->NbColonnes() || m->ColonnesGroupes().contains(colonne))
+        return;
+    m->Grouper(colonne, int(m->ColonnesGroupes().size()));
+    event->acceptProposedAction();
 }
 
 void TBoiteGroupes::MettreAJour()
@@ -196,7 +254,7 @@ void TBoiteGroupes::MettreAJour()
     FPuces.clear();
     const TModeleGrille *m = FGrille->Modele();
     const QVector<int> groupes = m->ColonnesGroupes();
-    FAide->setText(Traduire(QStringLiteral("Clic droit sur un en-tête de colonne pour grouper par cette colonne")));
+    FAide->setText(Traduire(QStringLiteral("Faites glisser ici un en-tête de colonne pour grouper par cette colonne")));
     FAide->setVisible(groupes.isEmpty());
     for (int niveau = 0; niveau < groupes.size(); ++niveau) {
         const int colonne = groupes.at(niveau);

@@ -14,14 +14,22 @@ class TGrille;
 class TVueGrille;
 
 // Header whose captions wrap over several lines: its height follows the captions.
+// A caption dragged upwards out of the header can be dropped on the group-by box.
 class TEnteteGrille : public QHeaderView {
     Q_OBJECT
 public:
     explicit TEnteteGrille(QWidget *parent = nullptr);
     QSize sizeHint() const override;
+    static const char *const TypeGlisse; // mime type of a dragged column
 
 protected:
     QSize sectionSizeFromContents(int logicalIndex) const override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    int FSectionPressee = -1;
+    QPoint FPointPresse;
 };
 
 // Cell painter: Booleans as a centred check box.
@@ -69,6 +77,10 @@ public:
     explicit TBoiteGroupes(TGrille *grille);
     void MettreAJour();
     QStringList Libelles() const; // captions shown, in level order
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     TGrille *FGrille;

@@ -340,7 +340,7 @@ QString TModeleGrille::TexteGroupe(const QModelIndex &groupe) const
     const int colonne = FGroupes.at(n->niveau);
     QString valeur = n->lignes.isEmpty() ? QString() : Texte(n->lignes.first(), colonne);
     if (valeur.isEmpty())
-        valeur = QStringLiteral("(vide)");
+        valeur = Traduire(QStringLiteral("(vide)"));
     return TitreColonne(colonne) + QStringLiteral(" : ") + valeur;
 }
 
@@ -389,14 +389,6 @@ QString TModeleGrille::TexteResumes(const QModelIndex &groupe, int colonne) cons
     return t.join(QLatin1Char('\n'));
 }
 
-bool TModeleGrille::ADesResumes() const
-{
-    for (const TColonne &c : FColonnes)
-        if (!c.Spec.Resumes.isEmpty())
-            return true;
-    return false;
-}
-
 // ---------------------------------------------------------------- filters
 
 void TModeleGrille::DefinirRecherche(const QString &texte)
@@ -435,10 +427,11 @@ QString TModeleGrille::TexteFiltre() const
     for (auto it = FFiltres.cbegin(); it != FFiltres.cend(); ++it) {
         QStringList valeurs;
         for (const QString &v : it.value())
-            valeurs.append(v.isEmpty() ? QStringLiteral("(vide)") : v);
-        parties.append(TitreColonne(it.key()) + QStringLiteral(" = ") + valeurs.join(QStringLiteral(" ou ")));
+            valeurs.append(v.isEmpty() ? Traduire(QStringLiteral("(vide)")) : v);
+        parties.append(TitreColonne(it.key()) + QStringLiteral(" = ")
+                       + valeurs.join(QLatin1Char(' ') + Traduire(QStringLiteral("ou")) + QLatin1Char(' ')));
     }
-    return parties.join(QStringLiteral(" et "));
+    return parties.join(QLatin1Char(' ') + Traduire(QStringLiteral("et")) + QLatin1Char(' '));
 }
 
 QStringList TModeleGrille::ValeursDistinctes(int colonne) const

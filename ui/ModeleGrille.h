@@ -67,7 +67,6 @@ public:
     // Summaries of a column over a group row (invalid index = all shown rows).
     QVariant ValeurResume(const QModelIndex &groupe, int colonne, TResume resume) const;
     QString TexteResumes(const QModelIndex &groupe, int colonne) const; // one line per summary
-    bool ADesResumes() const;
 
     // Find text (every word must appear in some visible column) and column filters.
     void DefinirRecherche(const QString &texte);

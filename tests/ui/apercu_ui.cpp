@@ -62,6 +62,11 @@ int main(int argc, char **argv)
     EcrireExportPdf(liste->GrilleExport(), liste->TitreExport(), QDir(dossier).filePath(QStringLiteral("liste.pdf")));
     EcrireExportXlsx(liste->GrilleExport(), liste->TitreExport(), QDir(dossier).filePath(QStringLiteral("liste.xlsx")));
 
+    liste->vue->Modele()->Degrouper(0);
+    liste->vue->Modele()->DefinirFiltre(liste->vue->Modele()->ColonneDuChamp(QStringLiteral("valide")), {QStringLiteral("Oui")});
+    liste->vue->Grille()->AfficherRecherche(true);
+    Sauver(liste, dossier, QStringLiteral("liste_filtre"));
+
     QVector<TChamp> champs = {Champ("Identifiant", gcTexte, "chef", true), Champ("Mot de passe", gcMotDePasse, {}, true),
                               Champ("Nombre de wagons", gcEntier, 12, true), Champ("Poids brique (kg)", gcDecimal, 2.45),
                               Champ("Date d'effet", gcDate, QDate(2026, 12, 1)), Champ("Heure de début", gcHeure, QTime(6, 0)),

@@ -7,6 +7,7 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
 
 namespace {
@@ -139,13 +140,25 @@ void TestGrille::groupesEtResumes()
     QVERIFY(!b.vue->rootIsDecorated());
     QVERIFY(!b.vue->header()->isSectionHidden(b.col("produit")));
     QVERIFY(b.vue->Grille()->BoiteGroupes()->Libelles().isEmpty());
+
+    // A caption dropped on the group-by box groups by that column.
+    QMimeData donnees;
+    donnees.setData(QString::fromLatin1(TEnteteGrille::TypeGlisse), QByteArray::number(b.col("produit")));
+    TBoiteGroupes *boite = b.vue->Grille()->BoiteGroupes();
+    QDragEnterEvent entree(QPoint(5, 5), Qt::MoveAction, &donnees, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(boite, &entree);
+    QVERIFY(entree.isAccepted());
+    QDropEvent depot(QPointF(5, 5), Qt::MoveAction, &donnees, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(boite, &depot);
+    QCOMPARE(m->ColonnesGroupes(), QVector<int>{b.col("produit")});
+    QCOMPARE(m->rowCount(), 2);
 }
 
 void TestGrille::largeurs_data()
 {
     QTest::addColumn<QString>("spec");
-    QTest::addColumn<QString>("contenu"); // text put in every row of the column ("" = Null)
-    QTest::addColumn<int>("attendu");     // -1: caption or content width, checked against bounds
+    QTest::addColumn<QString>("contenu"); // text of every row
+    QTest::addColumn<int>("attendu");
     QTest::newRow("texte très long coupé à 420") << "x|Texte" << QString(200, QLatin1Char('W')) << 420;
     QTest::newRow("L= au-delà de 420 coupé") << "x|Texte||L=900" << "a" << 420;
     QTest::newRow("L= 300") << "x|Texte||L=300" << "a" << 300;
