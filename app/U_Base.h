@@ -72,6 +72,7 @@ private:
 };
 
 // Class reference of a screen, used by the main window to create screens and find pages.
+// Every screen class declares Q_OBJECT (its class name makes its key).
 struct TF_BaseClass {
     const QMetaObject *Meta = nullptr;
     std::function<TF_Base *(QWidget *AOwner)> Creer;

@@ -39,7 +39,7 @@ TVueGrille::TVueGrille(TGrille *grille) : QTreeView(grille), FGrille(grille)
     setRootIsDecorated(false);
     setExpandsOnDoubleClick(true);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem); // heights of visible rows only
     header()->setSortIndicator(-1, Qt::AscendingOrder);
     header()->setSortIndicatorShown(true);
     setSortingEnabled(true);
@@ -48,6 +48,8 @@ TVueGrille::TVueGrille(TGrille *grille) : QTreeView(grille), FGrille(grille)
     FIndicateur = new TIndicateurLigne(this);
 
     connect(header(), &QHeaderView::customContextMenuRequested, this, &TVueGrille::MenuEntete);
+    // Wrapped cells take the height their new width needs.
+    connect(header(), &QHeaderView::sectionResized, this, [this] { scheduleDelayedItemsLayout(); });
     connect(header(), &QHeaderView::sectionHandleDoubleClicked, this,
             [this](int colonne) { AjusterColonne(colonne, 300); });
     connect(FModele, &QAbstractItemModel::modelAboutToBeReset, this, &TVueGrille::MemoriserCourante);

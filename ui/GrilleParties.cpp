@@ -127,7 +127,17 @@ void TDelegueGrille::paint(QPainter *painter, const QStyleOptionViewItem &option
 
 QSize TDelegueGrille::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    QSize s = QStyledItemDelegate::sizeHint(option, index);
+    // Wrapped text is measured in the column's width.
+    QStyleOptionViewItem opt = option;
+    if (const auto *vue = qobject_cast<const TVueGrille *>(option.widget)) {
+        int largeur = vue->header()->sectionSize(index.column());
+        if (vue->header()->visualIndex(index.column()) == 0)
+            for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+                largeur -= vue->indentation();
+        opt.rect = QRect(0, 0, qMax(1, largeur), qMax(1, option.rect.height())); // a valid rect wraps
+        opt.features |= QStyleOptionViewItem::WrapText;
+    }
+    QSize s = QStyledItemDelegate::sizeHint(opt, index);
     s.setHeight(qMax(s.height(), 24));
     if (index.data(TModeleGrille::RoleGroupe).toBool()) {
         const auto *vue = qobject_cast<const TVueGrille *>(option.widget);

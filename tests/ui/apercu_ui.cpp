@@ -12,6 +12,7 @@
 #include "ui/Contexte.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QDir>
 #include <QLabel>
 #include <QTabWidget>
@@ -65,6 +66,7 @@ int main(int argc, char **argv)
     liste->vue->Modele()->Degrouper(0);
     liste->vue->Modele()->DefinirFiltre(liste->vue->Modele()->ColonneDuChamp(QStringLiteral("valide")), {QStringLiteral("Oui")});
     liste->vue->Grille()->AfficherRecherche(true);
+    liste->vue->header()->resizeSection(liste->vue->Modele()->ColonneDuChamp(QStringLiteral("saisi_le")), 70);
     Sauver(liste, dossier, QStringLiteral("liste_filtre"));
 
     QVector<TChamp> champs = {Champ("Identifiant", gcTexte, "chef", true), Champ("Mot de passe", gcMotDePasse, {}, true),

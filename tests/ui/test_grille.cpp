@@ -47,6 +47,7 @@ private Q_SLOTS:
     void filtresEtRecherche();
     void rechercheIncrementale();
     void triEtVue();
+    void retourALaLigne();
 };
 
 void TestGrille::presentation_data()
@@ -311,6 +312,20 @@ void TestGrille::triEtVue()
     QVERIFY(!b.vue->header()->stretchLastSection());
     QVERIFY(b.vue->wordWrap());
     QCOMPARE(b.vue->textElideMode(), Qt::ElideNone);
+}
+
+// A narrowed column wraps its cells and its caption over several lines.
+void TestGrille::retourALaLigne()
+{
+    TBanc b(JeuProduction(), {"id|N°", "saisi_le|Saisie de l'enregistrement|DT"});
+    QVERIFY(QTest::qWaitForWindowExposed(&b.fenetre));
+    const QModelIndex i = b.m()->IndexLigne(0, 1);
+    const int hauteur = b.vue->visualRect(i).height();
+    const int entete = b.vue->header()->height();
+    b.vue->header()->resizeSection(1, 70);
+    QTest::qWait(20);
+    QVERIFY2(b.vue->visualRect(i).height() > hauteur + 8, qPrintable(QString::number(b.vue->visualRect(i).height())));
+    QVERIFY(b.vue->header()->height() > entete + 8);
 }
 
 QTEST_MAIN(TestGrille)
