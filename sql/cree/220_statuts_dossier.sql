@@ -61,66 +61,58 @@ BEGIN
 END;
 $$;
 
+-- Blocking items of a file: a moulding line or a dryer (1 or 2) with nothing recorded.
+-- The control list shows them; the status update after every entry only needs them.
+CREATE OR REPLACE FUNCTION dbo.F_Controle_Bloquants(dossier_id integer)
+RETURNS TABLE (ordre integer, rubrique text, message text)
+LANGUAGE sql STABLE
+AS $$
+    SELECT 10 + n.n, 'Fabrication ligne ' || n.n, 'Données de fabrication non enregistrées.'
+    FROM (VALUES (1), (2)) AS n (n)
+    WHERE NOT EXISTS (SELECT 1 FROM dbo.fabrication f
+                       WHERE f.dossier_id = F_Controle_Bloquants.dossier_id AND f.ligne = n.n AND NOT f.annule)
+    UNION ALL
+    SELECT 20 + n.n, 'Séchoir ' || n.n, 'Données du séchoir non enregistrées.'
+    FROM (VALUES (1), (2)) AS n (n)
+    WHERE NOT EXISTS (SELECT 1 FROM dbo.sechage s
+                       WHERE s.dossier_id = F_Controle_Bloquants.dossier_id AND s.sechoir = n.n)
+$$;
+
 -- Control list of a file: for line, dryer, unstacking line and kiln 1 then 2, what is
 -- missing (BLOQUANT for moulding and drying, AVERTISSEMENT for unstacking and kiln exits)
 -- and every anomaly of the computed records; one OK row when there is nothing to report.
 CREATE OR REPLACE FUNCTION dbo.F_Controle_Dossier(dossier_id integer)
 RETURNS TABLE (ordre integer, rubrique varchar(40), niveau varchar(15), message varchar(400))
-LANGUAGE plpgsql STABLE
+LANGUAGE sql STABLE
 AS $$
-#variable_conflict use_column
-DECLARE
-    v_id    integer := F_Controle_Dossier.dossier_id;
-    v_rien  boolean := true;
-    n       integer;
-BEGIN
-    FOR n IN 1..2 LOOP
-        IF NOT EXISTS (SELECT 1 FROM dbo.fabrication f
-                        WHERE f.dossier_id = v_id AND f.ligne = n AND NOT f.annule) THEN
-            RETURN QUERY SELECT 10 + n, ('Fabrication ligne ' || n)::varchar(40), 'BLOQUANT'::varchar(15),
-                                'Données de fabrication non enregistrées.'::varchar(400);
-        ELSE
-            RETURN QUERY SELECT 10 + n, ('Fabrication ligne ' || n || ' - ' || p.code)::varchar(40),
-                                'AVERTISSEMENT'::varchar(15), f.anomalie_mouleuse::varchar(400)
-                           FROM dbo.fabrication f
-                           JOIN dbo.produits p ON p.id = f.produit_id
-                          WHERE f.dossier_id = v_id AND f.ligne = n AND NOT f.annule
-                            AND f.anomalie_mouleuse IS NOT NULL
-                          ORDER BY f.ordre;
-        END IF;
-        v_rien := v_rien AND NOT FOUND;
-
-        IF NOT EXISTS (SELECT 1 FROM dbo.sechage s WHERE s.dossier_id = v_id AND s.sechoir = n) THEN
-            RETURN QUERY SELECT 20 + n, ('Séchoir ' || n)::varchar(40), 'BLOQUANT'::varchar(15),
-                                'Données du séchoir non enregistrées.'::varchar(400);
-        ELSE
-            RETURN QUERY SELECT 20 + n, ('Séchoir ' || n || ' - ' || p.code)::varchar(40),
-                                'AVERTISSEMENT'::varchar(15), s.anomalie_sechoir::varchar(400)
-                           FROM dbo.sechage s
-                           JOIN dbo.produits p ON p.id = s.produit_id
-                          WHERE s.dossier_id = v_id AND s.sechoir = n AND s.anomalie_sechoir IS NOT NULL
-                          ORDER BY p.code;
-        END IF;
-        v_rien := v_rien AND NOT FOUND;
-
-        IF NOT EXISTS (SELECT 1 FROM dbo.depilage x WHERE x.dossier_id = v_id AND x.ligne = n) THEN
-            RETURN QUERY SELECT 30 + n, ('Dépilage ligne ' || n)::varchar(40), 'AVERTISSEMENT'::varchar(15),
-                                'Aucune saisie : confirmer l''absence de dépilage.'::varchar(400);
-            v_rien := false;
-        END IF;
-
-        IF NOT EXISTS (SELECT 1 FROM dbo.sorties_fours sf
-                        WHERE sf.dossier_id = v_id AND sf.four = n AND NOT sf.annule) THEN
-            RETURN QUERY SELECT 40 + n, ('Four ' || n)::varchar(40), 'AVERTISSEMENT'::varchar(15),
-                                'Aucune sortie enregistrée : confirmer l''absence de sortie.'::varchar(400);
-            v_rien := false;
-        END IF;
-    END LOOP;
-
-    IF v_rien THEN
-        RETURN QUERY SELECT 0, 'Dossier'::varchar(40), 'OK'::varchar(15), 'Dossier complet et cohérent.'::varchar(400);
-    END IF;
-END;
+    WITH n (n) AS (VALUES (1), (2)),
+    lignes AS (
+        SELECT b.ordre, 0 AS rang, b.rubrique, 'BLOQUANT' AS niveau, b.message
+        FROM dbo.F_Controle_Bloquants(F_Controle_Dossier.dossier_id) b
+        UNION ALL
+        SELECT 10 + f.ligne, f.ordre, 'Fabrication ligne ' || f.ligne || ' - ' || p.code, 'AVERTISSEMENT', f.anomalie_mouleuse
+        FROM dbo.fabrication f JOIN dbo.produits p ON p.id = f.produit_id
+        WHERE f.dossier_id = F_Controle_Dossier.dossier_id AND NOT f.annule AND f.anomalie_mouleuse IS NOT NULL
+        UNION ALL
+        SELECT 20 + s.sechoir, 1, 'Séchoir ' || s.sechoir || ' - ' || p.code, 'AVERTISSEMENT', s.anomalie_sechoir
+        FROM dbo.sechage s JOIN dbo.produits p ON p.id = s.produit_id
+        WHERE s.dossier_id = F_Controle_Dossier.dossier_id AND s.anomalie_sechoir IS NOT NULL
+        UNION ALL
+        SELECT 30 + n.n, 0, 'Dépilage ligne ' || n.n, 'AVERTISSEMENT', 'Aucune saisie : confirmer l''absence de dépilage.'
+        FROM n WHERE NOT EXISTS (SELECT 1 FROM dbo.depilage x
+                                  WHERE x.dossier_id = F_Controle_Dossier.dossier_id AND x.ligne = n.n)
+        UNION ALL
+        SELECT 40 + n.n, 0, 'Four ' || n.n, 'AVERTISSEMENT', 'Aucune sortie enregistrée : confirmer l''absence de sortie.'
+        FROM n WHERE NOT EXISTS (SELECT 1 FROM dbo.sorties_fours sf
+                                  WHERE sf.dossier_id = F_Controle_Dossier.dossier_id AND sf.four = n.n AND NOT sf.annule)
+    ), tout AS (
+        SELECT * FROM lignes
+        UNION ALL
+        SELECT 0, 0, 'Dossier', 'OK', 'Dossier complet et cohérent.' WHERE NOT EXISTS (SELECT 1 FROM lignes)
+    )
+    SELECT t.ordre, t.rubrique::varchar(40), t.niveau::varchar(15), t.message::varchar(400)
+    FROM tout t
+    ORDER BY t.ordre, t.rang, t.rubrique
 $$;
 
 -- Status update after an entry, inside the entry's transaction: DRAFT becomes READY once no
@@ -139,7 +131,7 @@ BEGIN
     IF v_statut NOT IN ('DRAFT', 'READY', 'CHEF_VALIDATED') THEN
         RETURN;
     END IF;
-    v_complet := NOT EXISTS (SELECT 1 FROM dbo.F_Controle_Dossier(v_id) c WHERE c.niveau = 'BLOQUANT');
+    v_complet := NOT EXISTS (SELECT 1 FROM dbo.F_Controle_Bloquants(v_id));
 
     IF v_statut = 'DRAFT' AND v_complet THEN
         PERFORM dbo.P_Changer_Statut(v_id, 'READY', 'AUTO', 'Toutes les rubriques sont enregistrées');

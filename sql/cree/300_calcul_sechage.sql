@@ -20,87 +20,62 @@ BEGIN
 END;
 $$;
 
--- Recomputes one dryer record (file, dryer, product): pieces out of the dryer, pieces after
--- sorting from the line's stop movements, and the breakage rate or the anomaly that
--- prevents it. Does nothing when the record does not exist. Internal (no right).
+-- Recomputes the dryer records of a file's dryer, of one product or (produit_id NULL) of
+-- all of them, in one statement: pieces out of the dryer, pieces after sorting from the
+-- line's stop movements, and the breakage rate or the anomaly that prevents it. A product
+-- without reference at the file's date is refused. Internal (no right).
 CREATE OR REPLACE FUNCTION dbo.P_Calculer_Sechage(dossier_id integer, sechoir integer, produit_id integer)
 RETURNS void
 LANGUAGE plpgsql
 AS $$
-DECLARE
-    v_dossier  integer := P_Calculer_Sechage.dossier_id;
-    v_sechoir  integer := P_Calculer_Sechage.sechoir;
-    v_produit  integer := P_Calculer_Sechage.produit_id;
-    v_id       integer;
-    v_decharge integer;
-    v_date     date;
-    v_ref      dbo.references_production;
-    v_butee    bigint;
-    v_claies   bigint;
-    v_sortie   integer;
-    v_tri      integer;
-    v_taux     numeric(7,3);
-    v_anomalie varchar(300);
 BEGIN
-    SELECT s.id, s.nb_claies_dechargees, d.date_operationnelle
-      INTO v_id, v_decharge, v_date
-      FROM dbo.sechage s
-      JOIN dbo.dossiers_production d ON d.id = s.dossier_id
-     WHERE s.dossier_id = v_dossier AND s.sechoir = v_sechoir AND s.produit_id = v_produit;
-    IF v_id IS NULL THEN
-        RETURN;
-    END IF;
-    v_ref := dbo.F_Reference_Exigee(v_produit, v_date);
-
-    -- Both stay NULL when the line has no segment of this product.
-    SELECT sum(f.compteur_butee), sum(f.nb_claies_chargees)
-      INTO v_butee, v_claies
-      FROM dbo.fabrication f
-     WHERE f.dossier_id = v_dossier AND f.ligne = v_sechoir AND f.produit_id = v_produit AND NOT f.annule;
-
-    v_sortie := v_decharge * v_ref.pieces_par_claie;
-    v_tri := v_butee * v_ref.pieces_par_butee;
-
-    IF v_sortie = 0 THEN
-        v_anomalie := 'Quantité sortie séchoir nulle : Non calculable.';
-    ELSIF v_butee IS NULL THEN
-        v_anomalie := 'Aucune butée saisie pour ce produit en fabrication ligne ' || v_sechoir || ' : Non calculable.';
-    ELSIF v_tri > v_sortie THEN
-        v_anomalie := 'Anomalie : quantité après tri (' || v_tri || ') supérieure à la quantité sortie séchoir ('
-                      || v_sortie || '). Vérifier les claies déchargées et le compteur de butée.';
-    ELSE
-        v_taux := round((v_sortie - v_tri) * 100.0 / v_sortie, 3);
-    END IF;
-
     UPDATE dbo.sechage s
-       SET nb_claies_chargees = v_claies,
-           compteur_butee_utilise = v_butee,
-           reference_id = v_ref.id,
-           ref_pieces_par_claie = v_ref.pieces_par_claie,
-           ref_pieces_par_butee = v_ref.pieces_par_butee,
-           q_sortie_sechoir = v_sortie,
-           q_apres_tri = v_tri,
-           casse_sechoir_pct = v_taux,
-           anomalie_sechoir = v_anomalie
-     WHERE s.id = v_id;
+       SET nb_claies_chargees = c.claies,
+           compteur_butee_utilise = c.butee,
+           reference_id = c.ref_id,
+           ref_pieces_par_claie = c.par_claie,
+           ref_pieces_par_butee = c.par_butee,
+           q_sortie_sechoir = c.sortie,
+           q_apres_tri = c.tri,
+           casse_sechoir_pct = CASE WHEN c.sortie = 0 OR c.butee IS NULL OR c.tri > c.sortie THEN NULL
+                                    ELSE round((c.sortie - c.tri) * 100.0 / c.sortie, 3) END,
+           anomalie_sechoir = CASE
+               WHEN c.sortie = 0 THEN 'Quantité sortie séchoir nulle : Non calculable.'
+               WHEN c.butee IS NULL THEN 'Aucune butée saisie pour ce produit en fabrication ligne ' || s.sechoir
+                                         || ' : Non calculable.'
+               WHEN c.tri > c.sortie THEN 'Anomalie : quantité après tri (' || c.tri
+                                          || ') supérieure à la quantité sortie séchoir (' || c.sortie
+                                          || '). Vérifier les claies déchargées et le compteur de butée.'
+           END
+      FROM (SELECT x.id, r.id AS ref_id, r.pieces_par_claie AS par_claie, r.pieces_par_butee AS par_butee,
+                   m.butee, m.claies,
+                   x.nb_claies_dechargees * r.pieces_par_claie AS sortie,
+                   (m.butee * r.pieces_par_butee)::integer AS tri
+              FROM dbo.sechage x
+              JOIN dbo.dossiers_production d ON d.id = x.dossier_id
+              -- the reference in force at the file's date; none refuses the whole entry
+              CROSS JOIN LATERAL (SELECT coalesce(f.id, (dbo.F_Reference_Exigee(x.produit_id, d.date_operationnelle)).id) AS id
+                                    FROM (SELECT 1) un
+                                    LEFT JOIN dbo.F_Reference(x.produit_id, d.date_operationnelle) f ON true) k
+              JOIN dbo.references_production r ON r.id = k.id
+              -- the line's stop movements and racks loaded for the product (NULL without any segment)
+              CROSS JOIN LATERAL (SELECT sum(f.compteur_butee) AS butee, sum(f.nb_claies_chargees) AS claies
+                                    FROM dbo.fabrication f
+                                   WHERE f.dossier_id = x.dossier_id AND f.ligne = x.sechoir
+                                     AND f.produit_id = x.produit_id AND NOT f.annule) m
+             WHERE x.dossier_id = P_Calculer_Sechage.dossier_id AND x.sechoir = P_Calculer_Sechage.sechoir
+               AND (P_Calculer_Sechage.produit_id IS NULL OR x.produit_id = P_Calculer_Sechage.produit_id)) c
+     WHERE s.id = c.id;
 END;
 $$;
 
--- Recomputes every product record of a file's dryer, one by one. Internal (no right).
+-- Recomputes every product record of a file's dryer. Internal (no right).
 CREATE OR REPLACE FUNCTION dbo.P_Calculer_Sechoir(dossier_id integer, sechoir integer)
 RETURNS void
 LANGUAGE plpgsql
 AS $$
-DECLARE
-    v_produit integer;
 BEGIN
-    FOR v_produit IN
-        SELECT s.produit_id FROM dbo.sechage s
-         WHERE s.dossier_id = P_Calculer_Sechoir.dossier_id AND s.sechoir = P_Calculer_Sechoir.sechoir
-         ORDER BY s.id
-    LOOP
-        PERFORM dbo.P_Calculer_Sechage(P_Calculer_Sechoir.dossier_id, P_Calculer_Sechoir.sechoir, v_produit);
-    END LOOP;
+    PERFORM dbo.P_Calculer_Sechage(P_Calculer_Sechoir.dossier_id, P_Calculer_Sechoir.sechoir, NULL);
 END;
 $$;
 GO

@@ -3,71 +3,44 @@
 -- audit triggers store that text once, when they write a journal line.
 
 -- User label of a column name, or NULL for a technical column that is never shown.
+-- A constant object of the 59 names (folded once when a query is planned), cheap for every
+-- value of every journal line.
 CREATE OR REPLACE FUNCTION dbo.F_Libelle_Champ(champ varchar)
 RETURNS varchar
 LANGUAGE sql IMMUTABLE
 AS $$
-    SELECT (CASE lower(F_Libelle_Champ.champ)
-        WHEN 'produit_id' THEN 'Produit'
-        WHEN 'ligne' THEN 'Ligne'
-        WHEN 'sechoir' THEN 'Séchoir'
-        WHEN 'four' THEN 'Four'
-        WHEN 'ordre' THEN 'N° du produit dans le poste'
-        WHEN 'heure_changement' THEN 'Heure du changement de filière'
-        WHEN 'nb_piles' THEN 'Piles'
-        WHEN 'compteur_mouleuse_sec' THEN 'Compteur de moulage (s)'
-        WHEN 'nb_claies_chargees' THEN 'Claies chargées'
-        WHEN 'compteur_coupeur' THEN 'Coupes'
-        WHEN 'compteur_butee' THEN 'Mouvements de butée'
-        WHEN 'q_theorique' THEN 'Quantité théorique'
-        WHEN 'q_chargee' THEN 'Quantité chargée'
-        WHEN 'casse_mouleuse_pct' THEN 'Casse moulage (%)'
-        WHEN 'anomalie_mouleuse' THEN 'Anomalie'
-        WHEN 'anomalie_sechoir' THEN 'Anomalie'
-        WHEN 'nb_claies_dechargees' THEN 'Claies déchargées'
-        WHEN 'q_sortie_sechoir' THEN 'Quantité sortie séchoir'
-        WHEN 'q_apres_tri' THEN 'Quantité après tri'
-        WHEN 'casse_sechoir_pct' THEN 'Casse séchoir (%)'
-        WHEN 'nb_palettes' THEN 'Palettes'
-        WHEN 'nb_palettes_recycler' THEN 'Palettes à recycler'
-        WHEN 'nb_briques' THEN 'Briques'
-        WHEN 'nb_wagons' THEN 'Wagons'
-        WHEN 'tonnage' THEN 'Tonnage (t)'
-        WHEN 'observation' THEN 'Observation'
-        WHEN 'annule' THEN 'Annulé'
-        WHEN 'motif_annulation' THEN 'Motif d''annulation'
-        WHEN 'statut' THEN 'Statut'
-        WHEN 'date_heure' THEN 'Date et heure'
-        WHEN 'camion' THEN 'Camion'
-        WHEN 'destination' THEN 'Destination'
-        WHEN 'reference' THEN 'Référence'
-        WHEN 'commentaire' THEN 'Commentaire'
-        WHEN 'nb_declasses_2c' THEN 'Déclassées 2e choix'
-        WHEN 'nb_casses' THEN 'Casses'
-        WHEN 'inv_conforme' THEN 'Inventaire conforme'
-        WHEN 'inv_2c' THEN 'Inventaire 2e choix'
-        WHEN 'inv_recyclage' THEN 'Inventaire attente recyclage'
-        WHEN 'login' THEN 'Identifiant'
-        WHEN 'nom_complet' THEN 'Nom'
-        WHEN 'role_id' THEN 'Profil'
-        WHEN 'actif' THEN 'Actif'
-        WHEN 'valeur' THEN 'Valeur'
-        WHEN 'nom' THEN 'Nom'
-        WHEN 'chef_equipe' THEN 'Chef d''équipe'
-        WHEN 'libelle' THEN 'Libellé'
-        WHEN 'heure_debut' THEN 'Début'
-        WHEN 'heure_fin' THEN 'Fin'
-        WHEN 'texte' THEN 'Texte'
-        WHEN 'type' THEN 'Type'
-        WHEN 'date_effet' THEN 'Date d''effet'
-        WHEN 'date_reference' THEN 'Date de référence'
-        WHEN 'duree_jours' THEN 'Durée (jours)'
-        WHEN 'motif' THEN 'Motif'
-        WHEN 'equipe_matin' THEN 'Équipe matin'
-        WHEN 'equipe_apres_midi' THEN 'Équipe après-midi'
-        WHEN 'equipe_nuit' THEN 'Équipe nuit'
-        WHEN 'equipe_repos' THEN 'Équipe au repos'
-    END)::varchar(128)
+    SELECT ('{
+        "produit_id": "Produit", "ligne": "Ligne",
+        "sechoir": "Séchoir", "four": "Four",
+        "ordre": "N° du produit dans le poste", "heure_changement": "Heure du changement de filière",
+        "nb_piles": "Piles", "compteur_mouleuse_sec": "Compteur de moulage (s)",
+        "nb_claies_chargees": "Claies chargées", "compteur_coupeur": "Coupes",
+        "compteur_butee": "Mouvements de butée", "q_theorique": "Quantité théorique",
+        "q_chargee": "Quantité chargée", "casse_mouleuse_pct": "Casse moulage (%)",
+        "anomalie_mouleuse": "Anomalie", "anomalie_sechoir": "Anomalie",
+        "nb_claies_dechargees": "Claies déchargées", "q_sortie_sechoir": "Quantité sortie séchoir",
+        "q_apres_tri": "Quantité après tri", "casse_sechoir_pct": "Casse séchoir (%)",
+        "nb_palettes": "Palettes", "nb_palettes_recycler": "Palettes à recycler",
+        "nb_briques": "Briques", "nb_wagons": "Wagons",
+        "tonnage": "Tonnage (t)", "observation": "Observation",
+        "annule": "Annulé", "motif_annulation": "Motif d''annulation",
+        "statut": "Statut", "date_heure": "Date et heure",
+        "camion": "Camion", "destination": "Destination",
+        "reference": "Référence", "commentaire": "Commentaire",
+        "nb_declasses_2c": "Déclassées 2e choix", "nb_casses": "Casses",
+        "inv_conforme": "Inventaire conforme", "inv_2c": "Inventaire 2e choix",
+        "inv_recyclage": "Inventaire attente recyclage", "login": "Identifiant",
+        "nom_complet": "Nom", "role_id": "Profil",
+        "actif": "Actif", "valeur": "Valeur",
+        "nom": "Nom", "chef_equipe": "Chef d''équipe",
+        "libelle": "Libellé", "heure_debut": "Début",
+        "heure_fin": "Fin", "texte": "Texte",
+        "type": "Type", "date_effet": "Date d''effet",
+        "date_reference": "Date de référence", "duree_jours": "Durée (jours)",
+        "motif": "Motif", "equipe_matin": "Équipe matin",
+        "equipe_apres_midi": "Équipe après-midi", "equipe_nuit": "Équipe nuit",
+        "equipe_repos": "Équipe au repos"
+    }'::jsonb ->> lower(F_Libelle_Champ.champ))::varchar(128)
 $$;
 
 -- Place of a column in the readable text: identification first, then entered values,
@@ -86,19 +59,24 @@ AS $$
         lower(F_Position_Champ.champ)::text), 1000)
 $$;
 
--- Readable form of one JSON value: product code for produit_id, status label for statut,
--- Oui/Non for annule and actif, hours and minutes for heure_changement, else as it is.
-CREATE OR REPLACE FUNCTION dbo.F_Valeur_Lisible(champ varchar, valeur text)
+-- Integer written in a JSON value, or NULL when the text is not a plain integer.
+CREATE OR REPLACE FUNCTION dbo.F_Entier_Texte(valeur text)
+RETURNS integer
+LANGUAGE sql IMMUTABLE
+AS $$
+    SELECT CASE WHEN F_Entier_Texte.valeur ~ '^\s*[+-]?[0-9]{1,9}\s*$' THEN trim(F_Entier_Texte.valeur)::integer END
+$$;
+
+-- Readable form of one JSON value: the product's code for produit_id and the status label
+-- (or the code itself) for statut, both looked up by the caller; Oui/Non for annule and
+-- actif; hours and minutes for heure_changement; any other value as it is.
+CREATE OR REPLACE FUNCTION dbo.F_Valeur_Lisible(champ varchar, valeur text, code_produit varchar, libelle_statut varchar)
 RETURNS text
-LANGUAGE sql STABLE
+LANGUAGE sql IMMUTABLE
 AS $$
     SELECT CASE lower(F_Valeur_Lisible.champ)
-        WHEN 'produit_id' THEN
-            CASE WHEN F_Valeur_Lisible.valeur ~ '^\s*[+-]?[0-9]{1,9}\s*$'
-                 THEN (SELECT p.code::text FROM dbo.produits p WHERE p.id = trim(F_Valeur_Lisible.valeur)::integer) END
-        WHEN 'statut' THEN
-            coalesce((SELECT s.libelle::text FROM dbo.statuts_dossier s WHERE s.code = F_Valeur_Lisible.valeur),
-                     F_Valeur_Lisible.valeur)
+        WHEN 'produit_id' THEN F_Valeur_Lisible.code_produit::text
+        WHEN 'statut' THEN coalesce(F_Valeur_Lisible.libelle_statut::text, F_Valeur_Lisible.valeur)
         WHEN 'annule' THEN
             CASE F_Valeur_Lisible.valeur WHEN 'true' THEN 'Oui' WHEN 'false' THEN 'Non' ELSE F_Valeur_Lisible.valeur END
         WHEN 'actif' THEN
@@ -111,29 +89,67 @@ $$;
 -- Readable list of what changed between the old and the new JSON object of one row (NULL
 -- old: a creation, NULL new: a deletion), e.g. "Piles : 150 → 160   |   Quantité théorique :
 -- 3200 → 3400". NULL when no shown value changed (a recomputation).
+-- Written in PL/pgSQL so that its query is planned once per connection: the audit
+-- triggers call it for every row they journal.
 CREATE OR REPLACE FUNCTION dbo.F_Audit_Lisible(ancien text, nouveau text)
 RETURNS text
-LANGUAGE sql STABLE
+LANGUAGE plpgsql STABLE
 AS $$
-    SELECT string_agg(e.libelle || ' : ' ||
-               CASE WHEN F_Audit_Lisible.ancien IS NULL THEN coalesce(e.lisible_nouveau, '-')
-                    WHEN F_Audit_Lisible.nouveau IS NULL THEN coalesce(e.lisible_ancien, '-')
-                    ELSE coalesce(e.lisible_ancien, '(vide)') || ' → ' || coalesce(e.lisible_nouveau, '(vide)')
-               END,
-               '   |   ' ORDER BY e.position, e.libelle)
-    FROM (SELECT c.cle,
-                 c.brut_nouveau,
-                 dbo.F_Libelle_Champ(c.cle) AS libelle,
-                 dbo.F_Position_Champ(c.cle) AS position,
-                 dbo.F_Valeur_Lisible(c.cle, c.brut_ancien) AS lisible_ancien,
-                 dbo.F_Valeur_Lisible(c.cle, c.brut_nouveau) AS lisible_nouveau
-          FROM (SELECT coalesce(n.key, a.key) AS cle, a.value AS brut_ancien, n.value AS brut_nouveau
-                FROM json_each_text(coalesce(F_Audit_Lisible.nouveau, '{}')::json) n
-                FULL JOIN json_each_text(coalesce(F_Audit_Lisible.ancien, '{}')::json) a ON a.key = n.key) c) e
-    WHERE e.libelle IS NOT NULL
-      AND (F_Audit_Lisible.ancien IS NULL OR F_Audit_Lisible.nouveau IS NULL
-           OR coalesce(e.lisible_ancien, '') <> coalesce(e.lisible_nouveau, ''))
-      -- On a new row, "Annulé : Non" and empty fields say nothing.
-      AND NOT (F_Audit_Lisible.ancien IS NULL AND (e.cle = 'annule' OR e.brut_nouveau IS NULL))
+DECLARE
+    v_ancien        json := F_Audit_Lisible.ancien::json;
+    v_nouveau       json := F_Audit_Lisible.nouveau::json;
+    v_produit_a     varchar;
+    v_produit_n     varchar;
+    v_statut_a      varchar;
+    v_statut_n      varchar;
+    v_brut_a        text;
+    v_brut_n        text;
+BEGIN
+    -- Product codes and status labels are looked up only when they are shown: on a new or
+    -- deleted row, or when the value changed.
+    v_brut_a := v_ancien->>'produit_id';
+    v_brut_n := v_nouveau->>'produit_id';
+    IF v_ancien IS NULL OR v_nouveau IS NULL OR v_brut_a IS DISTINCT FROM v_brut_n THEN
+        IF v_brut_a IS NOT NULL THEN
+            SELECT p.code INTO v_produit_a FROM dbo.produits p WHERE p.id = dbo.F_Entier_Texte(v_brut_a);
+        END IF;
+        IF v_brut_n IS NOT NULL THEN
+            SELECT p.code INTO v_produit_n FROM dbo.produits p WHERE p.id = dbo.F_Entier_Texte(v_brut_n);
+        END IF;
+    END IF;
+    v_brut_a := v_ancien->>'statut';
+    v_brut_n := v_nouveau->>'statut';
+    IF v_ancien IS NULL OR v_nouveau IS NULL OR v_brut_a IS DISTINCT FROM v_brut_n THEN
+        IF v_brut_a IS NOT NULL THEN
+            SELECT s.libelle INTO v_statut_a FROM dbo.statuts_dossier s WHERE s.code = v_brut_a;
+        END IF;
+        IF v_brut_n IS NOT NULL THEN
+            SELECT s.libelle INTO v_statut_n FROM dbo.statuts_dossier s WHERE s.code = v_brut_n;
+        END IF;
+    END IF;
+
+    RETURN (
+        SELECT string_agg(e.libelle || ' : ' ||
+                   CASE WHEN v_ancien IS NULL THEN coalesce(e.lisible_nouveau, '-')
+                        WHEN v_nouveau IS NULL THEN coalesce(e.lisible_ancien, '-')
+                        ELSE coalesce(e.lisible_ancien, '(vide)') || ' → ' || coalesce(e.lisible_nouveau, '(vide)')
+                   END,
+                   '   |   ' ORDER BY e.position, e.libelle)
+        FROM (SELECT c.cle,
+                     c.brut_nouveau,
+                     dbo.F_Libelle_Champ(c.cle) AS libelle,
+                     dbo.F_Position_Champ(c.cle) AS position,
+                     dbo.F_Valeur_Lisible(c.cle, c.brut_ancien, v_produit_a, v_statut_a) AS lisible_ancien,
+                     dbo.F_Valeur_Lisible(c.cle, c.brut_nouveau, v_produit_n, v_statut_n) AS lisible_nouveau
+              FROM (SELECT coalesce(n.key, a.key) AS cle, a.value AS brut_ancien, n.value AS brut_nouveau
+                    FROM json_each_text(coalesce(v_nouveau, '{}')) n
+                    FULL JOIN json_each_text(coalesce(v_ancien, '{}')) a ON a.key = n.key
+                    -- equal raw values always read the same: only a change is worth reading
+                    WHERE v_ancien IS NULL OR v_nouveau IS NULL OR a.value IS DISTINCT FROM n.value) c) e
+        WHERE e.libelle IS NOT NULL
+          AND (v_ancien IS NULL OR v_nouveau IS NULL OR coalesce(e.lisible_ancien, '') <> coalesce(e.lisible_nouveau, ''))
+          -- On a new row, "Annulé : Non" and empty fields say nothing.
+          AND NOT (v_ancien IS NULL AND (e.cle = 'annule' OR e.brut_nouveau IS NULL)));
+END;
 $$;
 GO
