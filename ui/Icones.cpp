@@ -1,6 +1,7 @@
 #include "ui/Icones.h"
 
 #include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -10,15 +11,16 @@ static void InitialiserRessourcesIcones() { Q_INIT_RESOURCE(icones); }
 
 namespace {
 
+// Kept as images (not pixmaps) so that they outlive the application object safely.
 struct TListesIcones {
-    QVector<QPixmap> images16, images32;
+    QVector<QImage> images16, images32;
     QHash<QString, int> index;
 };
 
-QPixmap Dessiner(const QString &chemin, int taille)
+QImage Dessiner(const QString &chemin, int taille)
 {
     QSvgRenderer rendu(chemin);
-    QPixmap p(taille, taille);
+    QImage p(taille, taille, QImage::Format_ARGB32_Premultiplied);
     p.fill(Qt::transparent);
     if (!rendu.isValid())
         return p;
@@ -65,7 +67,7 @@ QPixmap ImageIcone(const QString &nom, int taille)
     const int i = IndexIcone(nom);
     if (i < 0)
         return QPixmap();
-    return taille <= 16 ? Listes().images16.at(i) : Listes().images32.at(i);
+    return QPixmap::fromImage(taille <= 16 ? Listes().images16.at(i) : Listes().images32.at(i));
 }
 
 QIcon Icone(const QString &nom)
@@ -74,8 +76,8 @@ QIcon Icone(const QString &nom)
     if (i < 0)
         return QIcon();
     QIcon icone;
-    icone.addPixmap(Listes().images16.at(i));
-    icone.addPixmap(Listes().images32.at(i));
+    icone.addPixmap(QPixmap::fromImage(Listes().images16.at(i)));
+    icone.addPixmap(QPixmap::fromImage(Listes().images32.at(i)));
     return icone;
 }
 
