@@ -12,6 +12,7 @@ DECLARE
     v_exclues  boolean;
     v_json     text;
     v_dossier  text;
+    v_affiches text;
 BEGIN
     FOR t IN SELECT * FROM (VALUES
             ('fabrication', 'id'), ('sechage', 'id'), ('depilage', 'id'), ('sorties_fours', 'id'),
@@ -27,8 +28,18 @@ BEGIN
                    FILTER (WHERE a.attname NOT IN ('mot_de_passe', 'sel')),
                bool_or(a.attname IN ('mot_de_passe', 'sel')),
                CASE WHEN t.nom = 'dossiers_production' THEN 'id'
-                    WHEN bool_or(a.attname = 'dossier_id') THEN 'dossier_id' END
-          INTO v_colonnes, v_exclues, v_dossier
+                    WHEN bool_or(a.attname = 'dossier_id') THEN 'dossier_id' END,
+               -- an update that changes none of the shown columns is a recomputation: its
+               -- readable text is known without reading the two objects
+               -- (texts compared byte for byte, as the readable text compares them)
+               coalesce(string_agg(CASE WHEN a.attcollation <> 0
+                                        THEN format('OLD.%1$I COLLATE "C" IS DISTINCT FROM NEW.%1$I COLLATE "C"', a.attname)
+                                        ELSE format('OLD.%1$I IS DISTINCT FROM NEW.%1$I', a.attname) END,
+                                   ' OR ' ORDER BY a.attnum)
+                            FILTER (WHERE a.attname NOT IN ('mot_de_passe', 'sel')
+                                      AND dbo.F_Libelle_Champ(a.attname::varchar) IS NOT NULL),
+                        'false')
+          INTO v_colonnes, v_exclues, v_dossier, v_affiches
           FROM pg_attribute a
          WHERE a.attrelid = ('dbo.' || t.nom)::regclass AND a.attnum > 0 AND NOT a.attisdropped;
         v_json := CASE WHEN v_exclues
@@ -56,7 +67,8 @@ BEGIN
             (CASE WHEN TG_OP = 'DELETE' THEN OLD.%5$I ELSE NEW.%5$I END)::text,
             %6$s,
             TG_OP, v_ancien, v_nouveau,
-            coalesce(dbo.F_Audit_Lisible(v_ancien, v_nouveau), 'Recalcul automatique (aucune valeur saisie modifiée)'));
+            coalesce(CASE WHEN TG_OP <> 'UPDATE' OR (%7$s) THEN dbo.F_Audit_Lisible(v_ancien, v_nouveau) END,
+                     'Recalcul automatique (aucune valeur saisie modifiée)'));
     RETURN NULL;
 END;
 $c$
@@ -67,7 +79,8 @@ $f$,
             t.nom,
             t.cle,
             CASE WHEN v_dossier IS NULL THEN 'NULL'
-                 ELSE format('CASE WHEN TG_OP = ''DELETE'' THEN OLD.%1$I ELSE NEW.%1$I END', v_dossier) END);
+                 ELSE format('CASE WHEN TG_OP = ''DELETE'' THEN OLD.%1$I ELSE NEW.%1$I END', v_dossier) END,
+            v_affiches);
 
         EXECUTE format('DROP TRIGGER IF EXISTS %I ON dbo.%I', 'tr_' || t.nom || '_audit', t.nom);
         EXECUTE format('CREATE TRIGGER %I AFTER INSERT OR UPDATE OR DELETE ON dbo.%I

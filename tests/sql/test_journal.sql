@@ -134,13 +134,16 @@ BEGIN
     UPDATE dbo.equipes SET chef_equipe = 'M. Haddad' WHERE code = 'B';
     UPDATE dbo.rotations SET equipe_matin = equipe_matin WHERE calendrier_id = 1 AND code = 'R2';
     UPDATE dbo.parametres SET valeur = 'EURL ORMIZAN SARL' WHERE cle = 'SOCIETE';
+    UPDATE dbo.utilisateurs SET login = 'Four' WHERE login = 'four';
     PERFORM essai.egal((SELECT string_agg(concat_ws('|', table_nom, action, enregistrement_id, coalesce(utilisateur_id::text, 'NULL'),
                                                     coalesce(dossier_id::text, 'NULL'), modifications), ';' ORDER BY id)
                           FROM dbo.journal_audit WHERE id > v_avant AND action <> 'DECONNEXION'),
                        concat_ws(';', 'utilisateurs|UPDATE|' || essai.id('chef') || '|' || essai.id('chef') || '|NULL|Recalcul automatique (aucune valeur saisie modifiée)',
                                  'equipes|UPDATE|2|NULL|NULL|Chef d''équipe : (vide) → M. Haddad',
                                  'rotations|UPDATE|R2|NULL|NULL|Recalcul automatique (aucune valeur saisie modifiée)',
-                                 'parametres|UPDATE|SOCIETE|NULL|NULL|Valeur : EURL ORMIZAN → EURL ORMIZAN SARL'),
+                                 'parametres|UPDATE|SOCIETE|NULL|NULL|Valeur : EURL ORMIZAN → EURL ORMIZAN SARL',
+                                 -- a change of letter case only is a change all the same
+                                 'utilisateurs|UPDATE|' || essai.id('four') || '|NULL|NULL|Identifiant : four → Four'),
                        'comptes, équipes, rotations, paramètres');
     PERFORM essai.verifier(NOT EXISTS (SELECT 1 FROM dbo.journal_audit
                                         WHERE table_nom = 'utilisateurs' AND (anciennes_valeurs LIKE '%mot_de_passe%'
@@ -149,6 +152,13 @@ BEGIN
     PERFORM essai.egal((SELECT string_agg(key, ',') FROM dbo.journal_audit a, json_each(a.nouvelles_valeurs::json)
                          WHERE a.id = (SELECT min(id) FROM dbo.journal_audit WHERE id > v_avant)),
                        'id,login,nom_complet,role_id,actif,doit_changer_mdp,date_cr', 'colonnes du compte dans l''ordre, sans mot de passe');
+
+    -- Every text the triggers stored is the readable text of the line's two objects.
+    PERFORM essai.egal((SELECT count(*) FROM dbo.journal_audit
+                         WHERE action IN ('INSERT', 'UPDATE', 'DELETE')
+                           AND modifications IS DISTINCT FROM coalesce(dbo.F_Audit_Lisible(anciennes_valeurs, nouvelles_valeurs),
+                                                                       'Recalcul automatique (aucune valeur saisie modifiée)'))::text,
+                       '0', 'texte enregistré = texte lisible des deux objets');
 END $$;
 
 -- The journal view: labels of sections and actions, events shown with their own text,

@@ -1,0 +1,52 @@
+#pragma once
+// Shared pieces of the server benchmarks: a freshly installed database of their own on
+// the local server ".", a session on it, and a timer of alternating measurement blocks.
+#include "app/Deploiement.h"
+#include "data/Installation.h"
+#include "data/U_Data1.h"
+
+#include <QElapsedTimer>
+#include <functional>
+
+// Installs database `nom` anew (dropped first when present) and connects `d` to it.
+inline void NouvelleBase(TData1 &d, const QString &nom)
+{
+    const QString user = Deploiement::UtilisateurSql(), pass = Deploiement::MotDePasseSql();
+    {
+        TData1 maitre;
+        maitre.Connecter(QStringLiteral("."), QStringLiteral("postgres"), false, user, pass);
+        maitre.Executer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(nom));
+    }
+    InstallerBase(QStringLiteral("."), nom, false, user, pass);
+    d.Connecter(QStringLiteral("."), nom, false, user, pass);
+}
+
+// Drops database `nom` (after the caller closed its connections).
+inline void SupprimerBase(const QString &nom)
+{
+    TData1 maitre;
+    maitre.Connecter(QStringLiteral("."), QStringLiteral("postgres"), false, Deploiement::UtilisateurSql(),
+                     Deploiement::MotDePasseSql());
+    maitre.Executer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(nom));
+}
+
+// Runs `mesure` and `reference` in alternating blocks of `bloc` calls each (so that both
+// see the same machine load) until `n` calls of each; returns the ratio of their times.
+inline double RapportAlterne(int n, int bloc, const std::function<void(int)> &mesure,
+                             const std::function<void(int)> &reference)
+{
+    qint64 tMesure = 0, tReference = 0;
+    for (int debut = 0; debut < n; debut += bloc) {
+        const int fin = qMin(n, debut + bloc);
+        QElapsedTimer t;
+        t.start();
+        for (int i = debut; i < fin; ++i)
+            reference(i);
+        tReference += t.nsecsElapsed();
+        t.restart();
+        for (int i = debut; i < fin; ++i)
+            mesure(i);
+        tMesure += t.nsecsElapsed();
+    }
+    return double(tMesure) / double(tReference);
+}
