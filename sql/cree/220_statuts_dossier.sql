@@ -11,20 +11,21 @@ LANGUAGE plpgsql
 AS $$
 DECLARE
     v_date        date;
-    v_statut      varchar;
     v_modifiable  boolean;
     v_libelle     varchar;
 BEGIN
-    -- The row is locked on its own, then its status read: a lock taken through a join
-    -- would lose the row when a concurrent status change committed meanwhile.
-    SELECT d.date_operationnelle, d.statut INTO v_date, v_statut
+    -- The file's row alone is locked (no join: a join would lose the row when a concurrent
+    -- status change committed meanwhile); its status is read from the version locked.
+    SELECT d.date_operationnelle,
+           (SELECT s.modifiable FROM dbo.statuts_dossier s WHERE s.code = d.statut),
+           (SELECT s.libelle FROM dbo.statuts_dossier s WHERE s.code = d.statut)
+      INTO v_date, v_modifiable, v_libelle
       FROM dbo.dossiers_production d
      WHERE d.id = P_Verrou_Dossier.dossier_id
        FOR NO KEY UPDATE;
     IF NOT FOUND THEN
         RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Dossier introuvable.';
     END IF;
-    SELECT s.modifiable, s.libelle INTO v_modifiable, v_libelle FROM dbo.statuts_dossier s WHERE s.code = v_statut;
     IF NOT v_modifiable THEN
         RAISE EXCEPTION USING ERRCODE = '50002',
             MESSAGE = 'Dossier verrouillé (statut « ' || v_libelle || ' ») : modification impossible.';
@@ -127,11 +128,13 @@ DECLARE
     v_statut  varchar;
     v_complet boolean;
 BEGIN
-    SELECT d.statut INTO v_statut FROM dbo.dossiers_production d WHERE d.id = v_id;
+    SELECT d.statut, NOT EXISTS (SELECT 1 FROM dbo.F_Controle_Bloquants(d.id))
+      INTO v_statut, v_complet
+      FROM dbo.dossiers_production d
+     WHERE d.id = v_id;
     IF v_statut NOT IN ('DRAFT', 'READY', 'CHEF_VALIDATED') THEN
         RETURN;
     END IF;
-    v_complet := NOT EXISTS (SELECT 1 FROM dbo.F_Controle_Bloquants(v_id));
 
     IF v_statut = 'DRAFT' AND v_complet THEN
         PERFORM dbo.P_Changer_Statut(v_id, 'READY', 'AUTO', 'Toutes les rubriques sont enregistrées');

@@ -52,6 +52,7 @@ DECLARE
     v_charge    integer;
     v_taux      numeric(7,3);
     v_anomalie  varchar(300);
+    v_autres    bigint;
     v_id        integer;
     v_annule    boolean;
 BEGIN
@@ -107,11 +108,17 @@ BEGIN
         v_heure := NULL;
     END IF;
 
+    -- The line's other segments in force, and the segment itself when it exists (read under
+    -- the file's lock, so nothing changes them before the write).
+    SELECT coalesce(sum(f.compteur_mouleuse_sec::bigint) FILTER (WHERE f.ordre <> v_ordre AND NOT f.annule), 0),
+           max(f.id) FILTER (WHERE f.ordre = v_ordre),
+           bool_or(f.annule) FILTER (WHERE f.ordre = v_ordre)
+      INTO v_autres, v_id, v_annule
+      FROM dbo.fabrication f
+     WHERE f.dossier_id = v_dossier AND f.ligne = v_ligne;
+
     -- The moulding counter restarts at every shift: the line's segments share 8 hours.
-    IF (SELECT coalesce(sum(f.compteur_mouleuse_sec::bigint), 0)
-          FROM dbo.fabrication f
-         WHERE f.dossier_id = v_dossier AND f.ligne = v_ligne AND f.ordre <> v_ordre AND NOT f.annule)
-       + v_compteur > 28800 THEN
+    IF v_autres + v_compteur > 28800 THEN
         RAISE EXCEPTION USING ERRCODE = '50004',
             MESSAGE = 'Compteur de moulage incohérent : le total du poste dépasse la durée d''un poste (28 800 s).';
     END IF;
@@ -128,10 +135,6 @@ BEGIN
         v_taux := round((v_theo - v_charge) * 100.0 / v_theo, 3);
     END IF;
 
-    SELECT f.id, f.annule INTO v_id, v_annule
-      FROM dbo.fabrication f
-     WHERE f.dossier_id = v_dossier AND f.ligne = v_ligne AND f.ordre = v_ordre
-       FOR UPDATE;
     IF v_annule THEN
         RAISE EXCEPTION USING ERRCODE = '50004',
             MESSAGE = 'Ce produit a été annulé : ajoutez un nouveau changement de filière.';
