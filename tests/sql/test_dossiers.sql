@@ -181,6 +181,18 @@ BEGIN
                           FROM dbo.validations v WHERE v.dossier_id = d ORDER BY v.id DESC LIMIT 1),
                        'AUTO|READY|DRAFT|Rubrique incomplète', 'annulation du seul segment : retour en brouillon');
 
+    -- The status change primitive: nothing for the same status, one history row otherwise.
+    v_journal := (SELECT count(*) FROM dbo.validations);
+    PERFORM dbo.P_Changer_Statut(d, 'DRAFT', 'ESSAI', 'même statut');
+    PERFORM essai.egal((SELECT count(*) FROM dbo.validations)::text, v_journal::text, 'même statut : aucun historique');
+    PERFORM dbo.P_Changer_Statut(d, 'READY', 'ESSAI', 'changement');
+    PERFORM essai.egal((SELECT concat_ws('|', v.action, v.ancien_statut, v.nouveau_statut, v.commentaire,
+                                         v.utilisateur_id = essai.id('chef'), v.date_action IS NOT NULL)
+                          FROM dbo.validations v WHERE v.dossier_id = d ORDER BY v.id DESC LIMIT 1),
+                       'ESSAI|DRAFT|READY|changement|t|t', 'changement de statut historisé');
+    PERFORM essai.erreur('SELECT dbo.P_Changer_Statut(0, ''READY'', ''ESSAI'')', '50004', 'Dossier introuvable.',
+                         'changement de statut d''un dossier inexistant');
+
     -- A chief's validation lapses at the next entry, back to READY or DRAFT.
     d := essai.dossier('2026-11-12', 'M');
     PERFORM essai.saisir_obligatoire(d);
