@@ -5,6 +5,9 @@
 #include "data/Installation.h"
 #include "data/ServeurLocal.h"
 #include "data/U_Data1.h"
+#include "demo/BaseAutoTest.h"
+#include "demo/Generateur.h"
+#include "demo/PreparationBase.h"
 
 #include <libpq-fe.h>
 
@@ -13,6 +16,8 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLocale>
 #include <QStringList>
 #include <QTextStream>
 #include <cstdio>
@@ -49,6 +54,16 @@ const char *const AIDE =
     "  version                    affiche la version du schéma de la base\n"
     "  psql [arguments psql]      ouvre psql sur la base avec le compte SQL du logiciel\n"
     "\n"
+    "Données de démonstration et d'essai (jamais dans la base de production ORMIZAN) :\n"
+    "  demo [--jours N] [--graine N] [--fin AAAA-MM-JJ] [--si-vide] [--remplacer]\n"
+    "                             remplit la base (défaut : ORMIZAN_DEMO, installée au besoin) de N\n"
+    "                             jours d'exploitation (défaut 365, au plus 3660) finissant la veille\n"
+    "                             de la journée en cours ; même graine, même historique ;\n"
+    "                             --si-vide : ne fait rien, sans erreur, quand la base contient déjà\n"
+    "                             des données ; --remplacer : recrée d'abord la base\n"
+    "  demo --selftest [--remplacer]\n"
+    "                             construit la base de l'auto-test (défaut : ORMIZAN_TEST)\n"
+    "\n"
     "Options communes :\n"
     "  --server HOTE[:PORT]       serveur PostgreSQL (défaut : le serveur local \".\")\n"
     "  --base NOM                 base de données (défaut : celle de la configuration, ORMIZAN)\n"
@@ -57,7 +72,8 @@ const char *const AIDE =
     "Les mots de passe ne passent jamais sur la ligne de commande : le mot de passe SQL est lu\n"
     "dans ORMIZAN_SQL_PASSWORD (sinon la configuration du poste), le mot de passe initial du\n"
     "compte admin d'une nouvelle base dans ORMIZAN_ADMIN_PASSWORD (sinon le réglage de\n"
-    "déploiement).\n"
+    "déploiement). Les comptes de démonstration prennent le mot de passe du réglage [DEMO],\n"
+    "ceux de l'auto-test les mots de passe du réglage [SELFTEST].\n"
     "\n"
     "Code de sortie : 0 en cas de succès, 1 en cas d'échec, 2 pour une commande mal formée.\n";
 
@@ -100,12 +116,17 @@ void Progression(int fait, int total)
         Ligne(QStringLiteral("  %1 / %2 lots exécutés").arg(fait).arg(total));
 }
 
+void MessageServeur(const QString &ligne)
+{
+    Ligne(QStringLiteral("  ") + ligne);
+}
+
 int Installer(const TCible &c)
 {
     try {
         Ligne(QStringLiteral("Installation de la base « %1 » sur le serveur « %2 »...").arg(c.p.Base, c.p.Serveur));
         InstallerBase(c.p.Serveur, c.p.Base, false, c.p.Utilisateur, c.p.MotDePasse,
-                      qEnvironmentVariable("ORMIZAN_ADMIN_PASSWORD"), Progression);
+                      qEnvironmentVariable("ORMIZAN_ADMIN_PASSWORD"), Progression, MessageServeur);
     } catch (const EOrmizan &e) {
         if (c.reste.contains(QLatin1String("--si-absente")) && e.Message().endsWith(QStringLiteral("est déjà installée."))) {
             Ligne(QStringLiteral("La base « %1 » est déjà installée.").arg(c.p.Base));
@@ -128,7 +149,7 @@ int MettreAJour(const TCible &c)
         return 0;
     }
     Ligne(QStringLiteral("Mise à jour de la base « %1 » (version %2 → %3)...").arg(c.p.Base).arg(v).arg(VERSION_SCHEMA));
-    const QString fichier = MettreAJourBase(d, Progression);
+    const QString fichier = MettreAJourBase(d, Progression, MessageServeur);
     Ligne(QStringLiteral("Base mise à jour.\nSauvegarde préalable : %1").arg(fichier));
     return 0;
 }
@@ -162,6 +183,135 @@ int Psql(const TCible &c)
     execvp("psql", argv.data());
     fprintf(stderr, "psql introuvable.\n");
     return 1;
+}
+
+// Value of option `nom` in `reste` (removed with its value), or `defaut`.
+QString Option(QStringList &reste, const QString &nom, const QString &defaut = QString())
+{
+    const qsizetype i = reste.indexOf(nom);
+    if (i < 0)
+        return defaut;
+    if (i + 1 >= reste.size())
+        throw EOrmizan(EOrmizan::Autre, QStringLiteral("Valeur manquante après %1.").arg(nom));
+    const QString v = reste.at(i + 1);
+    reste.remove(i, 2);
+    return v;
+}
+
+void AfficherRefus(const TBilanAppels &b)
+{
+    Ligne(QStringLiteral("Refus du serveur : %1 attendu(s), %2 inattendu(s) sur %3 appels")
+              .arg(b.refusAttendus)
+              .arg(b.inattendus)
+              .arg(b.appels));
+    for (const TRefus &r : b.detailInattendus)
+        fprintf(stderr, "  Refus inattendu : %s [%s] %s (%s)\n", qPrintable(r.procedure), qPrintable(r.etat),
+                qPrintable(r.message), qPrintable(r.contexte));
+}
+
+// Demonstration history, or the self-test database.
+int Demo(const QStringList &args)
+{
+    TCible c = Cible(args);
+    QStringList reste = c.reste;
+    const bool autoTest = reste.removeAll(QStringLiteral("--selftest")) > 0;
+    const bool siVide = reste.removeAll(QStringLiteral("--si-vide")) > 0;
+    const bool remplacer = reste.removeAll(QStringLiteral("--remplacer")) > 0;
+    if (!args.contains(QLatin1String("--base")))
+        c.p.Base = autoTest ? BaseAutoTestDefaut() : QStringLiteral("ORMIZAN_DEMO");
+    TOptionsDemo o;
+    bool ok = true;
+    o.jours = Option(reste, QStringLiteral("--jours"), QStringLiteral("365")).toInt(&ok);
+    if (!ok || o.jours < 1 || o.jours > JoursDemoMax)
+        throw EOrmizan(EOrmizan::Autre, QStringLiteral("--jours : un nombre de 1 à %1 est attendu.").arg(JoursDemoMax));
+    o.graine = Option(reste, QStringLiteral("--graine"), QStringLiteral("1")).toULongLong(&ok);
+    if (!ok)
+        throw EOrmizan(EOrmizan::Autre, QStringLiteral("--graine : un nombre entier positif est attendu."));
+    const QString fin = Option(reste, QStringLiteral("--fin"));
+    if (!fin.isEmpty()) {
+        o.fin = QDate::fromString(fin, QStringLiteral("yyyy-MM-dd"));
+        if (!o.fin.isValid())
+            throw EOrmizan(EOrmizan::Autre, QStringLiteral("--fin : date attendue au format AAAA-MM-JJ."));
+    }
+    if (!reste.isEmpty()) {
+        fprintf(stderr, "Option inconnue : %s\n\n%s", qPrintable(reste.first()), AIDE);
+        return 2;
+    }
+    RefuserBaseProduction(c.p.Base);
+    if (siVide && EtatBase(c.p, c.p.Base) == EEtatBase::Remplie) {
+        Ligne(QStringLiteral("La base « %1 » contient déjà des données : rien à faire.").arg(c.p.Base));
+        return 0;
+    }
+    const QString mdpInstallation = qEnvironmentVariable("ORMIZAN_ADMIN_PASSWORD");
+    o.mdpAdmin = mdpInstallation.isEmpty() ? Deploiement::MotDePasseAdminInitial() : mdpInstallation;
+    if (!autoTest) {
+        o.mdpComptes = Deploiement::Valeur(QStringLiteral("DEMO"), QStringLiteral("MotDePasse"));
+        if (o.mdpComptes.size() < 4 || o.mdpComptes.size() > 50)
+            throw EOrmizan(EOrmizan::Autre, QStringLiteral("Mot de passe des comptes de démonstration (réglage de "
+                                                           "déploiement [DEMO] MotDePasse) : 4 à 50 caractères exigés."));
+    } else {
+        for (const char *login : {"admin", "chef", "dir", "four"})
+            MotDePasseAutoTest(QString::fromLatin1(login));
+    }
+    PreparerBaseVide(c.p, c.p.Base, remplacer, mdpInstallation);
+
+    if (autoTest) {
+        Ligne(QStringLiteral("Construction de la base d'auto-test « %1 »...").arg(c.p.Base));
+        const TBilanAppels b = ConstruireBaseAutoTest(c.p, c.p.Base, o.mdpAdmin);
+        AfficherRefus(b);
+        Ligne(QStringLiteral("Comptes chef, dir, four et admin : mots de passe du réglage de déploiement [SELFTEST]."));
+        return b.inattendus == 0 ? 0 : 1;
+    }
+
+    Ligne(QStringLiteral("Génération de %1 jours d'exploitation dans la base « %2 » (graine %3)...")
+              .arg(o.jours)
+              .arg(c.p.Base)
+              .arg(o.graine));
+    QElapsedTimer chrono;
+    chrono.start();
+    const TBilanDemo b = GenererDemo(c.p, c.p.Base, o, [&](int fait, int total, const QDate &jour) {
+        const int pas = qMax(1, total / 20);
+        if (fait % pas == 0 || fait == total)
+            Ligne(QStringLiteral("  %1  %2 / %3 jours  (%4 jours/s)")
+                      .arg(jour.toString(Qt::ISODate))
+                      .arg(fait, 4)
+                      .arg(total)
+                      .arg(QLocale().toString(fait * 1000.0 / qMax<qint64>(1, chrono.elapsed()), 'f', 2)));
+    });
+    const double secondes = b.dureeMs / 1000.0;
+    Ligne(QStringLiteral("Historique du %1 au %2 : %3 jours en %4 s, soit %5 jours/s (%6 appels, %7 appels/s).")
+              .arg(b.debut.toString(Qt::ISODate), b.fin.toString(Qt::ISODate))
+              .arg(b.jours)
+              .arg(QLocale().toString(secondes, 'f', 1))
+              .arg(QLocale().toString(b.jours / qMax(0.001, secondes), 'f', 2))
+              .arg(b.appels.appels)
+              .arg(QLocale().toString(b.appels.appels / qMax(0.001, secondes), 'f', 0)));
+    Ligne(QStringLiteral("Dossiers : %1 (validés par la direction : %2, retournés pour correction : %3, réouverts : %4)")
+              .arg(b.dossiers)
+              .arg(b.validesDirection)
+              .arg(b.retours)
+              .arg(b.reouvertures));
+    Ligne(QStringLiteral("Changements de filière : %1 ; annulations : moulage %2, sorties des fours %3, mouvements %4")
+              .arg(b.changementsFiliere)
+              .arg(b.annulationsFabrication)
+              .arg(b.annulationsSortiesFours)
+              .arg(b.mouvementsAnnules));
+    Ligne(QStringLiteral("Stocks : %1 journées (écarts de comptage : %2), %3 chargements, %4 sorties 2e choix, %5 recyclages")
+              .arg(b.journeesStock)
+              .arg(b.ecartsVoulus)
+              .arg(b.chargements)
+              .arg(b.sorties2c)
+              .arg(b.recyclages));
+    if (b.jourCalendrier.isValid())
+        Ligne(QStringLiteral("Nouveau calendrier de rotation le %1").arg(b.jourCalendrier.toString(Qt::ISODate)));
+    if (b.jourReference.isValid())
+        Ligne(QStringLiteral("Nouvelle référence de calcul le %1").arg(b.jourReference.toString(Qt::ISODate)));
+    AfficherRefus(b.appels);
+    QStringList logins{QStringLiteral("admin")};
+    for (const TCompteDemo &compte : ComptesDemo())
+        logins << QString::fromUtf8(compte.login);
+    Ligne(QStringLiteral("Comptes : %1 ; mot de passe : réglage de déploiement [DEMO] MotDePasse.").arg(logins.join(QStringLiteral(", "))));
+    return b.appels.inattendus == 0 ? 0 : 1;
 }
 
 int Local(const QStringList &args)
@@ -216,6 +366,8 @@ int main(int argc, char *argv[])
             return Version(Cible(args.mid(1)));
         if (commande == QLatin1String("psql"))
             return Psql(Cible(args.mid(1)));
+        if (commande == QLatin1String("demo"))
+            return Demo(args.mid(1));
         fprintf(stderr, "Commande inconnue : %s\n\n%s", qPrintable(commande), AIDE);
         return 2;
     } catch (const std::exception &e) {

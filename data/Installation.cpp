@@ -60,6 +60,23 @@ QString Valeur(PGconn *c, const QByteArray &sql, const QList<QByteArray> &params
     return PQntuples(r) && !PQgetisnull(r, 0, 0) ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
 }
 
+// Forwards the server's notices of connection `c` to `messages` (when given).
+void Relayer(PGconn *c, const TMessagesServeur &messages)
+{
+    if (!messages)
+        return;
+    PQsetNoticeProcessor(
+        c,
+        [](void *arg, const char *texte) {
+            QString ligne = QString::fromUtf8(texte).trimmed();
+            for (const char *prefixe : {"NOTICE:", "INFO:", "WARNING:"})
+                if (ligne.startsWith(QLatin1String(prefixe)))
+                    ligne = ligne.mid(int(qstrlen(prefixe))).trimmed();
+            (*static_cast<const TMessagesServeur *>(arg))(ligne);
+        },
+        const_cast<TMessagesServeur *>(&messages));
+}
+
 // A whole script run inside one transaction: a failure leaves the database as it was.
 void ScriptEnTransaction(PGconn *c, const std::function<void()> &travail)
 {
@@ -120,7 +137,8 @@ void ExecuterScript(PGconn *c, const QString &ressource, const QString &debut, c
 }
 
 void InstallerBase(const QString &AServeur, const QString &ABase, bool AAuthWindows, const QString &AUser,
-                   const QString &APass, const QString &AMdpAdmin, const TProgression &progression)
+                   const QString &APass, const QString &AMdpAdmin, const TProgression &progression,
+                   const TMessagesServeur &messages)
 {
     if (ABase.trimmed().isEmpty() || ABase.contains(QLatin1Char(']')))
         throw EOrmizan(EOrmizan::Autre, QStringLiteral("Nom de base invalide."));
@@ -147,6 +165,7 @@ void InstallerBase(const QString &AServeur, const QString &ABase, bool AAuthWind
     }
     PGconn *c = OuvrirConnexionPg(p, ABase, delai);
     auto fermer = qScopeGuard([c] { PQfinish(c); });
+    Relayer(c, messages);
     if (!Valeur(c, "SELECT to_regclass('dbo.parametres')::text").isEmpty())
         throw EOrmizan(EOrmizan::Autre, QStringLiteral("La base « %1 » est déjà installée.").arg(ABase));
     const QString mdp = AMdpAdmin.isEmpty() ? Deploiement::MotDePasseAdminInitial() : AMdpAdmin;
@@ -210,12 +229,13 @@ void SauvegarderBase(const TParametresConnexion &p, const QString &base, const Q
     }
 }
 
-QString MettreAJourBase(TData1 &d, const TProgression &progression)
+QString MettreAJourBase(TData1 &d, const TProgression &progression, const TMessagesServeur &messages)
 {
     const TParametresConnexion p = d.Parametres();
     const QString base = QString::fromUtf8(PQdb(d.Connexion()));
     PGconn *c = OuvrirConnexionPg(p, base, 1800000);
     auto fermer = qScopeGuard([c] { PQfinish(c); });
+    Relayer(c, messages);
 
     const QString nom = QStringLiteral("%1_avant_v%2_%3.bak")
                             .arg(base)

@@ -9,6 +9,8 @@
 
 // Progress of a long script: batches done, batches in all.
 using TProgression = std::function<void(int fait, int total)>;
+// Lines the server prints while a script runs (its notices), for the person installing.
+using TMessagesServeur = std::function<void(const QString &ligne)>;
 
 // Schema version this program installs and expects.
 constexpr int VERSION_SCHEMA = 6;
@@ -26,14 +28,15 @@ QStringList LotsScript(const QString &texte, const QString &debut = QString(), c
 // Creates database `ABase` on the server when missing and installs it. The initial
 // administrator password is `AMdpAdmin` (empty: the deployment setting).
 void InstallerBase(const QString &AServeur, const QString &ABase, bool AAuthWindows, const QString &AUser,
-                   const QString &APass, const QString &AMdpAdmin = QString(), const TProgression &progression = {});
+                   const QString &APass, const QString &AMdpAdmin = QString(), const TProgression &progression = {},
+                   const TMessagesServeur &messages = {});
 
 // Schema version of the main connection's database (1 when unknown).
 int VersionBase(TData1 &d);
 
 // Backs the main connection's database up, upgrades it to VERSION_SCHEMA and
 // returns the backup file's full path.
-QString MettreAJourBase(TData1 &d, const TProgression &progression = {});
+QString MettreAJourBase(TData1 &d, const TProgression &progression = {}, const TMessagesServeur &messages = {});
 
 // Folder where upgrade backups are written for server `serveur`.
 QString DossierSauvegardes(const QString &serveur);

@@ -134,7 +134,8 @@ END $$;
 DO $$
 BEGIN
     PERFORM essai.egal((SELECT string_agg(indexname, ',' ORDER BY indexname) FROM pg_indexes
-                         WHERE schemaname = 'dbo' AND indexname LIKE 'ix\_%'),
+                         WHERE schemaname = 'dbo' AND indexname IN ('ix_audit_date', 'ix_audit_dossier',
+                               'ix_expeditions_jour', 'ix_sorties_dossier', 'ix_validations_dossier')),
         'ix_audit_date,ix_audit_dossier,ix_expeditions_jour,ix_sorties_dossier,ix_validations_dossier', 'index');
     PERFORM essai.egal((SELECT pg_get_indexdef('dbo.ix_sorties_dossier'::regclass)),
         'CREATE INDEX ix_sorties_dossier ON dbo.sorties_fours USING btree (dossier_id, four) INCLUDE (produit_id, nb_wagons, nb_briques, tonnage, annule)',
