@@ -1,0 +1,78 @@
+#include "demo/PreparationBase.h"
+#include "data/Erreurs.h"
+#include "data/Installation.h"
+
+#include <QScopeGuard>
+#include <libpq-fe.h>
+
+namespace {
+
+// First value of the first row of a parameterised statement ("" when none); throws on error.
+QString Valeur(PGconn *c, const char *sql, const QByteArray &param = QByteArray())
+{
+    const char *valeurs[] = {param.constData()};
+    PGresult *r = PQexecParams(c, sql, param.isNull() ? 0 : 1, nullptr, valeurs, nullptr, nullptr, 0);
+    auto liberer = qScopeGuard([r] { PQclear(r); });
+    if (PQresultStatus(r) != PGRES_TUPLES_OK)
+        throw ErreurPg(c, r);
+    return PQntuples(r) > 0 ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
+}
+
+void Supprimer(const TParametresConnexion &p, const QString &base)
+{
+    PGconn *c = OuvrirConnexionPg(p, QStringLiteral("postgres"), 0);
+    auto fermer = qScopeGuard([c] { PQfinish(c); });
+    const QByteArray nom = base.toUtf8();
+    char *id = PQescapeIdentifier(c, nom.constData(), size_t(nom.size()));
+    const QByteArray sql = "DROP DATABASE IF EXISTS " + QByteArray(id) + " WITH (FORCE)";
+    PQfreemem(id);
+    PGresult *r = PQexec(c, sql.constData());
+    auto liberer = qScopeGuard([r] { PQclear(r); });
+    if (PQresultStatus(r) != PGRES_COMMAND_OK)
+        throw ErreurPg(c, r);
+}
+
+} // namespace
+
+void RefuserBaseProduction(const QString &base)
+{
+    if (base.trimmed().compare(QLatin1String("ORMIZAN"), Qt::CaseInsensitive) == 0)
+        throw EOrmizan(EOrmizan::Autre, QStringLiteral("La base de production « ORMIZAN » ne reçoit jamais de données "
+                                                       "de démonstration ni d'essai : choisissez une autre base (--base)."));
+}
+
+EEtatBase EtatBase(const TParametresConnexion &p, const QString &base)
+{
+    {
+        PGconn *c = OuvrirConnexionPg(p, QStringLiteral("postgres"), 0);
+        auto fermer = qScopeGuard([c] { PQfinish(c); });
+        if (Valeur(c, "SELECT 1 FROM pg_database WHERE datname = $1", base.toUtf8()).isEmpty())
+            return EEtatBase::Absente;
+    }
+    PGconn *c = OuvrirConnexionPg(p, base, 0);
+    auto fermer = qScopeGuard([c] { PQfinish(c); });
+    if (Valeur(c, "SELECT coalesce(to_regclass('dbo.dossiers_production')::text, '')").isEmpty())
+        return EEtatBase::NonInstallee;
+    const QString utilisee = Valeur(c, "SELECT EXISTS (SELECT 1 FROM dbo.dossiers_production)"
+                                       " OR EXISTS (SELECT 1 FROM dbo.stock_journees)"
+                                       " OR EXISTS (SELECT 1 FROM dbo.expeditions)"
+                                       " OR (SELECT count(*) FROM dbo.utilisateurs) > 1");
+    return utilisee == QLatin1String("t") ? EEtatBase::Remplie : EEtatBase::Vide;
+}
+
+void PreparerBaseVide(const TParametresConnexion &p, const QString &base, bool remplacer, const QString &mdpAdmin)
+{
+    RefuserBaseProduction(base);
+    EEtatBase etat = EtatBase(p, base);
+    if (etat == EEtatBase::Remplie && !remplacer)
+        throw EOrmizan(EOrmizan::Autre, QStringLiteral("La base « %1 » contient déjà des données : elle n'est remplie "
+                                                       "que vide (--remplacer pour la recréer).")
+                                            .arg(base));
+    // Recreated whole, so that the administrator's password is again the installation's.
+    if (remplacer && (etat == EEtatBase::Remplie || etat == EEtatBase::Vide)) {
+        Supprimer(p, base);
+        etat = EEtatBase::Absente;
+    }
+    if (etat == EEtatBase::Absente || etat == EEtatBase::NonInstallee)
+        InstallerBase(p.Serveur, base, p.AuthWindows, p.Utilisateur, p.MotDePasse, mdpAdmin);
+}

@@ -1,0 +1,207 @@
+#include "demo/SessionDemo.h"
+#include "data/Erreurs.h"
+#include "data/Parametres.h"
+
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <libpq-fe.h>
+
+namespace {
+
+// Calls travelling at once on one connection; beyond, the answers are collected first
+// (the server never blocks on a full socket while the client is still sending).
+constexpr size_t EnVolMax = 64;
+
+// Name of the procedure a statement calls ("P_Ouvrir_Dossier"), for the counts.
+QString NomProcedure(const QString &sql)
+{
+    static const QRegularExpression re(QStringLiteral("dbo\\.(P_[A-Za-z_]+)"));
+    const QRegularExpressionMatch m = re.match(sql);
+    return m.hasMatch() ? m.captured(1) : QStringLiteral("lecture");
+}
+
+// Answer held by a libpq result (a refusal when the statement failed); throws when the
+// server is gone, which no generation survives.
+TReponse Reponse(PGconn *c, const PGresult *r)
+{
+    TReponse rep;
+    const ExecStatusType st = PQresultStatus(r);
+    if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) {
+        rep.ok = true;
+        for (int k = 0; k < PQnfields(r); ++k)
+            rep.colonnes << QString::fromUtf8(PQfname(r, k));
+        for (int l = 0; l < PQntuples(r); ++l) {
+            QStringList ligne;
+            for (int k = 0; k < PQnfields(r); ++k)
+                ligne << QString::fromUtf8(PQgetvalue(r, l, k), PQgetlength(r, l, k));
+            rep.lignes << ligne;
+        }
+        return rep;
+    }
+    const EBaseDonnees e = ErreurPg(c, r);
+    if (e.nature() == EBaseDonnees::ServeurParti || e.EtatSql().isEmpty())
+        throw e;
+    rep.etat = e.EtatSql();
+    rep.message = e.MessageServeur();
+    return rep;
+}
+
+} // namespace
+
+QString TReponse::Texte(const QString &colonne, int ligne) const
+{
+    const int c = int(colonnes.indexOf(colonne));
+    if (c < 0 || ligne >= NbLignes())
+        return QString();
+    return lignes.at(ligne).at(c);
+}
+
+int TReponse::Entier(const QString &colonne, int ligne) const { return Texte(colonne, ligne).toInt(); }
+
+void TBilanAppels::Inattendu(const TRefus &r)
+{
+    ++inattendus;
+    if (detailInattendus.size() < 50)
+        detailInattendus << r;
+}
+
+TSessionDemo::TSessionDemo(const TParametresConnexion &p, const QString &base, TBilanAppels *bilan)
+    : FBilan(bilan)
+{
+    FConn = OuvrirConnexionPg(p, base, 0);
+    // A generated history is rebuilt from its seed if the server stops: commits need not
+    // wait for the disk, which makes the generation several times faster.
+    PQclear(PQexec(FConn, "SET synchronous_commit = off"));
+}
+
+TSessionDemo::~TSessionDemo()
+{
+    try {
+        Vider();
+        if (FUserId > 0)
+            Envoyer(QStringLiteral("SELECT dbo.P_Deconnexion()"));
+        Vider();
+    } catch (...) {
+    }
+    PQfinish(FConn);
+}
+
+void TSessionDemo::Compter(const TEnAttente &a, const TReponse &r)
+{
+    const QString contexte = a.contexte + QStringLiteral(" (") + FLogin + QLatin1Char(')');
+    if (!r.ok && !a.refusAttendu.isEmpty() && r.etat == a.refusAttendu)
+        ++FBilan->refusAttendus;
+    else if (!r.ok)
+        FBilan->Inattendu({a.procedure, r.etat, r.message, contexte});
+    else if (!a.refusAttendu.isEmpty())
+        FBilan->Inattendu({a.procedure, QString(),
+                           QStringLiteral("accepté alors qu'un refus %1 était attendu").arg(a.refusAttendu), contexte});
+}
+
+void TSessionDemo::Envoyer(const QString &sql, const QVariantList &params, const QString &refusAttendu, TSuite suite)
+{
+    if (FAttente.size() >= EnVolMax)
+        Vider();
+    const TSqlTraduit t = TraduireParametres(sql);
+    if (t.nbParametres != params.size())
+        throw EOrmizan(EOrmizan::Interne, QStringLiteral("Nombre de paramètres incorrect (%1 attendus, %2 fournis)")
+                                              .arg(t.nbParametres)
+                                              .arg(params.size()));
+    if (PQpipelineStatus(FConn) == PQ_PIPELINE_OFF && !PQenterPipelineMode(FConn))
+        throw ErreurPg(FConn, nullptr);
+    QVector<std::optional<QByteArray>> textes;
+    QVector<const char *> valeurs;
+    for (const QVariant &v : params)
+        textes << TexteParametre(v);
+    for (const auto &x : textes)
+        valeurs << (x ? x->constData() : nullptr);
+    // One synchronisation point per call: each call is its own transaction, and a refusal
+    // stops nothing but itself.
+    if (!PQsendQueryParams(FConn, t.texte.constData(), int(valeurs.size()), nullptr, valeurs.constData(), nullptr,
+                           nullptr, 0)
+        || !PQpipelineSync(FConn))
+        throw ErreurPg(FConn, nullptr);
+    // Reads of reference data are not counted among the calls.
+    const QString proc = NomProcedure(sql);
+    if (proc != QLatin1String("lecture")) {
+        ++FBilan->appels;
+        ++FBilan->parProcedure[proc];
+    }
+    FAttente.push_back({proc, FBilan->contexte, refusAttendu, std::move(suite)});
+}
+
+void TSessionDemo::Vider()
+{
+    while (!FAttente.empty()) {
+        const TEnAttente a = std::move(FAttente.front());
+        FAttente.pop_front();
+        PGresult *r = PQgetResult(FConn);
+        if (!r)
+            throw ErreurPg(FConn, nullptr);
+        TReponse rep;
+        {
+            auto liberer = qScopeGuard([r] { PQclear(r); });
+            rep = Reponse(FConn, r);
+        }
+        // End of this call's results, then its synchronisation point.
+        while (PGresult *x = PQgetResult(FConn))
+            PQclear(x);
+        PGresult *sync = PQgetResult(FConn);
+        const bool synchro = sync && PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
+        PQclear(sync);
+        if (!synchro)
+            throw ErreurPg(FConn, nullptr);
+        if (a.procedure != QLatin1String("lecture"))
+            Compter(a, rep);
+        if (a.suite)
+            a.suite(rep);
+    }
+}
+
+TReponse TSessionDemo::Appeler(const QString &sql, const QVariantList &params, const QString &refusAttendu)
+{
+    TReponse reponse;
+    Envoyer(sql, params, refusAttendu, [&reponse](const TReponse &r) { reponse = r; });
+    Vider();
+    return reponse;
+}
+
+TReponse TSessionDemo::Lire(const QString &sql, const QVariantList &params)
+{
+    TReponse reponse;
+    Envoyer(sql, params, QString(), [&reponse](const TReponse &r) { reponse = r; });
+    Vider();
+    if (!reponse.ok)
+        throw EBaseDonnees(reponse.etat, reponse.message, reponse.message);
+    return reponse;
+}
+
+void TSessionDemo::OuvrirSession(const QString &login, const QString &mdp, const QString &nouveauMdp)
+{
+    // P_Connexion is a procedure that commits the journal row of a refusal: called alone,
+    // outside any transaction block and before the connection starts pipelining.
+    Vider();
+    if (PQpipelineStatus(FConn) != PQ_PIPELINE_OFF && !PQexitPipelineMode(FConn))
+        throw ErreurPg(FConn, nullptr);
+    const QByteArray l = login.toUtf8(), m = mdp.toUtf8(), v = QStringLiteral("démonstration %1").arg(VersionProduit()).toUtf8();
+    const char *valeurs[] = {l.constData(), m.constData(), v.constData()};
+    PGresult *r = PQexecParams(FConn, "CALL dbo.P_Connexion($1, $2, $3, NULL, NULL, NULL, NULL, NULL, NULL)", 3, nullptr,
+                               valeurs, nullptr, nullptr, 0);
+    TReponse rep;
+    {
+        auto liberer = qScopeGuard([r] { PQclear(r); });
+        rep = Reponse(FConn, r);
+    }
+    ++FBilan->appels;
+    ++FBilan->parProcedure[QStringLiteral("P_Connexion")];
+    if (!rep.ok || rep.NbLignes() == 0)
+        throw EOrmizan(EOrmizan::BaseDonnees, QStringLiteral("Connexion du compte « %1 » refusée : %2").arg(login, rep.message));
+    FUserId = rep.Entier(QStringLiteral("id"));
+    FLogin = login;
+    if (rep.Texte(QStringLiteral("doit_changer_mdp")) == QLatin1String("t")) {
+        const TReponse c = Appeler(QStringLiteral("SELECT dbo.P_Changer_Mot_De_Passe(:p0, :p1)"), {mdp, nouveauMdp});
+        if (!c.ok)
+            throw EOrmizan(EOrmizan::BaseDonnees,
+                           QStringLiteral("Changement du mot de passe du compte « %1 » refusé : %2").arg(login, c.message));
+    }
+}
