@@ -49,7 +49,9 @@ const char *const STYLE_CHAMPS =
     "color:#2b2b2b;min-height:28px;}"
     "QComboBox:focus,QLineEdit:focus{border-color:#b4472e;}"
     "QComboBox:disabled,QLineEdit:disabled{background:#f1eeeb;color:#9a9a9a;border-color:#e0d8d0;}"
-    "QComboBox::drop-down{border:none;width:24px;}"
+    "QComboBox::drop-down{subcontrol-origin:padding;subcontrol-position:center right;width:26px;border:none;}"
+    "QComboBox::down-arrow{image:url(:/connexion/fleche.svg);width:10px;height:6px;}"
+    "QComboBox::down-arrow:disabled{image:url(:/connexion/fleche_inactive.svg);}"
     "QComboBox QAbstractItemView{border:1px solid #cfc6bd;selection-background-color:#f3e2dc;"
     "selection-color:#2b2b2b;background:#ffffff;}";
 
@@ -98,6 +100,9 @@ QLabel *Libelle(QWidget *parent, const QString &texte, const QRect &r, const QCo
 
 QString TF_Connecter::CheminMemoire;
 
+// Pictures of the dialog, compiled into the library.
+static void InitialiserRessourcesConnexion() { Q_INIT_RESOURCE(connexion); }
+
 TCompteSQL CompteSQL()
 {
     TCompteSQL c{Config().UtilisateurSQL.trimmed(), Config().MotDePasseSQL};
@@ -112,6 +117,7 @@ TMemoireConnexion TF_Connecter::Memoire() const { return TMemoireConnexion(Chemi
 
 TF_Connecter::TF_Connecter(QWidget *AOwner) : QDialog(AOwner)
 {
+    InitialiserRessourcesConnexion();
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedSize(815, 400);
     setWindowTitle(Traduire(QStringLiteral("QUELTA ORMIZAN - Connexion")));

@@ -1,0 +1,17 @@
+#pragma once
+// Screens known to the main window by class name ("TF_Liste_Dossiers", "TF_Stocks",
+// ...). Each screen unit registers its class once at start-up; the ribbon opens a
+// screen through this list and tells the user when the screen is not part of this
+// version. A screen that can show one of its tabs declares
+// `Q_INVOKABLE void AllerA(const QString &code)`.
+#include "app/U_Base.h"
+
+#include <QString>
+
+void EnregistrerEcran(const QString &nom, const TF_BaseClass &classe);
+void RetirerEcran(const QString &nom);
+// The registered class, or null.
+const TF_BaseClass *ClasseEcranNommee(const QString &nom);
+
+// Text shown by a command whose screen is not in this version.
+QString TexteEcranIndisponible();

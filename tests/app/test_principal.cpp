@@ -1,0 +1,245 @@
+// The main window against the run's local server: pages by screen key, deferred
+// closing, the shift header and its refresh rule, the close question and the change
+// of user.
+#include "BaseTest.h"
+#include "EcransEssai.h"
+#include "RepondeurModal.h"
+#include "app/U_Config.h"
+#include "app/U_PRINCIPAL.h"
+#include "connection/U_Connecter.h"
+#include "connection/MemoireConnexion.h"
+#include "connection/Sondes.h"
+#include "ui/Application.h"
+#include "ui/Messages.h"
+#include "ui/U_Langue.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+#include <libpq-fe.h>
+
+namespace {
+const QString BASE = QStringLiteral("ORMIZAN_PRINCIPAL");
+
+void ExecuterBrut(const QString &sql)
+{
+    const TParametresConnexion p{QStringLiteral("."), BASE, false, Deploiement::UtilisateurSql(), Deploiement::MotDePasseSql()};
+    PGconn *c = OuvrirConnexionPg(p, BASE, 0);
+    PGresult *r = PQexec(c, sql.toUtf8().constData());
+    if (PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK)
+        qWarning() << PQresultErrorMessage(r);
+    PQclear(r);
+    PQfinish(c);
+}
+} // namespace
+
+class TestPrincipal : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir FDossier;
+    std::unique_ptr<TData1> FData;
+    QStringList FCapture;
+
+    void Capturer(bool actif)
+    {
+        FCapture.clear();
+        DefinirModeAutoTest(actif, [this](const QString &l) { FCapture << l; });
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        InstallerAfficheurErreurs();
+        TProbeThread::PeriodeMs = 200;
+        TProbeThread::DelaiCheckMs = 300;
+        CloneModele(BASE);
+        FData = std::make_unique<TData1>();
+        TF_Connecter::CheminMemoire = FDossier.filePath(QStringLiteral("QUELTA_DOC/Connection.xml"));
+        Config().Serveur = QStringLiteral(".");
+        // A shift chief whose password needs no change, for the change of user.
+        ConnecterTest(*FData, BASE);
+        FData->OuvrirSession(QStringLiteral("admin"), QStringLiteral("admin"));
+        FData->Executer(QStringLiteral("SELECT * FROM dbo.P_Admin_Enregistrer_Utilisateur(NULL, 'chef1', 'Chef Un', 3, true, 'chef')"));
+        ExecuterBrut(QStringLiteral("UPDATE dbo.utilisateurs SET doit_changer_mdp = false WHERE login = 'chef1'"));
+    }
+
+    void init()
+    {
+        Capturer(true);
+        if (FData->UserId == 0) {
+            ConnecterTest(*FData, BASE);
+            FData->OuvrirSession(QStringLiteral("admin"), QStringLiteral("admin"));
+        }
+        TF_Essai::Initialisations = 0;
+    }
+
+    void cleanup() { DefinirModeAutoTest(false); }
+
+    void cleanupTestCase() { FData.reset(); }
+
+    void unePageParCle()
+    {
+        TF_PRINCIPAL w;
+        w.show();
+        QVERIFY(!w.P_Accueil->isHidden());
+        TF_Base *a = w.Afficher(ClasseEcran<TF_Essai>(), QStringLiteral("Dossiers à contrôler"), QStringLiteral("CHEF"));
+        QVERIFY(a);
+        QCOMPARE(a->Param().toString(), QStringLiteral("CHEF"));
+        QCOMPARE(w.Afficher(ClasseEcran<TF_Essai>(), QStringLiteral("Autre titre"), QStringLiteral("CHEF")), a);
+        QCOMPARE(w.NombrePages(), 1);
+        QCOMPARE(TF_Essai::Initialisations, 1); // an existing page is only activated
+
+        TF_Base *b = w.Afficher(ClasseEcran<TF_Essai>(), QStringLiteral("Dossiers à valider"), QStringLiteral("DIRECTION"));
+        QVERIFY(b && b != a);
+        QCOMPARE(w.NombrePages(), 2);
+        QCOMPARE(w.TitreOngletCourant(), QStringLiteral("Dossiers à valider"));
+        QCOMPARE(w.Afficher(ClasseEcran<TF_Essai>(), QString(), QStringLiteral("CHEF")), a);
+        QCOMPARE(w.TitreOngletCourant(), QStringLiteral("Dossiers à contrôler"));
+        QVERIFY(w.EstOuverte(a) && w.EstOuverte(b));
+        QVERIFY(w.P_Accueil->isHidden());
+        QTRY_VERIFY(w.Ribbon->Replie());
+
+        // Closing is deferred: the page goes once the click's event is over.
+        QPointer<TF_Base> pa = a, pb = b;
+        Q_EMIT w.PAGE_PR->tabCloseRequested(w.PAGE_PR->indexOf(a->parentWidget()));
+        QCOMPARE(w.NombrePages(), 2);
+        QTRY_COMPARE(w.NombrePages(), 1);
+        QVERIFY(!pa);
+        QVERIFY(w.P_Accueil->isHidden());
+        Q_EMIT w.PAGE_PR->tabCloseRequested(0);
+        QTRY_COMPARE(w.NombrePages(), 0);
+        QVERIFY(!pb);
+        QVERIFY(!w.P_Accueil->isHidden());
+        QVERIFY(w.PAGE_PR->isHidden());
+        QTRY_VERIFY(!w.Ribbon->Replie());
+        QCOMPARE(w.TitreOngletCourant(), QString());
+        QVERIFY2(FCapture.isEmpty(), qPrintable(FCapture.join(QLatin1Char('\n'))));
+    }
+
+    void ecranQuiEchoue()
+    {
+        TF_PRINCIPAL w;
+        TF_Base *a = w.Afficher(ClasseEcran<TF_Essai>(), QStringLiteral("Liste"), QVariant());
+        ChoisirLangue(QStringLiteral("AR"));
+        QVERIFY(!w.Afficher(ClasseEcran<TF_EssaiEchec>(), QStringLiteral("En panne"), QVariant()));
+        QCOMPARE(LangueCourante(), QStringLiteral("AR"));
+        ChoisirLangue(QStringLiteral("FR"));
+        QCOMPARE(w.NombrePages(), 1);
+        QVERIFY(w.EstOuverte(a));
+        QCOMPARE(FCapture.size(), 1);
+        QVERIFY2(FCapture.at(0).startsWith(QLatin1String("ERREUR")) && FCapture.at(0).contains(QStringLiteral("Écran en panne.")),
+                 qPrintable(FCapture.at(0)));
+    }
+
+    void demarrageEtEnteteDuPoste()
+    {
+        TF_PRINCIPAL w;
+        w.Demarrer();
+        QCOMPARE(w.L_EtatUser->text(), QStringLiteral("Administrateur  (admin)  -  Administrateur"));
+        QCOMPARE(w.L_Bienvenue->text(), QStringLiteral("Bonjour Administrateur"));
+        QVERIFY2(w.L_EtatServeur->text().startsWith(QStringLiteral("Serveur : .   Base : ") + BASE + QStringLiteral("   Version ")),
+                 qPrintable(w.L_EtatServeur->text()));
+        QVERIFY2(w.L_EtatPoste->text().startsWith(QLatin1String("Poste en cours : ")), qPrintable(w.L_EtatPoste->text()));
+        QCOMPARE(w.L_Poste->text(), w.L_EtatPoste->text());
+        QVERIFY2(w.L_Planning->text().startsWith(QLatin1String("Planning du jour (")), qPrintable(w.L_Planning->text()));
+        const QDateTime maintenant = MaintenantServeur();
+        QVERIFY(w.FFinPoste > maintenant.addSecs(-5));
+        QVERIFY(w.FFinPoste <= maintenant.addSecs(8 * 3600 + 5));
+        // The administrator's ribbon, archive group included.
+        QVERIFY(w.Ribbon->BoutonMontre(w.BoutonRuban(QStringLiteral("Utilisateurs et droits"))));
+        QVERIFY(w.Ribbon->BoutonMontre(w.B_Archiver));
+        QVERIFY(!w.Ribbon->BoutonMontre(w.B_FermerArchive));
+    }
+
+    void finDePosteEtNotifications()
+    {
+        TF_PRINCIPAL w;
+        w.Demarrer();
+        const QString poste = w.L_EtatPoste->text();
+        QDateTime horloge(QDate(2026, 12, 10), QTime(21, 59, 59));
+        w.Horloge = [&] { return horloge; };
+        w.FFinPoste = QDateTime(QDate(2026, 12, 10), QTime(22, 0));
+        w.L_EtatPoste->setText(QStringLiteral("témoin"));
+
+        w.RefreshFor(QStringLiteral("dossiers_production"));
+        QCOMPARE(w.L_EtatPoste->text(), QStringLiteral("témoin"));
+        horloge = QDateTime(QDate(2026, 12, 10), QTime(22, 0));
+        w.RefreshFor(QStringLiteral("fabrication"));
+        QCOMPARE(w.L_EtatPoste->text(), QStringLiteral("témoin"));
+        w.RefreshFor(QStringLiteral("dossiers_production"));
+        QCOMPARE(w.L_EtatPoste->text(), poste);
+
+        // The shift's own tables refresh at any time.
+        horloge = QDateTime(QDate(2026, 12, 10), QTime(8, 0));
+        w.FFinPoste = QDateTime(QDate(2026, 12, 10), QTime(22, 0));
+        w.L_EtatPoste->setText(QStringLiteral("témoin"));
+        w.RefreshFor(QStringLiteral("equipes"));
+        QCOMPARE(w.L_EtatPoste->text(), poste);
+    }
+
+    void questionDeFermeture()
+    {
+        TF_PRINCIPAL w;
+        w.show();
+        w.close(); // the capture answers No
+        QCOMPARE(FCapture, QStringList{QStringLiteral("CONFIRMER Quitter QUELTA ORMIZAN ?")});
+        QVERIFY(w.isVisible());
+        FCapture.clear();
+        w.SansConfirmationFermeture = true;
+        w.close();
+        QVERIFY(FCapture.isEmpty());
+        QVERIFY(!w.isVisible());
+    }
+
+    void changementUtilisateurAbandonne()
+    {
+        Capturer(false);
+        TF_PRINCIPAL w;
+        w.Demarrer();
+        w.show();
+        w.Afficher(ClasseEcran<TF_Essai>(), QStringLiteral("Liste"), QVariant());
+        TRepondeur r;
+        r.Annuler();
+        w.BoutonRuban(QStringLiteral("Changer d'utilisateur"))->click();
+        QCOMPARE(r.Vus, QStringList{QStringLiteral("FENETRE QUELTA ORMIZAN - Connexion")}); // no close question
+        QCOMPARE(r.Inattendus, 0);
+        QCOMPARE(w.NombrePages(), 0);
+        QCOMPARE(FData->UserId, 0);
+        QVERIFY(w.SansConfirmationFermeture);
+        QVERIFY(!w.isVisible());
+    }
+
+    void changementUtilisateurReussi()
+    {
+        Capturer(false);
+        TMemoireConnexion m(TF_Connecter::CheminMemoire);
+        m.MemoriserServeur(QStringLiteral("."));
+        m.MemoriserConnexion(BASE, QStringLiteral("chef1"));
+        TF_PRINCIPAL w;
+        w.Demarrer();
+        w.show();
+        TRepondeur r;
+        r.Etape([](QWidget *fenetre) {
+            auto *f = qobject_cast<TF_Connecter *>(fenetre);
+            QVERIFY(f && f->FSessionSeulement);
+            QVERIFY(QTest::qWaitFor([f] { return !f->FConnectedTo.isEmpty(); }, 20000));
+            f->PASS->setText(QStringLiteral("chef"));
+            f->Connexion();
+        });
+        w.BoutonRuban(QStringLiteral("Changer d'utilisateur"))->click();
+        QCOMPARE(r.Inattendus, 0);
+        QVERIFY(w.isVisible());
+        QCOMPARE(FData->Login, QStringLiteral("chef1"));
+        QCOMPARE(w.L_EtatUser->text(), QStringLiteral("Chef Un  (chef1)  -  Chef de poste"));
+        QVERIFY(!w.Ribbon->BoutonMontre(w.BoutonRuban(QStringLiteral("Utilisateurs et droits"))));
+        QVERIFY(w.Ribbon->BoutonMontre(w.BoutonRuban(QStringLiteral("Dossiers à contrôler"))));
+        QVERIFY(!w.B_Archiver->parentWidget()->isVisible());
+        w.SansConfirmationFermeture = true;
+    }
+};
+
+QTEST_MAIN(TestPrincipal)
+#include "test_principal.moc"
