@@ -236,7 +236,9 @@ void TF_Connecter::Construire()
     // Maintenance commands (hidden until F1 / F11) and "Fermer"
     int x = LARGEUR_MARQUE + 14;
     auto maintenance = [&](const QString &texte, void (TF_Connecter::*action)()) {
-        QPushButton *b = Bouton(this, texte, 56, [this, action] { (this->*action)(); });
+        QPushButton *b = Bouton(this, texte, 40, [this, action] { (this->*action)(); });
+        b->setFont(PoliceUI(9));
+        b->resize(qMax(40, LargeurBouton(b)), b->height());
         b->move(x, 354);
         b->hide();
         x += b->width() + 4;
