@@ -4,9 +4,11 @@
 #include "connection/U_Connecter.h"
 #include "data/U_Data1.h"
 #include "ui/Application.h"
+#include "ui/Icones.h"
 #include "ui/U_Langue.h"
 
 #include <QIcon>
+#include <QLabel>
 #include <cstdio>
 #include <memory>
 
@@ -37,7 +39,12 @@ int main(int argc, char *argv[])
     TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QUELTA ORMIZAN"));
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icones/LOGO_QUELTA.png")));
+    {
+        QLabel logo;
+        logo.resize(64, 64);
+        ChargerLogo(&logo);
+        QApplication::setWindowIcon(QIcon(logo.pixmap()));
+    }
 
     Config().Charger();
     ChoisirLangue(Config().Langue);
@@ -53,13 +60,20 @@ int main(int argc, char *argv[])
         principal = new TF_PRINCIPAL;
         code = LancerAutoTest(*principal);
         principal->SansConfirmationFermeture = true;
-    } else if (TF_Connecter::Executer(false)) {
-        principal = new TF_PRINCIPAL;
-        principal->Demarrer();
-        principal->showMaximized();
-        // The loop ends when the main window is closed (after its close question).
-        QApplication::setQuitOnLastWindowClosed(true);
-        QApplication::exec();
+    } else {
+        // An error that escapes the start (memory file that cannot be written, ...) is
+        // shown, and the program ends through the normal shutdown.
+        const bool sansErreur = ExecuterProtege([&] {
+            if (!TF_Connecter::Executer(false))
+                return;
+            principal = new TF_PRINCIPAL;
+            principal->Demarrer();
+            principal->showMaximized();
+            // The loop ends when the main window is closed (after its close question).
+            QApplication::setQuitOnLastWindowClosed(true);
+            QApplication::exec();
+        });
+        code = sansErreur ? 0 : 1;
     }
     Arreter(principal);
     data.reset();
