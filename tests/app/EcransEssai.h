@@ -22,3 +22,13 @@ public:
     using TF_Base::TF_Base;
     void Initialiser(const QVariant &) override { throw EOrmizan(EOrmizan::Autre, QStringLiteral("Écran en panne.")); }
 };
+
+// A screen with one page whatever its parameter, that notes the tabs it is sent to.
+class TF_EssaiUnique : public TF_Base {
+    Q_OBJECT
+public:
+    using TF_Base::TF_Base;
+    static QString Cle(const QMetaObject &classe, const QVariant &) { return QString::fromLatin1(classe.className()); }
+    Q_INVOKABLE void AllerA(const QString &code) { Onglets << code; }
+    QStringList Onglets;
+};

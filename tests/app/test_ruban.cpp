@@ -140,6 +140,21 @@ private Q_SLOTS:
         w.SansConfirmationFermeture = true;
     }
 
+    void uneSeulePageDeStocks()
+    {
+        EnregistrerEcran(QStringLiteral("TF_Stocks"), ClasseEcran<TF_EssaiUnique>());
+        TF_PRINCIPAL w;
+        w.AppliquerDroits(Droits({QStringLiteral("CONSULTATION_STOCKS")}), false);
+        w.BoutonRuban(QStringLiteral("Saisie de 06h00"))->click();
+        w.BoutonRuban(QStringLiteral("Recyclage"))->click();
+        RetirerEcran(QStringLiteral("TF_Stocks"));
+        QCOMPARE(w.NombrePages(), 1);
+        QCOMPARE(w.TitreOngletCourant(), QStringLiteral("Stocks et expédition"));
+        auto *e = qobject_cast<TF_EssaiUnique *>(w.EcranCourant());
+        QVERIFY(e);
+        QCOMPARE(e->Onglets, (QStringList{"JOURNEE", "REC"}));
+    }
+
     void passageAutoTestSurLeRuban()
     {
         EnregistrerEcran(QStringLiteral("TF_Planning"), ClasseEcran<TF_Essai>());
