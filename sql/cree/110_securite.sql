@@ -3,29 +3,32 @@
 
 -- Id of the user logged in on this connection (set by P_Connexion), NULL when none.
 -- A value that is not an integer counts as no user.
+-- (one expression without FROM, so that PostgreSQL inlines it in every caller)
 CREATE OR REPLACE FUNCTION dbo.F_User_Id()
 RETURNS integer
 LANGUAGE sql STABLE
 AS $$
-    SELECT CASE WHEN v ~ '^\s*[+-]?[0-9]{1,10}\s*$'
-                 AND trim(v)::bigint BETWEEN -2147483648 AND 2147483647
-                THEN trim(v)::integer END
-    FROM (SELECT current_setting('ormizan.user_id', true) AS v) s
+    SELECT CASE WHEN current_setting('ormizan.user_id', true) ~ '^\s*[+-]?[0-9]{1,10}\s*$'
+                 AND trim(current_setting('ormizan.user_id', true))::bigint BETWEEN -2147483648 AND 2147483647
+                THEN trim(current_setting('ormizan.user_id', true))::integer END
 $$;
 
 -- True when the session user exists, is active and its role holds the right.
 -- Re-reads the account at every call, so disabling it takes effect at once.
+-- (PL/pgSQL keeps its query plan for the connection's life)
 CREATE OR REPLACE FUNCTION dbo.F_A_Droit(droit varchar)
 RETURNS boolean
-LANGUAGE sql STABLE
+LANGUAGE plpgsql STABLE
 AS $$
-    SELECT EXISTS (
+BEGIN
+    RETURN EXISTS (
         SELECT 1
         FROM dbo.utilisateurs u
         JOIN dbo.role_droits rd ON rd.role_id = u.role_id
         WHERE u.id = dbo.F_User_Id()
           AND u.actif
-          AND rd.droit_code = F_A_Droit.droit)
+          AND rd.droit_code = F_A_Droit.droit);
+END;
 $$;
 
 -- Refuses (50001) a connection without session user or whose user lacks the right;
