@@ -1,32 +1,14 @@
-#include "demo/Generateur.h"
+// Preparation of the demonstration database (stock start, references, team leaders,
+// accounts and their sessions) and the day loop of its history.
+#include "demo/GenerateurInterne.h"
 #include "data/Erreurs.h"
-#include "demo/Hasard.h"
-#include "demo/Usine.h"
 
 #include <QElapsedTimer>
-#include <algorithm>
-#include <QMap>
-#include <QDateTime>
-#include <memory>
 
-namespace {
-
-const char *const Camions[] = {"Client : SARL Bâtir Plus", "Client : EURL Matériaux du Centre",
-                               "Client : Entreprise Hamdani BTP", "Client : SPA Cosider (chantier)",
-                               "Client : Promotion immobilière El Feth", "Client : quincaillerie Benaïssa"};
-const char *const Destinations2c[] = {"Vente sur place (particuliers)", "Chantier Cité 300 logements",
-                                      "Entreprise Bâtiment Nord", "Autoconstruction - lotissement Est",
-                                      "Clôtures agricoles - coopérative"};
-const char *const Observations[] = {"Visite du responsable qualité : contrôle dimensionnel conforme",
-                                    "Humidité de l'argile élevée après les pluies : surveiller le séchage",
-                                    "Nettoyage de la filière en fin de poste",
-                                    "Contrôle de la température du four 1 : conforme à la courbe",
-                                    "Formation d'un nouvel opérateur au poste de coupe"};
+namespace DemoInterne {
 
 QString Texte(const char *t) { return QString::fromUtf8(t); }
-template <size_t N> QString Tirer(THasard &h, const char *const (&liste)[N]) { return Texte(liste[h.Entier(0, int(N) - 1)]); }
 
-// Operation identifier drawn from the seed, so that a history is rebuilt identically.
 QString Guid(THasard &h)
 {
     quint64 a = h.Suivant(), b = h.Suivant();
@@ -53,67 +35,6 @@ QVariant Compte(int n) { return n < 0 ? QVariant() : QVariant(n); }
 // New rotations of the calendar introduced during the period (forward rotation, every
 // team works each shift in turn): morning, afternoon, night, rest team ids.
 const int NouvellesRotations[4][4] = {{1, 2, 3, 4}, {4, 1, 2, 3}, {3, 4, 1, 2}, {2, 3, 4, 1}};
-
-struct TDossierDemo {
-    int id = 0;
-    QDate jour;
-    int indexPoste = 0;                 // 0 M, 1 A, 2 N
-    bool avertissements = false;
-    int aCorriger = 0;                  // what management asked to correct: 1 or 2 a line, 0 a kiln exit
-    TMoulageLigne lignes[2];
-    QVector<int> sorties;               // exits in force, with what they hold
-    QVector<TSortieFour> detailSorties;
-    QDate valideLe;                     // validated by management on that day
-};
-
-enum class ECorrection { Retour, Reouverture };
-
-class TGenerateur {
-public:
-    TGenerateur(const TParametresConnexion &p, const QString &base, const TOptionsDemo &o, TBilanDemo &b)
-        : P(p), Base(base), O(o), B(b), Racine(o.graine)
-    {
-    }
-
-    void Generer(const TSuiviDemo &suivi);
-
-private:
-    void Preparer();
-    void CreerComptes();
-    TReferenceUsine ReferenceDu(int produitId, const QDate &jour) const;
-    void Evenements(const QDate &jour);
-    void Direction(const QDate &jour, THasard &h);
-    void Corriger(const QDate &jour, TSessionDemo &chef, THasard &h);
-    void Poste(const QDate &jour, int indexPoste, TSessionDemo &chef, TSessionDemo &four, THasard &h, bool valider);
-    void SaisirMoulage(TDossierDemo &d, int ligne, TSessionDemo &chef, THasard &h);
-    void Mouvements(const QDate &jour, QTime debut, TSessionDemo &chef, THasard &h, const QHash<int, int> &transferes,
-                    int indexPoste);
-    void Stocks(const QDate &jour, TSessionDemo &chef, THasard &h, bool ouverture);
-    void ValiderEtTransmettre(TDossierDemo &d, TSessionDemo &chef, THasard &h, const QString &commentaire);
-    // Collects every call still travelling, on every account (before a step that depends
-    // on what another account wrote).
-    void ViderTout();
-    QStringList Equipes(const QDate &jour);
-    void Contexte(const QDate &jour, const QString &etape) { B.appels.contexte = jour.toString(Qt::ISODate) + QLatin1Char(' ') + etape; }
-
-    const TParametresConnexion P;
-    const QString Base;
-    const TOptionsDemo O;
-    TBilanDemo &B;
-    THasard Racine;
-
-    std::unique_ptr<TSessionDemo> FAdmin;
-    QHash<QChar, std::shared_ptr<TSessionDemo>> FChefs, FFours;
-    QVector<std::shared_ptr<TSessionDemo>> FDirection;
-    QTime FDebuts[3];
-    const QString FCodesPostes[3] = {QStringLiteral("M"), QStringLiteral("A"), QStringLiteral("N")};
-    QMap<int, QMap<QDate, TReferenceUsine>> FReferences; // versions per product
-    std::unique_ptr<TUsine> FUsine;
-    QHash<int, TDossierDemo> FDossiers;
-    QVector<int> FTransmis;                       // waiting for management
-    QVector<QPair<int, ECorrection>> FACorriger;  // returned or reopened
-    QVector<int> FValides;
-};
 
 QStringList TGenerateur::Equipes(const QDate &jour)
 {
@@ -278,20 +199,6 @@ void TGenerateur::Evenements(const QDate &jour)
     }
 }
 
-void TGenerateur::ValiderEtTransmettre(TDossierDemo &d, TSessionDemo &chef, THasard &h, const QString &commentaire)
-{
-    // A chief who forgets to confirm the warnings is stopped by the server, then confirms.
-    if (d.avertissements && h.Chance(0.3))
-        chef.Envoyer(QStringLiteral("SELECT dbo.P_Valider_Chef(:p0, :p1, false)"), {d.id, Ou(commentaire)},
-                     QStringLiteral("50005"));
-    chef.Envoyer(QStringLiteral("SELECT dbo.P_Valider_Chef(:p0, :p1, :p2)"), {d.id, Ou(commentaire), d.avertissements});
-    const int id = d.id;
-    chef.Envoyer(QStringLiteral("SELECT dbo.P_Transmettre_Direction(:p0)"), {id}, QString(), [this, id](const TReponse &r) {
-        if (r.ok)
-            FTransmis << id;
-    });
-}
-
 void TGenerateur::ViderTout()
 {
     FAdmin->Vider();
@@ -301,314 +208,6 @@ void TGenerateur::ViderTout()
         s->Vider();
     for (const auto &s : std::as_const(FDirection))
         s->Vider();
-}
-
-void TGenerateur::Direction(const QDate &jour, THasard &h)
-{
-    Contexte(jour, QStringLiteral("direction"));
-    TSessionDemo &dir = *FDirection.at(h.Chance(0.7) ? 0 : FDirection.size() - 1);
-    // In file order: the chiefs' answers arrive account by account, in no fixed order.
-    QVector<int> transmis = FTransmis;
-    std::sort(transmis.begin(), transmis.end());
-    FTransmis.clear();
-    for (int id : transmis) {
-        TDossierDemo &d = FDossiers[id];
-        if (h.Chance(0.025)) {
-            const int ligne = h.Entier(1, 2);
-            const bool four = !d.sorties.isEmpty() && h.Chance(0.4);
-            const QString section = four ? QStringLiteral("FOURS") : QStringLiteral("FABRICATION_L%1").arg(ligne);
-            const QString texte = four ? QStringLiteral("Nombre de wagons à vérifier avec le registre des fours")
-                                       : QStringLiteral("Compteur de butée de la ligne %1 à vérifier (casse séchoir)").arg(ligne);
-            d.aCorriger = four ? 0 : ligne;
-            dir.Envoyer(QStringLiteral("SELECT dbo.P_Retourner_Correction(:p0, :p1, :p2)"), {id, texte, section}, QString(),
-                        [this, id](const TReponse &r) {
-                            if (r.ok) {
-                                ++B.retours;
-                                FACorriger << qMakePair(id, ECorrection::Retour);
-                            }
-                        });
-            continue;
-        }
-        dir.Envoyer(QStringLiteral("SELECT dbo.P_Valider_Direction(:p0, :p1)"),
-                    {id, h.Chance(0.2) ? QVariant(QStringLiteral("Validé")) : QVariant()}, QString(),
-                    [this, id, jour](const TReponse &r) {
-                        const auto it = FDossiers.find(id);
-                        if (r.ok && it != FDossiers.end()) {
-                            ++B.validesDirection;
-                            it->valideLe = jour;
-                            FValides << id;
-                        }
-                    });
-    }
-    dir.Vider();
-    // Now and then a validated file is reopened to correct a kiln exit.
-    if (h.Chance(1.0 / 40)) {
-        for (int id : FValides) {
-            TDossierDemo &d = FDossiers[id];
-            if (d.valideLe.daysTo(jour) >= 2 && d.valideLe.daysTo(jour) <= 10 && !d.sorties.isEmpty()) {
-                if (FDirection.first()->Appeler(QStringLiteral("SELECT dbo.P_Reouvrir_Dossier(:p0, :p1)"),
-                                                {id, QStringLiteral("Correction du nombre de wagons demandée après contrôle du registre des fours")})
-                        .ok) {
-                    ++B.reouvertures;
-                    FValides.removeOne(id);
-                    FACorriger << qMakePair(id, ECorrection::Reouverture);
-                    d.aCorriger = 0;
-                }
-                break;
-            }
-        }
-    }
-    // Files validated long ago leave the memory of the generator.
-    for (int i = int(FValides.size()) - 1; i >= 0; --i) {
-        const int id = FValides.at(i);
-        if (FDossiers.value(id).valideLe.daysTo(jour) > 12) {
-            FValides.remove(i);
-            FDossiers.remove(id);
-        }
-    }
-}
-
-void TGenerateur::Corriger(const QDate &jour, TSessionDemo &chef, THasard &h)
-{
-    const auto liste = FACorriger;
-    FACorriger.clear();
-    for (const auto &c : liste) {
-        TDossierDemo &d = FDossiers[c.first];
-        Contexte(jour, QStringLiteral("correction du dossier du %1 %2").arg(d.jour.toString(Qt::ISODate), FCodesPostes[d.indexPoste]));
-        if (d.aCorriger == 0) {
-            const int k = h.Entier(0, int(d.sorties.size()) - 1);
-            TSortieFour &s = d.detailSorties[k];
-            s.nbWagons = s.nbWagons > 1 && h.Chance(0.5) ? s.nbWagons - 1 : s.nbWagons + 1;
-            chef.Envoyer(QStringLiteral("SELECT id FROM dbo.P_Modifier_Sortie_Four(:p0, :p1, :p2)"),
-                         {d.sorties.at(k), s.produitId, s.nbWagons});
-        } else {
-            const int ligne = d.aCorriger;
-            TSegmentMoulage &s = d.lignes[ligne - 1].segments.first();
-            const TReferenceUsine r = ReferenceDu(s.produitId, d.jour);
-            // The stop movements are counted again on the recorded sorting.
-            s.compteurButee = int(s.claiesDechargees * r.piecesParClaie * h.Entre(0.975, 0.99) / r.piecesParButee);
-            s.anomalieSechoir = s.claiesDechargees == 0;
-            chef.Envoyer(QStringLiteral("SELECT id FROM dbo.P_Enregistrer_Fabrication(:p0, :p1, :p2, :p3, :p4, :p5, :p6, :p7, :p8, 1, NULL)"),
-                         {d.id, ligne, s.produitId, s.nbPiles, s.compteurMouleuseSec, s.nbClaiesChargees, s.compteurCoupeur,
-                          s.compteurButee, Ou(s.observation)});
-        }
-        ValiderEtTransmettre(d, chef, h,
-                             c.second == ECorrection::Retour ? QStringLiteral("Corrections demandées effectuées")
-                                                             : QStringLiteral("Sortie du four corrigée après réouverture"));
-    }
-}
-
-void TGenerateur::SaisirMoulage(TDossierDemo &d, int ligne, TSessionDemo &chef, THasard &h)
-{
-    const TMoulageLigne &m = d.lignes[ligne - 1];
-    const QString sql = QStringLiteral(
-        "SELECT id FROM dbo.P_Enregistrer_Fabrication(:p0, :p1, :p2, :p3, :p4, :p5, :p6, :p7, :p8, :p9, :p10)");
-    auto parametres = [&](const TSegmentMoulage &s, const QVariant &ordre, const QVariant &heure) {
-        return QVariantList{d.id, ligne, s.produitId, s.nbPiles, s.compteurMouleuseSec, s.nbClaiesChargees,
-                            s.compteurCoupeur, s.compteurButee, Ou(s.observation), ordre, heure};
-    };
-    if (m.saisieErronee) {
-        // The chief first types a die change that did not happen, cancels it, then
-        // corrects the start-of-shift product with the counts of the whole shift.
-        const TSegmentMoulage &s = m.segments.first();
-        const double part = double(m.compteurErrone) / qMax(1, s.compteurMouleuseSec);
-        auto partie = [&](double f) {
-            TSegmentMoulage x = s;
-            x.compteurMouleuseSec = int(s.compteurMouleuseSec * f);
-            x.nbPiles = int(s.nbPiles * f);
-            x.nbClaiesChargees = int(s.nbClaiesChargees * f);
-            x.compteurCoupeur = int(s.compteurCoupeur * f);
-            x.compteurButee = int(s.compteurButee * f);
-            x.observation.clear();
-            return x;
-        };
-        chef.Envoyer(sql, parametres(partie(1.0 - part), 1, QVariant()));
-        TSegmentMoulage faux = partie(part);
-        faux.produitId = m.produitErrone;
-        const QTime heure = FDebuts[d.indexPoste].addSecs(h.Entier(12, 84) * 300);
-        const TReponse r = chef.Appeler(sql, parametres(faux, QVariant(), heure));
-        if (r.ok) {
-            chef.Envoyer(QStringLiteral("SELECT dbo.P_Annuler_Fabrication(:p0, :p1)"),
-                         {r.Entier(QStringLiteral("id")),
-                          QStringLiteral("Changement de filière saisi par erreur : la ligne n'a pas changé de produit")});
-            ++B.annulationsFabrication;
-        }
-        chef.Envoyer(sql, parametres(s, 1, QVariant()));
-        return;
-    }
-    for (const TSegmentMoulage &s : m.segments) {
-        if (s.ordre == 1) {
-            chef.Envoyer(sql, parametres(s, 1, QVariant()));
-        } else {
-            chef.Envoyer(sql, parametres(s, QVariant(), s.heureChangement));
-            ++B.changementsFiliere;
-        }
-    }
-}
-
-void TGenerateur::Poste(const QDate &jour, int indexPoste, TSessionDemo &chef, TSessionDemo &four, THasard &h, bool valider)
-{
-    const QString code = FCodesPostes[indexPoste];
-    const QTime debut = FDebuts[indexPoste];
-    Contexte(jour, QStringLiteral("poste ") + code);
-    const TReponse r = chef.Appeler(QStringLiteral("SELECT id FROM dbo.P_Ouvrir_Dossier(:p0, :p1)"), {jour, code});
-    if (!r.ok || r.NbLignes() == 0)
-        return;
-    ++B.dossiers;
-    TDossierDemo &d = FDossiers[r.Entier(QStringLiteral("id"))];
-    d.id = r.Entier(QStringLiteral("id"));
-    d.jour = jour;
-    d.indexPoste = indexPoste;
-
-    // Moulding (the chief), then the dryer exits of each line's products.
-    for (int ligne = 1; ligne <= 2; ++ligne) {
-        d.lignes[ligne - 1] = FUsine->Mouler(h, ligne, debut);
-        SaisirMoulage(d, ligne, chef, h);
-    }
-    for (int ligne = 1; ligne <= 2; ++ligne)
-        for (const TSegmentMoulage &s : d.lignes[ligne - 1].segments)
-            chef.Envoyer(QStringLiteral("SELECT id FROM dbo.P_Enregistrer_Sechage(:p0, :p1, :p2, :p3, :p4)"),
-                         {d.id, ligne, s.produitId, s.claiesDechargees,
-                          s.anomalieSechoir && s.claiesDechargees > 0 ? QVariant(QStringLiteral("Compteur de butée à contrôler"))
-                                                                      : QVariant()});
-    d.avertissements = d.lignes[0].AvecAvertissement() || d.lignes[1].AvecAvertissement();
-
-    // Kiln exits (the kiln operator of the team), then unstacking of what they gave.
-    QHash<int, int> transferes;
-    for (int n = 1; n <= 2; ++n) {
-        const QVector<TSortieFour> sorties = FUsine->Cuire(h, n);
-        if (sorties.isEmpty())
-            d.avertissements = true; // no exit and no unstacking: warnings to confirm
-        for (const TSortieFour &s : sorties) {
-            const QString guid = Guid(h);
-            const QString sql = QStringLiteral("SELECT id FROM dbo.P_Ajouter_Sortie_Four(:p0, :p1, :p2, :p3, :p4)");
-            const int dossier = d.id;
-            auto retenir = [this, dossier](const TReponse &r) {
-                const auto it = FDossiers.find(dossier);
-                if (r.ok && it != FDossiers.end())
-                    it->sorties << r.Entier(QStringLiteral("id"));
-            };
-            ++B.sortiesFours;
-            d.detailSorties << s;
-            if (h.Chance(0.01)) {
-                // A wrong number of cars typed, then corrected.
-                const TReponse e = four.Appeler(sql, {d.id, n, s.produitId, s.nbWagons + 1, guid});
-                retenir(e);
-                if (e.ok)
-                    four.Envoyer(QStringLiteral("SELECT id FROM dbo.P_Modifier_Sortie_Four(:p0, :p1, :p2)"),
-                                 {e.Entier(QStringLiteral("id")), s.produitId, s.nbWagons});
-            } else {
-                four.Envoyer(sql, {d.id, n, s.produitId, s.nbWagons, guid}, QString(), retenir);
-            }
-            // A network retry sends the same operation again: the server answers with the same exit.
-            if (h.Chance(0.005))
-                four.Envoyer(sql, {d.id, n, s.produitId, s.nbWagons, guid});
-            // A double click typed the exit twice: the copy is cancelled.
-            if (h.Chance(0.015)) {
-                const TReponse x = four.Appeler(sql, {d.id, n, s.produitId, s.nbWagons, Guid(h)});
-                if (x.ok) {
-                    four.Envoyer(QStringLiteral("SELECT dbo.P_Annuler_Sortie_Four(:p0, :p1)"),
-                                 {x.Entier(QStringLiteral("id")), QStringLiteral("Saisie en double")});
-                    ++B.annulationsSortiesFours;
-                }
-            }
-        }
-        for (const TDepilageProduit &dp : FUsine->Depiler(h, sorties)) {
-            // The stocks follow what is sent; a refusal is reported, and the generation fails.
-            chef.Envoyer(QStringLiteral("SELECT id FROM dbo.P_Enregistrer_Depilage(:p0, :p1, :p2, :p3, :p4)"),
-                         {d.id, n, dp.produitId, dp.nbPalettes, dp.nbPalettesRecycler});
-            TStockProduit &st = FUsine->Stock(dp.produitId);
-            st.transferes += dp.nbPalettes - dp.nbPalettesRecycler;
-            st.aRecycler += dp.nbPalettesRecycler;
-            transferes[dp.produitId] += dp.nbPalettes - dp.nbPalettesRecycler;
-        }
-    }
-    if (h.Chance(0.03))
-        chef.Envoyer(QStringLiteral("SELECT dbo.P_Ajouter_Commentaire(:p0, :p1, NULL)"), {d.id, Tirer(h, Observations)});
-
-    Mouvements(jour, debut, chef, h, transferes, indexPoste);
-
-    if (valider) {
-        // The control list reads the kiln exits: they must be recorded first.
-        four.Vider();
-        Contexte(jour, QStringLiteral("validation du poste ") + code);
-        QString commentaire;
-        if (d.avertissements)
-            commentaire = QStringLiteral("Avertissements vérifiés sur place");
-        else if (h.Chance(0.1))
-            commentaire = QStringLiteral("RAS");
-        ValiderEtTransmettre(d, chef, h, commentaire);
-    }
-}
-
-void TGenerateur::Mouvements(const QDate &jour, QTime debut, TSessionDemo &chef, THasard &h, const QHash<int, int> &transferes,
-                             int indexPoste)
-{
-    const QString sql = QStringLiteral("SELECT mouvement_id FROM dbo.P_Ajouter_Mouvement_Stock(:p0, :p1, :p2, :p3, :p4, :p5, :p6, :p7)");
-    auto instant = [&] {
-        return QDateTime(jour, debut, Qt::UTC).addSecs(h.Entier(5, 470) * 60);
-    };
-    // Fewer trucks at night and on Fridays.
-    double rythme = indexPoste == 2 ? 0.4 : 1.0;
-    if (jour.dayOfWeek() == Qt::Friday)
-        rythme *= 0.35;
-    for (int p : FUsine->Produits()) {
-        TStockProduit &s = FUsine->Stock(p);
-        const TReferenceUsine r = ReferenceDu(p, jour);
-        const int camion = r.PalettesParCamion();
-        const int cible = camion * 25;
-        const double prevu = (transferes.value(p) * h.Entre(0.75, 1.2) + (s.ConformeDisponible() - cible) * 0.1) * rythme;
-        int camions = qBound(0, int(prevu / camion + h.Reel()), 20);
-        while (camions-- > 0) {
-            const int nb = camion - h.Entier(0, 3);
-            if (nb <= 0 || nb > s.ConformeDisponible() - 5)
-                break;
-            const QVariant commentaire = h.Chance(0.2) ? QVariant(Tirer(h, Camions)) : QVariant();
-            const QDateTime quand = instant();
-            const QString plaque = Immatriculation(h);
-            chef.Envoyer(sql, {QStringLiteral("EXP"), quand, p, nb, plaque, QVariant(), commentaire, Guid(h)});
-            s.charges += nb;
-            ++B.chargements;
-            // A loading typed twice: the copy is cancelled.
-            if (h.Chance(0.01)) {
-                const TReponse x = chef.Appeler(sql, {QStringLiteral("EXP"), quand, p, nb, plaque, QVariant(), commentaire, Guid(h)});
-                if (x.ok) {
-                    chef.Envoyer(QStringLiteral("SELECT dbo.P_Annuler_Mouvement_Stock('EXP', :p0, :p1)"),
-                                 {x.Entier(QStringLiteral("mouvement_id")), QStringLiteral("Chargement saisi en double")});
-                    ++B.mouvementsAnnules;
-                }
-            }
-        }
-        if (indexPoste != 2 && s.DeuxiemeChoixDisponible() >= 25 && h.Chance(0.2)) {
-            const int nb = qMin(s.DeuxiemeChoixDisponible(), h.Entier(15, 60));
-            chef.Envoyer(sql, {QStringLiteral("2C"), instant(), p, nb, Tirer(h, Destinations2c),
-                               QStringLiteral("BL2C-%1-%2").arg(jour.toString(QStringLiteral("yyMMdd"))).arg(h.Entier(1, 9)),
-                               QVariant(), Guid(h)});
-            s.sorties2c += nb;
-            ++B.sorties2c;
-        }
-        if (indexPoste == 0 && s.RecyclageDisponible() >= 20 && h.Chance(0.25)) {
-            const int nb = h.Entier(10, s.RecyclageDisponible());
-            const QVariant reference = h.Chance(0.3) ? QVariant(QStringLiteral("Broyage lot %1").arg(jour.toString(QStringLiteral("yyMMdd"))))
-                                                     : QVariant();
-            chef.Envoyer(sql, {QStringLiteral("REC"), instant(), p, nb, QVariant(), reference, QStringLiteral("Broyage en chamotte"),
-                               Guid(h)});
-            s.recycles += nb;
-            ++B.recyclages;
-        }
-    }
-}
-
-void TGenerateur::Stocks(const QDate &jour, TSessionDemo &chef, THasard &h, bool ouverture)
-{
-    Contexte(jour, QStringLiteral("stocks de 06h00"));
-    for (const TComptageStock &c : FUsine->Compter(h, ouverture)) {
-        chef.Envoyer(QStringLiteral("SELECT id FROM dbo.P_Enregistrer_Stock_Journee(:p0, :p1, :p2, :p3, :p4, :p5, :p6, :p7)"),
-                     {jour, c.produitId, c.declasses, c.casses, Compte(c.invConforme), Compte(c.inv2c), Compte(c.invRecyclage),
-                      Ou(c.observation)});
-        ++B.journeesStock;
-        B.ecartsVoulus += c.ecartsVoulus;
-    }
 }
 
 void TGenerateur::Generer(const TSuiviDemo &suivi)
@@ -649,7 +248,7 @@ void TGenerateur::Generer(const TSuiviDemo &suivi)
     B.dureeMs = chrono.elapsed();
 }
 
-} // namespace
+} // namespace DemoInterne
 
 const QVector<TCompteDemo> &ComptesDemo()
 {
@@ -666,7 +265,7 @@ const QVector<TCompteDemo> &ComptesDemo()
 TBilanDemo GenererDemo(const TParametresConnexion &p, const QString &base, const TOptionsDemo &options, const TSuiviDemo &suivi)
 {
     TBilanDemo bilan;
-    TGenerateur g(p, base, options, bilan);
+    DemoInterne::TGenerateur g(p, base, options, bilan);
     g.Generer(suivi);
     return bilan;
 }

@@ -76,11 +76,14 @@ TSessionDemo::TSessionDemo(const TParametresConnexion &p, const QString &base, T
 
 TSessionDemo::~TSessionDemo()
 {
+    // Answers still travelling (a generation stopped by an error) are collected without
+    // their follow-ups, whose owners may be gone; then the session is closed.
     try {
+        for (TEnAttente &a : FAttente)
+            a.suite = nullptr;
         Vider();
-        if (FUserId > 0)
-            Envoyer(QStringLiteral("SELECT dbo.P_Deconnexion()"));
-        Vider();
+        if (FUserId > 0 && PQexitPipelineMode(FConn))
+            PQclear(PQexec(FConn, "SELECT dbo.P_Deconnexion()"));
     } catch (...) {
     }
     PQfinish(FConn);

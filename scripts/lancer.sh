@@ -8,4 +8,9 @@ scripts/construire.sh
 build/app/ormizan-admin local start
 # The production database "ORMIZAN", installed on first use.
 build/app/ormizan-admin install --base ORMIZAN --si-absente
+# Next to it, a demonstration database with a year of history, filled once while it is
+# still empty (a few minutes on the first start); a failure there does not stop the program.
+build/app/ormizan-admin install --base ORMIZAN_DEMO --si-absente
+build/app/ormizan-admin demo --base ORMIZAN_DEMO --si-vide \
+  || echo "Base de démonstration ORMIZAN_DEMO incomplète : relancez « build/app/ormizan-admin demo --base ORMIZAN_DEMO --remplacer »." >&2
 exec build/app/ormizan "$@"
