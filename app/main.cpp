@@ -2,6 +2,7 @@
 #include "app/U_Config.h"
 #include "app/U_PRINCIPAL.h"
 #include "connection/U_Connecter.h"
+#include "data/Sauvegardes.h"
 #include "data/U_Data1.h"
 #include "ui/Application.h"
 #include "ui/Icones.h"
@@ -50,6 +51,8 @@ int main(int argc, char *argv[])
     ChoisirLangue(Config().Langue);
     // The data module lives until the very end: its destruction closes the session.
     auto data = std::make_unique<TData1>();
+    // The daily automatic backup is taken at the first session of the day.
+    BrancherSauvegardeAuto(*data);
 
     const TOptionsLigne options = AnalyserLigneCommande(QApplication::arguments());
     TF_PRINCIPAL *principal = nullptr;

@@ -171,7 +171,10 @@ TData1::TData1(QObject *parent) : QObject(parent)
         return quint64(t.elapsed()) + 1; // never 0: 0 means "never recovered"
     };
     Terminer = [] { std::_Exit(0); };
-    instance = this;
+    // The first data module created is the program's; later ones (tools, tests) are
+    // separate connections and never replace it.
+    if (!instance)
+        instance = this;
 }
 
 TData1::~TData1()

@@ -122,7 +122,7 @@ typedef struct pg_result PGresult;
 class EBaseDonnees;
 EBaseDonnees ErreurPg(PGconn *c, const PGresult *r);
 
-// The program's data module (null before it is created).
+// The program's data module: the first one created (null before it is created).
 TData1 *Data1();
 
 // Unit-level helpers
