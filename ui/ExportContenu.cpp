@@ -12,9 +12,9 @@ TContenuExport::TContenuExport(TGrille *grille) : Modele(grille->Modele())
         e.colonne = c;
         e.largeur = h->sectionSize(c);
         e.texte = col.Genre == TGenreValeur::Texte && !col.Identifiant;
-        e.gras = col.Genre == TGenreValeur::Nombre && !col.Identifiant && col.Spec.Format == QLatin1String("P");
+        e.gras = col.Genre == TGenreValeur::Nombre && !col.Identifiant && col.Definition.Format == QLatin1String("P");
         Colonnes.append(e);
-        LignesResume = qMax(LignesResume, int(col.Spec.Resumes.size()));
+        LignesResume = qMax(LignesResume, int(col.Definition.Resumes.size()));
     }
     Pied = LignesResume > 0;
     NiveauxGroupes = int(Modele->ColonnesGroupes().size());
@@ -48,9 +48,9 @@ QString TContenuExport::TexteGroupe(const TLigneExport &l) const { return Modele
 QVariant TContenuExport::Resume(const QModelIndex &groupe, int k, int rang, TResume *genre) const
 {
     const TModeleGrille::TColonne &col = Modele->Colonne(Colonnes.at(k).colonne);
-    if (rang >= col.Spec.Resumes.size())
+    if (rang >= col.Definition.Resumes.size())
         return QVariant();
-    const TResume r = col.Spec.Resumes.at(rang);
+    const TResume r = col.Definition.Resumes.at(rang);
     if (genre)
         *genre = r;
     return Modele->ValeurResume(groupe, Colonnes.at(k).colonne, r);
@@ -58,5 +58,5 @@ QVariant TContenuExport::Resume(const QModelIndex &groupe, int k, int rang, TRes
 
 bool TContenuExport::PremiereAvecResume() const
 {
-    return !Colonnes.isEmpty() && !Modele->Colonne(Colonnes.first().colonne).Spec.Resumes.isEmpty();
+    return !Colonnes.isEmpty() && !Modele->Colonne(Colonnes.first().colonne).Definition.Resumes.isEmpty();
 }

@@ -90,7 +90,7 @@ void TImpression::Mesurer()
     const double ligne = HauteurLigne(normale);
     const double premiereResume = [&] {
         for (int k = 0; k < C.Colonnes.size(); ++k)
-            if (!C.Modele->Colonne(C.Colonnes.at(k).colonne).Spec.Resumes.isEmpty())
+            if (!C.Modele->Colonne(C.Colonnes.at(k).colonne).Definition.Resumes.isEmpty())
                 return X(k);
         return -1.0;
     }();
@@ -155,7 +155,7 @@ void TImpression::Resumes(QPainter &p, const QModelIndex &groupe, double y, doub
             const QVariant v = C.Resume(groupe, k, rang, &genre);
             if (!v.isValid())
                 continue;
-            const QString code = C.Modele->Colonne(C.Colonnes.at(k).colonne).Spec.Format;
+            const QString code = C.Modele->Colonne(C.Colonnes.at(k).colonne).Definition.Format;
             p.drawText(QRectF(X(k) + MARGE * U, y + rang * ligne, L(k) - 2 * MARGE * U, qMin(ligne, hauteur)),
                        Qt::AlignCenter, TexteResume(v, genre, code));
         }

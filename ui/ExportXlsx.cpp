@@ -164,16 +164,16 @@ void EcrireExportXlsx(TGrille *grille, const QString &titre, const QString &fich
         for (int k = 0; k < nb; ++k) {
             const TModeleGrille::TColonne &col = m->Colonne(c.Colonnes.at(k).colonne);
             const bool centre = !c.Colonnes.at(k).texte;
-            nombres[k] = col.Genre == TGenreValeur::Nombre && !col.Spec.Traduire;
+            nombres[k] = col.Genre == TGenreValeur::Nombre && !col.Definition.Traduire;
             dates[k] = col.Genre == TGenreValeur::Date || col.Genre == TGenreValeur::DateHeure
                        || col.Genre == TGenreValeur::Heure;
             QString masque;
             if (nombres[k])
-                masque = col.Identifiant && MasqueNombre(col.Spec.Format) == QLatin1String("0.###")
+                masque = col.Identifiant && MasqueNombre(col.Definition.Format) == QLatin1String("0.###")
                              ? QStringLiteral("General")
-                             : MasqueExcel(MasqueNombre(col.Spec.Format));
+                             : MasqueExcel(MasqueNombre(col.Definition.Format));
             else if (dates[k])
-                masque = MotifExcel(MotifDate(col.Genre, col.Spec.Format));
+                masque = MotifExcel(MotifDate(col.Genre, col.Definition.Format));
             cellules[k] = classeur.Format(masque, centre, c.Colonnes.at(k).gras, aucun);
         }
         auto ecrireResumes = [&](int ligne, const QModelIndex &groupe, int rang, bool gras, const QColor &fond,
@@ -183,7 +183,7 @@ void EcrireExportXlsx(TGrille *grille, const QString &titre, const QString &fich
                 const QVariant v = c.Resume(groupe, k, rang, &genre);
                 if (!v.isValid())
                     continue;
-                const QString code = m->Colonne(c.Colonnes.at(k).colonne).Spec.Format;
+                const QString code = m->Colonne(c.Colonnes.at(k).colonne).Definition.Format;
                 lxw_format *fmt = classeur.Format(MasqueExcel(MasqueResume(genre, code)), true, gras, fond);
                 if (v.isNull())
                     worksheet_write_blank(f, lxw_row_t(ligne), lxw_col_t(k), fmt);

@@ -138,7 +138,7 @@ bool TVueGrille::GroupeSurDeuxLignes(const QModelIndex &groupe) const
     int premiere = -1; // left edge of the first column carrying a summary
     for (int v = 0; v < header()->count(); ++v) {
         const int c = header()->logicalIndex(v);
-        if (!header()->isSectionHidden(c) && !FModele->Colonne(c).Spec.Resumes.isEmpty()) {
+        if (!header()->isSectionHidden(c) && !FModele->Colonne(c).Definition.Resumes.isEmpty()) {
             premiere = header()->sectionPosition(c);
             break;
         }
@@ -199,7 +199,7 @@ void TVueGrille::drawRow(QPainter *painter, const QStyleOptionViewItem &options,
     painter->setFont(PoliceUI(10));
     const int haut = r.top() + (deuxLignes ? ligne : 0);
     for (int c = 0; c < FModele->NbColonnes(); ++c) {
-        if (header()->isSectionHidden(c) || FModele->Colonne(c).Spec.Resumes.isEmpty())
+        if (header()->isSectionHidden(c) || FModele->Colonne(c).Definition.Resumes.isEmpty())
             continue;
         const QRect cellule(header()->sectionViewportPosition(c) + 4, haut, header()->sectionSize(c) - 8,
                             r.bottom() - haut);

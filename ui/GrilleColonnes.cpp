@@ -36,7 +36,7 @@ int LargeurOptimale(const TModeleGrille *m, int colonne, int lignesMax)
 {
     const TModeleGrille::TColonne &col = m->Colonne(colonne);
     const QFontMetrics fm(PoliceUI(10));
-    const QFontMetrics fmCellule(PoliceUI(10, col.Spec.Format == QLatin1String("P")));
+    const QFontMetrics fmCellule(PoliceUI(10, col.Definition.Format == QLatin1String("P")));
     auto largeurTexte = [](const QFontMetrics &f, const QString &t) {
         int l = 0;
         for (const QString &ligne : t.split(QLatin1Char('\n')))
@@ -47,12 +47,12 @@ int LargeurOptimale(const TModeleGrille *m, int colonne, int lignesMax)
     const int n = qMin(lignesMax, m->Jeu().NbLignes());
     for (int ligne = 0; ligne < n; ++ligne)
         l = qMax(l, largeurTexte(fmCellule, m->Texte(ligne, colonne)) + 24);
-    l = qMax(l, col.Spec.LargeurMin);
+    l = qMax(l, col.Definition.LargeurMin);
     l = qMin(l, 420);
     switch (col.Genre) {
     case TGenreValeur::Date:
     case TGenreValeur::DateHeure:
-    case TGenreValeur::Heure: l = qMax(l, DateAvecHeure(col.Genre, col.Spec.Format) ? 150 : 110); break;
+    case TGenreValeur::Heure: l = qMax(l, DateAvecHeure(col.Genre, col.Definition.Format) ? 150 : 110); break;
     default: l = qMax(l, 80); break;
     }
     return l;

@@ -146,7 +146,7 @@ QSize TDelegueGrille::sizeHint(const QStyleOptionViewItem &option, const QModelI
         if (vue) {
             int resumes = 0;
             for (int c = 0; c < vue->Modele()->NbColonnes(); ++c)
-                resumes = qMax(resumes, int(vue->Modele()->Colonne(c).Spec.Resumes.size()));
+                resumes = qMax(resumes, int(vue->Modele()->Colonne(c).Definition.Resumes.size()));
             lignes = qMax(1, resumes) + (vue->GroupeSurDeuxLignes(index.siblingAtColumn(0)) ? 1 : 0);
         }
         s.setHeight(qMax(s.height(), lignes * (ligne - 6) + 10));
@@ -193,7 +193,7 @@ QSize TPiedGrille::sizeHint() const
     int lignes = 1;
     const TModeleGrille *m = FGrille->Modele();
     for (int c = 0; c < m->NbColonnes(); ++c)
-        lignes = qMax(lignes, int(m->Colonne(c).Spec.Resumes.size()));
+        lignes = qMax(lignes, int(m->Colonne(c).Definition.Resumes.size()));
     return QSize(100, lignes * fontMetrics().height() + 10);
 }
 
@@ -209,7 +209,7 @@ void TPiedGrille::paintEvent(QPaintEvent *)
     p.setPen(QColor(7, 20, 105));
     p.setClipRect(QRect(decalage, 0, vue->viewport()->width(), height()));
     for (int c = 0; c < m->NbColonnes(); ++c) {
-        if (vue->header()->isSectionHidden(c) || m->Colonne(c).Spec.Resumes.isEmpty())
+        if (vue->header()->isSectionHidden(c) || m->Colonne(c).Definition.Resumes.isEmpty())
             continue;
         const QRect r(decalage + vue->header()->sectionViewportPosition(c) + MargeTexte, 4,
                       vue->header()->sectionSize(c) - 2 * MargeTexte, height() - 8);

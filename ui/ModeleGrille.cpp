@@ -81,8 +81,8 @@ void TModeleGrille::ResoudreChamps()
         FColonnes.clear();
         for (int c = 0; c < j.NbColonnes(); ++c) {
             TColonne col;
-            col.Spec.Champ = j.NomColonne(c);
-            col.Spec.Titre = j.NomColonne(c);
+            col.Definition.Champ = j.NomColonne(c);
+            col.Definition.Titre = j.NomColonne(c);
             FColonnes.append(col);
         }
         if (avant != FColonnes.size()) {
@@ -92,9 +92,9 @@ void TModeleGrille::ResoudreChamps()
         }
     }
     for (TColonne &col : FColonnes) {
-        col.Champ = j.IndexColonne(col.Spec.Champ);
+        col.Champ = j.IndexColonne(col.Definition.Champ);
         col.Genre = col.Champ >= 0 ? GenreDeType(j.TypeColonne(col.Champ)) : TGenreValeur::Texte;
-        col.Identifiant = EstChampIdentifiant(col.Spec.Champ);
+        col.Identifiant = EstChampIdentifiant(col.Definition.Champ);
     }
 }
 
@@ -109,7 +109,7 @@ int TModeleGrille::CreerColonnes(const QVector<TSpecColonne> &specs)
         if (j.IndexColonne(s.Champ) < 0)
             continue; // a specification naming a missing field is skipped
         TColonne col;
-        col.Spec = s;
+        col.Definition = s;
         nouvelles.append(col);
         // Each "G" becomes the first grouping level.
         if (s.Groupe)
@@ -137,8 +137,8 @@ void TModeleGrille::MettreAJourFormats(const QVector<TSpecColonne> &specs)
         const int c = ColonneDuChamp(s.Champ);
         if (c < 0)
             continue;
-        FColonnes[c].Spec.Format = s.Format;
-        FColonnes[c].Spec.Traduire = s.Traduire;
+        FColonnes[c].Definition.Format = s.Format;
+        FColonnes[c].Definition.Traduire = s.Traduire;
     }
     for (auto &n : FNoeuds)
         n->resumes.clear();
@@ -149,7 +149,7 @@ void TModeleGrille::MettreAJourFormats(const QVector<TSpecColonne> &specs)
 int TModeleGrille::ColonneDuChamp(const QString &champ) const
 {
     for (int c = 0; c < FColonnes.size(); ++c)
-        if (FColonnes.at(c).Spec.Champ.compare(champ, Qt::CaseInsensitive) == 0)
+        if (FColonnes.at(c).Definition.Champ.compare(champ, Qt::CaseInsensitive) == 0)
             return c;
     return -1;
 }
@@ -160,7 +160,7 @@ void TModeleGrille::DefinirVisible(int colonne, bool visible)
         FColonnes[colonne].Visible = visible;
 }
 
-QString TModeleGrille::TitreColonne(int c) const { return Traduire(FColonnes.at(c).Spec.Titre); }
+QString TModeleGrille::TitreColonne(int c) const { return Traduire(FColonnes.at(c).Definition.Titre); }
 
 // ---------------------------------------------------------------- values
 
@@ -175,7 +175,7 @@ QVariant TModeleGrille::Valeur(int ligne, int colonne) const
 QString TModeleGrille::Texte(int ligne, int colonne) const
 {
     const TColonne &col = FColonnes.at(colonne);
-    return TexteValeur(Valeur(ligne, colonne), col.Genre, col.Spec.Format, col.Identifiant, col.Spec.Traduire);
+    return TexteValeur(Valeur(ligne, colonne), col.Genre, col.Definition.Format, col.Identifiant, col.Definition.Traduire);
 }
 
 // ---------------------------------------------------------------- tree
@@ -384,8 +384,8 @@ QString TModeleGrille::TexteResumes(const QModelIndex &groupe, int colonne) cons
 {
     QStringList t;
     const TColonne &col = FColonnes.at(colonne);
-    for (TResume r : col.Spec.Resumes)
-        t.append(TexteResume(ValeurResume(groupe, colonne, r), r, col.Spec.Format));
+    for (TResume r : col.Definition.Resumes)
+        t.append(TexteResume(ValeurResume(groupe, colonne, r), r, col.Definition.Format));
     return t.join(QLatin1Char('\n'));
 }
 
@@ -526,7 +526,7 @@ QVariant TModeleGrille::data(const QModelIndex &index, int role) const
             return int(Qt::AlignLeft | Qt::AlignVCenter);
         return int(Qt::AlignHCenter | Qt::AlignVCenter);
     case Qt::FontRole:
-        if (col.Spec.Format == QLatin1String("P") && col.Genre == TGenreValeur::Nombre && !col.Identifiant)
+        if (col.Definition.Format == QLatin1String("P") && col.Genre == TGenreValeur::Nombre && !col.Identifiant)
             return PoliceUI(10, true);
         return QVariant();
     default: return QVariant();

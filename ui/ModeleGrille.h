@@ -17,7 +17,7 @@ class TModeleGrille : public QAbstractItemModel {
     Q_OBJECT
 public:
     struct TColonne {
-        TSpecColonne Spec;
+        TSpecColonne Definition;
         int Champ = -1; // index of the field in the data set, -1 when absent
         TGenreValeur Genre = TGenreValeur::Texte;
         bool Identifiant = false;

@@ -12,8 +12,8 @@ const QString NBSP = QString(QChar(0x00A0));
 class TestFormats : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void specification_data();
-    void specification();
+    void definitionColonne_data();
+    void definitionColonne();
     void masque_data();
     void masque();
     void texteValeur_data();
@@ -23,9 +23,9 @@ private Q_SLOTS:
     void identifiants();
 };
 
-void TestFormats::specification_data()
+void TestFormats::definitionColonne_data()
 {
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("definition");
     QTest::addColumn<QString>("champ");
     QTest::addColumn<QString>("titre");
     QTest::addColumn<QString>("format");
@@ -45,11 +45,11 @@ void TestFormats::specification_data()
     QTest::newRow("parties vides") << "date_op|Date|DT|" << "date_op" << "Date" << "DT" << false << false << 0 << "";
 }
 
-void TestFormats::specification()
+void TestFormats::definitionColonne()
 {
-    QFETCH(QString, spec);
+    QFETCH(QString, definition);
     QFETCH(QString, champ);
-    const TSpecColonne s = LireSpecColonne(spec);
+    const TSpecColonne s = LireSpecColonne(definition);
     QCOMPARE(s.Champ, champ);
     QFETCH(QString, titre);
     QFETCH(QString, format);

@@ -52,7 +52,7 @@ private Q_SLOTS:
 
 void TestGrille::presentation_data()
 {
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("definition");
     QTest::addColumn<int>("ligne");
     QTest::addColumn<QString>("texte");
     QTest::addColumn<bool>("centre");
@@ -73,9 +73,9 @@ void TestGrille::presentation_data()
 
 void TestGrille::presentation()
 {
-    QFETCH(QString, spec);
+    QFETCH(QString, definition);
     QFETCH(int, ligne);
-    TBanc b(JeuProduction(), {spec});
+    TBanc b(JeuProduction(), {definition});
     QCOMPARE(b.m()->columnCount(), 1);
     const QModelIndex i = b.m()->IndexLigne(ligne, 0);
     QFETCH(QString, texte);
@@ -85,7 +85,7 @@ void TestGrille::presentation()
     QCOMPARE(bool(a & Qt::AlignHCenter), centre);
     QFETCH(bool, gras);
     QCOMPARE(i.data(Qt::FontRole).value<QFont>().bold(), gras);
-    QCOMPARE(b.m()->headerData(0, Qt::Horizontal).toString(), LireSpecColonne(spec).Titre);
+    QCOMPARE(b.m()->headerData(0, Qt::Horizontal).toString(), LireSpecColonne(definition).Titre);
 }
 
 void TestGrille::colonnesCreeesUneFois()
@@ -157,7 +157,7 @@ void TestGrille::groupesEtResumes()
 
 void TestGrille::largeurs_data()
 {
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("definition");
     QTest::addColumn<QString>("contenu"); // text of every row
     QTest::addColumn<int>("attendu");
     QTest::newRow("texte très long coupé à 420") << "x|Texte" << QString(200, QLatin1Char('W')) << 420;
@@ -168,12 +168,12 @@ void TestGrille::largeurs_data()
 
 void TestGrille::largeurs()
 {
-    QFETCH(QString, spec);
+    QFETCH(QString, definition);
     QFETCH(QString, contenu);
     QVector<QVector<QVariant>> lignes;
     for (int i = 0; i < 250; ++i)
         lignes << QVector<QVariant>{contenu};
-    TBanc b(TJeuDonnees({"x"}, {QMetaType(QMetaType::QString)}, lignes), {spec});
+    TBanc b(TJeuDonnees({"x"}, {QMetaType(QMetaType::QString)}, lignes), {definition});
     QFETCH(int, attendu);
     QCOMPARE(b.vue->header()->sectionSize(0), attendu);
 }
