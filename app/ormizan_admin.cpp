@@ -209,6 +209,14 @@ void AfficherRefus(const TBilanAppels &b)
                 qPrintable(r.message), qPrintable(r.contexte));
 }
 
+// A decimal number as the French texts write it ("2406,2").
+QString Decimal(double x, int decimales)
+{
+    QLocale l(QLocale::French);
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    return l.toString(x, 'f', decimales);
+}
+
 // Demonstration history, or the self-test database.
 int Demo(const QStringList &args)
 {
@@ -276,17 +284,17 @@ int Demo(const QStringList &args)
                       .arg(jour.toString(Qt::ISODate))
                       .arg(fait, 4)
                       .arg(total)
-                      .arg(QLocale().toString(fait * 1000.0 / qMax<qint64>(1, chrono.elapsed()), 'f', 2)));
+                      .arg(Decimal(fait * 1000.0 / qMax<qint64>(1, chrono.elapsed()), 2)));
     });
     const double secondes = b.dureeMs / 1000.0;
     Ligne(QStringLiteral("Historique du %1 au %2 : %3 jours en %4 s, soit %5 jours/s (%6 appels, %7 appels/s).")
               .arg(b.debut.toString(Qt::ISODate), b.fin.toString(Qt::ISODate))
               .arg(b.jours)
-              .arg(QLocale().toString(secondes, 'f', 1))
-              .arg(QLocale().toString(b.jours / qMax(0.001, secondes), 'f', 2))
+              .arg(Decimal(secondes, 1))
+              .arg(Decimal(b.jours / qMax(0.001, secondes), 2))
               .arg(b.appels.appels)
-              .arg(QLocale().toString(b.appels.appels / qMax(0.001, secondes), 'f', 0)));
-    Ligne(QStringLiteral("Dossiers : %1 (validés par la direction : %2, retournés pour correction : %3, réouverts : %4)")
+              .arg(Decimal(b.appels.appels / qMax(0.001, secondes), 0)));
+    Ligne(QStringLiteral("Dossiers : %1 (validations de la direction : %2, retours pour correction : %3, réouvertures : %4)")
               .arg(b.dossiers)
               .arg(b.validesDirection)
               .arg(b.retours)

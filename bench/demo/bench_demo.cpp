@@ -2,7 +2,8 @@
 // days generated per second, the cost of one procedure call of the generation against
 // a plain single-row INSERT + COMMIT on the same server (measured before and after, so
 // that both see the same machine load), and the database size per year of history
-// (pg_database_size before and after), all in one run.
+// (pg_database_size before and after), and how much slower a day is at the end of the
+// history than at its start, all in one run. Argument: days of history (default 365).
 #include "app/Deploiement.h"
 #include "demo/Generateur.h"
 #include "demo/PreparationBase.h"
@@ -53,7 +54,13 @@ int main(int argc, char *argv[])
     o.graine = 1;
     o.mdpAdmin = Deploiement::MotDePasseAdminInitial();
     o.mdpComptes = QStringLiteral("bench-demo");
-    const TBilanDemo b = GenererDemo(Serveur(), Base, o);
+    // Pace of the first and of the last tenth of the history: a server whose work per
+    // call grows with the history slows down as the database fills.
+    QElapsedTimer chrono;
+    chrono.start();
+    QVector<qint64> temps(jours + 1, 0); // elapsed time when each day was done
+    const TBilanDemo b = GenererDemo(Serveur(), Base, o, [&](int fait, int, const QDate &) { temps[fait] = chrono.nsecsElapsed(); });
+    const int dixieme = qMax(1, jours / 10);
 
     const double insertionApres = InsertionSimple(d, 2000);
     d.Executer(QStringLiteral("DROP TABLE ligne_simple"));
@@ -75,6 +82,8 @@ int main(int argc, char *argv[])
     printf("Un appel de la génération / INSERT+COMMIT d'une ligne : %.2f\n", parAppelNs / ((insertionAvant + insertionApres) / 2));
     printf("Taille de la base par année d'historique : %.1f Mo (base neuve %.1f Mo, après %d jours %.1f Mo)\n", parAn,
            vide / 1048576.0, jours, pleine / 1048576.0);
-    printf("Dix ans à ce rythme : %.0f min\n", 3650.0 / qMax(0.001, jours / qMax(0.001, secondes)) / 60.0);
+    if (jours >= 20)
+        printf("Durée d'un jour à la fin / au début de l'historique : %.2f\n",
+               double(temps[jours] - temps[jours - dixieme]) / double(qMax<qint64>(1, temps[1 + dixieme] - temps[1])));
     return b.appels.inattendus == 0 ? 0 : 1;
 }
