@@ -72,8 +72,12 @@ BEGIN
 END;
 $$;
 
+-- Stock days of one product in date order (recalculation reads them this way).
+CREATE INDEX IF NOT EXISTS IX_stock_journees_produit ON dbo.stock_journees (produit_id, date_operationnelle);
+
 -- Recomputes, in date order, the stock days of a product (every product when NULL) from its
 -- last day before `jour` (that day included) onward; every day when `jour` is NULL.
+
 CREATE OR REPLACE FUNCTION dbo.P_Recalculer_Stocks(jour date DEFAULT NULL, produit_id integer DEFAULT NULL)
 RETURNS void
 LANGUAGE plpgsql
@@ -82,6 +86,8 @@ AS $$
 DECLARE
     v_jour     date := P_Recalculer_Stocks.jour;
     v_produit  integer := P_Recalculer_Stocks.produit_id;
+    v_depuis   date;
+    v_p        record;
     r          record;
 BEGIN
     -- Locks first, in product order, so that the days read below are never stale.
@@ -93,23 +99,27 @@ BEGIN
         END LOOP;
     END IF;
 
-    FOR r IN
-        WITH debut AS (
-            SELECT p.id AS produit_id,
-                   coalesce((SELECT max(a.date_operationnelle) FROM dbo.stock_journees a
-                              WHERE a.produit_id = p.id AND a.date_operationnelle < v_jour),
-                            '-infinity'::date) AS depuis
-            FROM dbo.produits p
-            WHERE v_produit IS NULL OR p.id = v_produit
-        )
-        SELECT s.id
-        FROM debut
-        JOIN dbo.stock_journees s
-          ON s.produit_id = debut.produit_id
-         AND (v_jour IS NULL OR s.date_operationnelle >= debut.depuis)
-        ORDER BY s.produit_id, s.date_operationnelle
-    LOOP
-        PERFORM dbo.P_Calculer_Stock_Journee(r.id);
+    -- Per product: from the last stock day before the change (all days without one),
+    -- read through the (product, date) index so the cost follows the days recalculated,
+    -- not the length of the history.
+    FOR v_p IN SELECT pr.id FROM dbo.produits pr WHERE v_produit IS NULL OR pr.id = v_produit ORDER BY pr.id LOOP
+        v_depuis := NULL;
+        IF v_jour IS NOT NULL THEN
+            SELECT a.date_operationnelle INTO v_depuis
+              FROM dbo.stock_journees a
+             WHERE a.produit_id = v_p.id AND a.date_operationnelle < v_jour
+             ORDER BY a.date_operationnelle DESC
+             LIMIT 1;
+        END IF;
+        v_depuis := coalesce(v_depuis, '-infinity'::date);
+        FOR r IN
+            SELECT s.id
+              FROM dbo.stock_journees s
+             WHERE s.produit_id = v_p.id AND s.date_operationnelle >= v_depuis
+             ORDER BY s.date_operationnelle
+        LOOP
+            PERFORM dbo.P_Calculer_Stock_Journee(r.id);
+        END LOOP;
     END LOOP;
 END;
 $$;
