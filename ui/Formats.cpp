@@ -30,9 +30,9 @@ TGenreValeur GenreDeType(const QMetaType &type)
     }
 }
 
-TSpecColonne LireSpecColonne(const QString &specification)
+TSpecColonne LireSpecColonne(const QString &definition)
 {
-    const QStringList p = specification.split(QLatin1Char('|'));
+    const QStringList p = definition.split(QLatin1Char('|'));
     TSpecColonne s;
     s.Champ = p.value(0).trimmed();
     s.Titre = p.value(1);

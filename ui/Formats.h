@@ -1,5 +1,5 @@
 #pragma once
-// Column specifications ("field|caption|format|flags") and the display rules of grid
+// Column definitions ("field|caption|format|flags") and the display rules of grid
 // values: number masks, dates, Booleans, summaries. Shared by the grids and by the
 // printed reports, so it needs QtCore only.
 #include <QMetaType>
@@ -13,7 +13,7 @@ TGenreValeur GenreDeType(const QMetaType &type);
 
 enum class TResume { Somme, Moyenne, Compte };
 
-// One parsed column specification.
+// One parsed column definition.
 struct TSpecColonne {
     QString Champ;
     QString Titre;
@@ -25,7 +25,7 @@ struct TSpecColonne {
 };
 
 // Reads "field|caption|format|flags"; trailing parts may be missing.
-TSpecColonne LireSpecColonne(const QString &specification);
+TSpecColonne LireSpecColonne(const QString &definition);
 
 // Field names shown as plain centred text even when numeric (identifiers, codes).
 bool EstChampIdentifiant(const QString &nom);

@@ -14,10 +14,10 @@ TVueGrille *CreerGrille(QWidget *parent, TRequete *source)
     return grille->Vue();
 }
 
-void PreparerColonnes(TVueGrille *vue, const QStringList &specifications)
+void PreparerColonnes(TVueGrille *vue, const QStringList &definitions)
 {
     QVector<TSpecColonne> specs;
-    for (const QString &s : specifications)
+    for (const QString &s : definitions)
         specs.append(LireSpecColonne(s));
     TModeleGrille *m = vue->Modele();
     if (m->ColonnesCreees()) {

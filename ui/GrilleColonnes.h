@@ -1,5 +1,5 @@
 #pragma once
-// Creation of grids and presentation of their columns from column specifications.
+// Creation of grids and presentation of their columns from column definitions.
 #include <QStringList>
 
 class QWidget;
@@ -11,9 +11,9 @@ class TVueGrille;
 // A new grid filling its parent, bound to the query (nullptr: the grid gets its own,
 // fed through TModeleGrille::Charger). Returns its table view.
 TVueGrille *CreerGrille(QWidget *parent, TRequete *source = nullptr);
-// Applies "field|caption|format|flags" specifications. The columns are created once;
+// Applies "field|caption|format|flags" definitions. The columns are created once;
 // later calls (after a reload) refresh the formats and the widths.
-void PreparerColonnes(TVueGrille *vue, const QStringList &specifications);
+void PreparerColonnes(TVueGrille *vue, const QStringList &definitions);
 // Automatic widths measured over the first 200 rows.
 void AjusterLargeurs(TVueGrille *vue);
 // AjusterLargeurs on every grid inside a container, at any depth.

@@ -107,7 +107,7 @@ int TModeleGrille::CreerColonnes(const QVector<TSpecColonne> &specs)
     QVector<int> groupes;
     for (const TSpecColonne &s : specs) {
         if (j.IndexColonne(s.Champ) < 0)
-            continue; // a specification naming a missing field is skipped
+            continue; // a definition naming a missing field is skipped
         TColonne col;
         col.Definition = s;
         nouvelles.append(col);

@@ -1,5 +1,5 @@
 #pragma once
-// The data of a grid: the columns built from column specifications over the fields
+// The data of a grid: the columns built from column definitions over the fields
 // of a query, the rows after find text and column filters, sorting, grouping (groups
 // always expanded) and the group and footer summaries.
 #include "ui/Formats.h"
@@ -39,7 +39,7 @@ public:
 
     // Columns. Before CreerColonnes every field shows with its default presentation.
     bool ColonnesCreees() const { return FColonnesCreees; }
-    // Creates the columns of the specifications whose field exists; returns how many.
+    // Creates the columns of the definitions whose field exists; returns how many.
     int CreerColonnes(const QVector<TSpecColonne> &specs);
     // Refreshes the formats ("format" and "T") of existing columns.
     void MettreAJourFormats(const QVector<TSpecColonne> &specs);

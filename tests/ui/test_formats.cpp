@@ -1,4 +1,4 @@
-// Column specifications and value display rules of grids and reports.
+// Column definitions and value display rules of grids and reports.
 #include "ui/Formats.h"
 
 #include <QDate>
