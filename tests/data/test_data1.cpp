@@ -7,15 +7,6 @@
 #include <QtTest>
 
 namespace {
-QString Texte(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const std::exception &e) {
-        return MessageErreur(e);
-    }
-    return QStringLiteral("(aucune erreur)");
-}
 
 // Waiting window that answers at once and counts how often it was shown.
 struct TAttenteFactice : IAttenteServeur {

@@ -9,15 +9,6 @@
 #include <QtTest>
 
 namespace {
-QString Texte(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const std::exception &e) {
-        return MessageErreur(e);
-    }
-    return QStringLiteral("(aucune erreur)");
-}
 
 void Installer(const QString &base)
 {

@@ -15,15 +15,6 @@
 namespace {
 const QString BASE = QStringLiteral("ORMIZAN_ESSAI_SAUVEGARDES");
 
-QString Texte(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const std::exception &e) {
-        return MessageErreur(e);
-    }
-    return QStringLiteral("(aucune erreur)");
-}
 
 QByteArray Lire(const QString &chemin)
 {

@@ -2,7 +2,10 @@
 // Connection helpers for tests that run against the throwaway cluster of the run
 // (the local server "." pointed to a temporary folder by ORMIZAN_LOCAL_DIR).
 #include "app/Deploiement.h"
+#include "data/Erreurs.h"
 #include "data/U_Data1.h"
+
+#include <functional>
 
 inline void ConnecterTest(TData1 &d, const QString &base = QStringLiteral("postgres"))
 {
@@ -25,4 +28,15 @@ inline void CloneModele(const QString &nom)
     ConnecterTest(maitre);
     maitre.Executer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(nom));
     maitre.Executer(QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE \"ORMIZAN_MODELE\"").arg(nom));
+}
+
+// The text a user would read for the error `f` raises ("(aucune erreur)" when none).
+inline QString Texte(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const std::exception &e) {
+        return MessageErreur(e);
+    }
+    return QStringLiteral("(aucune erreur)");
 }
