@@ -306,8 +306,12 @@ void Arreter(const TJournal &journal, bool supprimer)
 
 void AssurerDemarre()
 {
-    const TEtat e = Etat();
-    if (!e.actif)
+    // Something listening on the recorded loopback port means the server runs: no need
+    // to ask pg_ctl (a process per connection) on this path.
+    const int port = Port();
+    if (port > 0 && PortOccupe(port))
+        return;
+    if (!Etat().actif)
         Demarrer();
 }
 
