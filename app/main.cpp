@@ -4,6 +4,7 @@
 #include "connection/U_Connecter.h"
 #include "data/Sauvegardes.h"
 #include "data/U_Data1.h"
+#include "screens/Ecrans.h"
 #include "ui/Application.h"
 #include "ui/Icones.h"
 #include "ui/U_Langue.h"
@@ -47,6 +48,7 @@ int main(int argc, char *argv[])
         QApplication::setWindowIcon(QIcon(logo.pixmap()));
     }
 
+    EnregistrerEcransProgramme();
     Config().Charger();
     ChoisirLangue(Config().Langue);
     // The data module lives until the very end: its destruction closes the session.

@@ -1,0 +1,6 @@
+#include "screens/Ecrans.h"
+
+// Screens of this folder known to the main window.
+void EnregistrerEcransRapports()
+{
+}
