@@ -2,10 +2,12 @@
 #include "app/Deploiement.h"
 #include "app/Version.h"
 #include "data/AdresseServeur.h"
+#include "data/ClassementConnexion.h"
 #include "data/Erreurs.h"
 #include "data/Parametres.h"
 #include "data/ServeurLocal.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QLocale>
@@ -59,26 +61,6 @@ bool EtatServeurParti(const QString &etat)
 {
     return etat.startsWith(QLatin1String("08")) || etat == QLatin1String("57P01") || etat == QLatin1String("57P02")
            || etat == QLatin1String("57P03");
-}
-
-// Error of a failed connection attempt (libpq gives no SQLSTATE there).
-EBaseDonnees ErreurConnexion(PGconn *c)
-{
-    const QString msg = QString::fromUtf8(PQerrorMessage(c)).trimmed();
-    QString etat = QStringLiteral("08001");
-    EBaseDonnees::Nature nature = EBaseDonnees::ServeurParti;
-    if (msg.contains(QLatin1String("password authentication failed")) || msg.contains(QLatin1String("no password supplied"))
-        || msg.contains(QLatin1String("authentication failed"))) {
-        etat = QStringLiteral("28P01");
-        nature = EBaseDonnees::Serveur;
-    } else if (msg.contains(QLatin1String("database \"")) && msg.contains(QLatin1String("does not exist"))) {
-        etat = QStringLiteral("3D000");
-        nature = EBaseDonnees::Serveur;
-    } else if (msg.contains(QLatin1String("role \"")) && msg.contains(QLatin1String("does not exist"))) {
-        etat = QStringLiteral("28000");
-        nature = EBaseDonnees::Serveur;
-    }
-    return EBaseDonnees(etat, msg, msg, nature);
 }
 
 QMetaType TypePg(Oid oid)
@@ -170,7 +152,14 @@ TData1::TData1(QObject *parent) : QObject(parent)
             t.start();
         return quint64(t.elapsed()) + 1; // never 0: 0 means "never recovered"
     };
-    Terminer = [] { std::_Exit(0); };
+    // Without a waiting window plugged in, the end of the program is asked through the
+    // event loop (non-zero exit code), never by killing the process.
+    Terminer = [] {
+        if (QCoreApplication::instance())
+            QCoreApplication::exit(2);
+        else
+            std::exit(2);
+    };
     // The first data module created is the program's; later ones (tools, tests) are
     // separate connections and never replace it.
     if (!instance)
@@ -216,32 +205,29 @@ EBaseDonnees ErreurPg(PGconn *c, const PGresult *r)
                         parti ? EBaseDonnees::ServeurParti : annule ? EBaseDonnees::CommandeAnnulee : EBaseDonnees::Serveur);
 }
 
-PGconn *OuvrirConnexionPg(const TParametresConnexion &p, const QString &base, int delaiCommandeMs)
+PGconn *OuvrirConnexionPg(const TParametresConnexion &p, const QString &base, int delaiCommandeMs, int delaiConnexionS)
 {
     const TAdresse a = Resoudre(p.Serveur);
     const QByteArray nomBase = base.toUtf8();
     const QByteArray user = p.AuthWindows ? qEnvironmentVariable("USER").toUtf8() : p.Utilisateur.toUtf8();
     const QByteArray pass = p.MotDePasse.toUtf8();
     const QByteArray appli = QByteArray("QUELTA_ORMIZAN ") + VersionProduit().toUtf8();
+    const QByteArray delai = QByteArray::number(delaiConnexionS);
     QByteArray options = "-c ormizan.poste=" + EchapperOption(QSysInfo::machineHostName());
     if (delaiCommandeMs > 0)
         options += " -c statement_timeout=" + QByteArray::number(delaiCommandeMs);
     QVector<const char *> cles = {"host", "port", "dbname", "user", "application_name", "connect_timeout",
                                   "client_encoding", "options"};
     QVector<const char *> valeurs = {a.hote.constData(), a.port.constData(), nomBase.constData(), user.constData(),
-                                     appli.constData(), "10", "UTF8", options.constData()};
+                                     appli.constData(), delai.constData(), "UTF8", options.constData()};
     if (!p.AuthWindows) {
         cles << "password";
         valeurs << pass.constData();
     }
     cles << nullptr;
     valeurs << nullptr;
-    PGconn *c = PQconnectdbParams(cles.constData(), valeurs.constData(), 0);
-    if (PQstatus(c) != CONNECTION_OK) {
-        const EBaseDonnees e = ErreurConnexion(c);
-        PQfinish(c);
-        throw e;
-    }
+    // A refusal is classified by the server's SQLSTATE, whatever the language of its text.
+    PGconn *c = ConnecterPg(cles.constData(), valeurs.constData(), delaiConnexionS);
     PQsetNoticeProcessor(c, [](void *, const char *) {}, nullptr);
     return c;
 }
@@ -440,14 +426,8 @@ bool TData1::Recuperer()
         ++FRetoursSuite;
     else
         FRetoursSuite = 0;
-    if (FRetoursSuite >= 3) {
-        Terminer();
-        return false;
-    }
-    if (!Attendre(FAttente, FParametres)) {
-        Terminer();
-        return false;
-    }
+    if (FRetoursSuite >= 3 || !Attendre(FAttente, FParametres))
+        Finir();
     FRetourA = Horloge();
     try {
         Reconnecter();
@@ -470,7 +450,15 @@ void TData1::ConnexionPerdue()
         } catch (...) {
         }
     }
+    Finir();
+}
+
+void TData1::Finir()
+{
+    // The program ends (message, clean close): the current operation is dropped
+    // without an error box of its own.
     Terminer();
+    throw EOrmizan(EOrmizan::AbandonSilencieux, QString());
 }
 
 void TData1::ConnexionRetablie()

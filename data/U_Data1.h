@@ -74,7 +74,9 @@ public:
     void Reconnecter();
 
     void DefinirAttente(IAttenteServeur *attente) { FAttente = attente; }
-    // Millisecond tick source and process end, replaceable by tests.
+    // Millisecond tick source and process end, replaceable by tests. `Terminer` ends the
+    // program (the program's handler tells the user and closes cleanly with a non-zero
+    // code); when it returns, the operation that lost the server is dropped silently.
     std::function<quint64()> Horloge;
     std::function<void()> Terminer;
 
@@ -101,6 +103,7 @@ Q_SIGNALS:
 
 private:
     enum class Issue { Ok, ServeurParti };
+    [[noreturn]] void Finir();
     PJeuDonnees Executer(const QString &ASQL, const TParametres &AParams, bool resultat);
     PGconn *FConn = nullptr;
     TParametresConnexion FParametres;
@@ -114,8 +117,9 @@ private:
 
 // Opens a separate connection with the given parameters to database `base` (the
 // local server "." is started when needed); `delaiCommandeMs` > 0 sets the
-// statement time-out. Throws EBaseDonnees; the caller owns the connection (PQfinish).
-PGconn *OuvrirConnexionPg(const TParametresConnexion &p, const QString &base, int delaiCommandeMs);
+// statement time-out; the server must answer within `delaiConnexionS`. Throws
+// EBaseDonnees; the caller owns the connection (PQfinish).
+PGconn *OuvrirConnexionPg(const TParametresConnexion &p, const QString &base, int delaiCommandeMs, int delaiConnexionS = 10);
 
 // Error of a failed statement on connection `c` (r may be null).
 typedef struct pg_result PGresult;

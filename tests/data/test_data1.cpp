@@ -20,6 +20,18 @@ struct TAttenteFactice : IAttenteServeur {
     }
     bool EnCours() const override { return enCours; }
 };
+// Kind of the error `f` raises (-1: none, -2: not a program error).
+int Genre(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const EOrmizan &e) {
+        return e.genre();
+    } catch (...) {
+        return -2;
+    }
+    return -1;
+}
 } // namespace
 
 class TestData1 : public QObject {
@@ -179,7 +191,8 @@ private Q_SLOTS:
         }
         Tuer();
         tic += 9999;
-        QVERIFY_THROWS_EXCEPTION(EBaseDonnees, d.Valeur(QStringLiteral("SELECT 1")));
+        // The program ends through its handler; the operation is dropped without a box.
+        QCOMPARE(Genre([&] { d.Valeur(QStringLiteral("SELECT 1")); }), int(EOrmizan::AbandonSilencieux));
         QCOMPARE(fins, 1);
         QCOMPARE(attente.appels, 3);
 
@@ -204,7 +217,7 @@ private Q_SLOTS:
         // The user gives up: the program ends.
         attente.reponse = false;
         tic += 20000;
-        QVERIFY_THROWS_EXCEPTION(EBaseDonnees, d.Valeur(QStringLiteral("SELECT 1")));
+        QCOMPARE(Genre([&] { d.Valeur(QStringLiteral("SELECT 1")); }), int(EOrmizan::AbandonSilencieux));
         QCOMPARE(fins, 1);
         attente.reponse = true;
         d.UserId = 0;
