@@ -1,0 +1,89 @@
+#pragma once
+// The change listener: a connection of its own that LISTENs to the server's change
+// channel. Each wake-up reads the stamps table EV once, finds the tables whose stamp
+// moved, and hands each of them, in numbered passes, to every receiver implementing
+// IRefreshable (the open screens and the main window), on the thread that owns the
+// listener (the interface thread). When its connection dies it reconnects in the
+// background, LISTENs again and delivers one full pass, so that nothing changed
+// meanwhile is missed.
+#include "app/EcouteurChangements.h"
+#include "app/IRefreshable.h"
+#include "data/U_Data1.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <set>
+
+class QSocketNotifier;
+class QTimer;
+
+class TDATA_EV : public QObject, public IEcouteurChangements {
+    Q_OBJECT
+public:
+    // Opens the listener's connection to `p.Base`, LISTENs and reads every stamp.
+    // Throws (EBaseDonnees) when it cannot: the program then runs without live refresh.
+    explicit TDATA_EV(const TParametresConnexion &p, QObject *parent = nullptr);
+    ~TDATA_EV() override;
+
+    // Channel the server notifies on every change of EV.
+    static constexpr const char *CANAL = "ormizan_ev";
+
+    int Passe() const override { return FPasse; }
+
+    // After the data module reconnected or switched database: on another database (or
+    // while the listener is down) reconnect and deliver a full pass; otherwise read the
+    // stamps once. Posted, so it is safe to call from connection handlers.
+    void Reprendre(const TParametresConnexion &p);
+
+    // Reads every stamp again (creation; after a reconnection).
+    void LoadStamps();
+
+    // Receivers of a pass (the interface layer gives the open forms); each is asked for
+    // IRefreshable when its turn comes, and one that died meanwhile is skipped.
+    std::function<QList<QObject *>()> Destinataires;
+
+    bool Ecoute() const { return FConn != nullptr; }
+    QString RaisonArret() const { return FRaison; }
+    int LecturesEV() const { return FLectures; }      // reads of EV since creation
+    int DelaiReconnexionMs = 1000;                    // pause between reconnection attempts
+
+Q_SIGNALS:
+    // The listener stopped (connection lost, with the reason) or listens again.
+    void EtatChange(bool ecoute, const QString &raison);
+    // A pass is over (tables delivered, in order).
+    void PasseLivree(int passe, const QStringList &tables);
+
+private:
+    void Brancher(PGconn *c);
+    void Perdu(const QString &raison);
+    void Lire();                 // socket readable: notifications and results
+    void Alerte();               // a wake-up: read EV (once, or once more after it)
+    void Resultat(struct pg_result *r);
+    void Poster();
+    void Livrer();
+    void PlanifierReconnexion();
+    void Reconnecter();
+
+    TParametresConnexion FParametres;
+    PGconn *FConn = nullptr;
+    QSocketNotifier *FLecture = nullptr;
+    QTimer *FReprise = nullptr;
+    bool FInAlert = false;       // a read of EV is on its way
+    bool FAlertPending = false;  // another wake-up arrived meanwhile
+    bool FPassePleine = false;   // next read delivers every table (after a reconnection)
+    bool FInNotify = false;      // a pass is running
+    bool FPosted = false;        // a delivery is posted
+    bool FEnReconnexion = false;
+    std::set<QString> FPending;  // tables waiting for the next pass, in alphabetical order
+    QHash<QString, QByteArray> FStamps;
+    int FPasse = 0;
+    int FLectures = 0;
+    QString FRaison;
+    struct TJeton;
+    std::shared_ptr<TJeton> FJeton; // lets a background reconnection find this listener alive
+};
