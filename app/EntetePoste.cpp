@@ -77,3 +77,10 @@ bool RafraichirEntetePour(const QString &table, const QDateTime &maintenant, con
         return !finPoste.isValid() || maintenant >= finPoste;
     return false;
 }
+
+int DelaiVerificationPoste(const QDateTime &maintenant, const QDateTime &finPoste)
+{
+    if (!maintenant.isValid() || !finPoste.isValid())
+        return 60000;
+    return int(qBound(qint64(1000), maintenant.msecsTo(finPoste) + 500, qint64(60000)));
+}

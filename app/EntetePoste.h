@@ -29,3 +29,9 @@ bool TableEntetePoste(const QString &table);
 // Whether a change of `table` seen at `maintenant` refreshes the shift header: the
 // shift's own tables always; the production files only once the shift has ended.
 bool RafraichirEntetePour(const QString &table, const QDateTime &maintenant, const QDateTime &finPoste);
+
+// Milliseconds to wait before checking the end of the shift again: until half a second
+// after `finPoste` (the server has switched shift by then), never less than a second
+// and never more than a minute (a sleeping computer or a changed clock is caught up
+// within a minute). Without a known end, a minute.
+int DelaiVerificationPoste(const QDateTime &maintenant, const QDateTime &finPoste);

@@ -4,6 +4,7 @@
 #include "app/Theme.h"
 #include "app/U_Config.h"
 #include "data/Erreurs.h"
+#include "data/U_DATA_EV.h"
 #include "data/U_Data1.h"
 #include "ui/Apparence.h"
 #include "ui/Controles.h"
@@ -15,6 +16,7 @@
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +24,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -86,6 +89,34 @@ void Texte(QLabel *l, const QString &t)
 
 TF_PRINCIPAL *Principal() { return principal; }
 
+QList<QObject *> FormesOuvertes()
+{
+    QList<QObject *> formes;
+    if (TF_PRINCIPAL *p = principal) {
+        formes << p;
+        for (int i = 0; i < p->PAGE_PR->count(); ++i)
+            if (QWidget *page = p->PAGE_PR->widget(i))
+                if (QObject *ecran = page->property("ecran").value<QObject *>())
+                    formes << ecran;
+    }
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (!formes.contains(w) && qobject_cast<IRefreshable *>(w))
+            formes << w;
+    return formes;
+}
+
+QObject *CreerEcouteurProgramme()
+{
+    TData1 *d = Data1();
+    if (!d)
+        throw EOrmizan(EOrmizan::Autre, QStringLiteral("aucune connexion au serveur."));
+    auto *e = new TDATA_EV(d->Parametres());
+    e->Destinataires = FormesOuvertes;
+    // The data module reconnected (or switched database): the listener catches up.
+    QObject::connect(d, &TData1::Reprise, e, [e, d] { e->Reprendre(d->Parametres()); });
+    return e;
+}
+
 QObject *&EcouteurGlobal()
 {
     static QObject *ecouteur = nullptr;
@@ -144,6 +175,10 @@ TF_PRINCIPAL::TF_PRINCIPAL(QWidget *AOwner) : QWidget(AOwner)
 
     ConstruireEtat();
     l->addWidget(P_Etat);
+
+    FMinuteurPoste = new QTimer(this);
+    FMinuteurPoste->setSingleShot(true);
+    connect(FMinuteurPoste, &QTimer::timeout, this, &TF_PRINCIPAL::VerifierFinPoste);
 
     AjouterSelecteurLangue();
 }
@@ -245,9 +280,20 @@ void TF_PRINCIPAL::RafraichirPoste()
         Texte(L_Poste, e.TextePoste);
         Texte(L_Planning, e.TextePlanning);
         FFinPoste = e.FinPoste;
+        FMinuteurPoste->start(DelaiVerificationPoste(Horloge ? Horloge() : MaintenantServeur(), FFinPoste));
     } catch (const std::exception &e) {
         Texte(L_EtatPoste, Traduire(QStringLiteral("Serveur injoignable :")) + QLatin1Char(' ') + MessageErreur(e));
+        FMinuteurPoste->start(DelaiVerificationPoste(QDateTime(), QDateTime()));
     }
+}
+
+void TF_PRINCIPAL::VerifierFinPoste()
+{
+    const QDateTime maintenant = Horloge ? Horloge() : MaintenantServeur();
+    if (!FFinPoste.isValid() || maintenant >= FFinPoste)
+        RafraichirPoste();
+    else
+        FMinuteurPoste->start(DelaiVerificationPoste(maintenant, FFinPoste));
 }
 
 void TF_PRINCIPAL::RefreshFor(const QString &ATable)

@@ -17,6 +17,7 @@ class QLabel;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
+class QTimer;
 
 class TF_PRINCIPAL : public QWidget, public IRefreshable {
     Q_OBJECT
@@ -60,6 +61,11 @@ public:
     void RefreshFor(const QString &ATable) override;
     // Reads the current shift and the day's rotation again.
     void RafraichirPoste();
+    // End-of-shift rule without any notification: a timer wakes the window at the end
+    // of the shift (and at least every minute) and the header is read again once the
+    // clock has reached FFinPoste.
+    void VerifierFinPoste();
+    QTimer *FMinuteurPoste = nullptr;
 
     // Ribbon: visibility by rights (the session's, or the given ones).
     void AppliquerDroits();
@@ -117,3 +123,10 @@ private:
 TF_PRINCIPAL *Principal();
 // The change listener created by the main window (null when none); freed at shutdown.
 QObject *&EcouteurGlobal();
+// The program's change listener: its own connection to the data module's database,
+// delivering to the main window and the open screens, resuming when the data module
+// reconnects. Throws when it cannot listen.
+QObject *CreerEcouteurProgramme();
+// Receivers of a delivery pass: the main window, then the screens of its pages, then
+// any other window that implements IRefreshable.
+QList<QObject *> FormesOuvertes();

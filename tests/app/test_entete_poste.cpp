@@ -56,6 +56,30 @@ private Q_SLOTS:
         QCOMPARE(RafraichirEntetePour(table, maintenant, finPoste), attendu);
     }
 
+    // The end-of-shift timer: until half a second past the end, between 1 s and 1 min.
+    void delaiVerification_data()
+    {
+        QTest::addColumn<QDateTime>("maintenant");
+        QTest::addColumn<QDateTime>("fin");
+        QTest::addColumn<int>("attendu");
+        const QDate j(2026, 12, 10);
+        QTest::newRow("13:59:58 avant 14:00") << QDateTime(j, QTime(13, 59, 58)) << QDateTime(j, QTime(14, 0)) << 2500;
+        QTest::newRow("13:59:59.900") << QDateTime(j, QTime(13, 59, 59, 900)) << QDateTime(j, QTime(14, 0)) << 1000;
+        QTest::newRow("à l'heure pile") << QDateTime(j, QTime(22, 0)) << QDateTime(j, QTime(22, 0)) << 1000;
+        QTest::newRow("déjà passée") << QDateTime(j, QTime(22, 5)) << QDateTime(j, QTime(22, 0)) << 1000;
+        QTest::newRow("loin : une minute") << QDateTime(j, QTime(8, 0)) << QDateTime(j, QTime(14, 0)) << 60000;
+        QTest::newRow("nuit, 05:59:30 le lendemain") << QDateTime(j.addDays(1), QTime(5, 59, 30))
+                                                    << QDateTime(j.addDays(1), QTime(6, 0)) << 30500;
+        QTest::newRow("fin inconnue") << QDateTime(j, QTime(8, 0)) << QDateTime() << 60000;
+    }
+    void delaiVerification()
+    {
+        QFETCH(QDateTime, maintenant);
+        QFETCH(QDateTime, fin);
+        QFETCH(int, attendu);
+        QCOMPARE(DelaiVerificationPoste(maintenant, fin), attendu);
+    }
+
     void textesDuPosteDeNuit()
     {
         const QStringList noms = {"date_operationnelle", "libelle", "equipe_code", "chef_equipe", "rotation_code", "debut",

@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QScopeGuard>
 #include <QtTest>
 #include <libpq-fe.h>
 
@@ -178,6 +179,59 @@ private Q_SLOTS:
         w.L_EtatPoste->setText(QStringLiteral("témoin"));
         w.RefreshFor(QStringLiteral("equipes"));
         QCOMPARE(w.L_EtatPoste->text(), poste);
+    }
+
+    // Without any notification, the timer's check reads the header again once the
+    // clock reaches the end of the shift, and only then.
+    void finDePosteSansNotification()
+    {
+        TF_PRINCIPAL w;
+        w.Demarrer();
+        QVERIFY(w.FMinuteurPoste->isActive());
+        const QString poste = w.L_EtatPoste->text();
+        QDateTime horloge(QDate(2026, 12, 10), QTime(13, 59, 59));
+        w.Horloge = [&] { return horloge; };
+        w.FFinPoste = QDateTime(QDate(2026, 12, 10), QTime(14, 0));
+        w.L_EtatPoste->setText(QStringLiteral("témoin"));
+        w.VerifierFinPoste();
+        QCOMPARE(w.L_EtatPoste->text(), QStringLiteral("témoin"));
+        QCOMPARE(w.FMinuteurPoste->interval(), 1500); // re-armed for 14:00:00.5
+        horloge = QDateTime(QDate(2026, 12, 10), QTime(14, 0));
+        w.VerifierFinPoste();
+        QCOMPARE(w.L_EtatPoste->text(), poste);
+        QVERIFY(w.FMinuteurPoste->isActive());
+    }
+
+    // The program's listener is created at start and delivers another workstation's
+    // change to the main window; a listener that cannot start is reported.
+    void ecouteurDuProgramme()
+    {
+        TF_PRINCIPAL::CreationEcouteur = CreerEcouteurProgramme;
+        auto retablir = qScopeGuard([] {
+            TF_PRINCIPAL::CreationEcouteur = nullptr;
+            delete EcouteurGlobal();
+            EcouteurGlobal() = nullptr;
+        });
+        {
+            TF_PRINCIPAL w;
+            w.Demarrer();
+            QVERIFY(EcouteurGlobal());
+            QVERIFY(!w.L_EtatServeur->text().contains(QStringLiteral("Temps réel indisponible")));
+            const QString poste = w.L_EtatPoste->text();
+            w.L_EtatPoste->setText(QStringLiteral("témoin"));
+            FData->Executer(QStringLiteral("SELECT dbo.P_Admin_Modifier_Equipe(e.id, e.nom, e.chef_equipe) FROM dbo.equipes e"));
+            QTRY_COMPARE_WITH_TIMEOUT(w.L_EtatPoste->text(), poste, 10000);
+        }
+        delete EcouteurGlobal();
+        EcouteurGlobal() = nullptr;
+        TF_PRINCIPAL::CreationEcouteur = [] () -> QObject * {
+            throw EBaseDonnees(QStringLiteral("42501"), QStringLiteral("droit refusé sur EV"), QString());
+        };
+        TF_PRINCIPAL w;
+        w.Demarrer();
+        QVERIFY(!EcouteurGlobal());
+        QVERIFY2(w.L_EtatServeur->text().contains(QStringLiteral("   Temps réel indisponible : ")), qPrintable(w.L_EtatServeur->text()));
+        QVERIFY(w.L_EtatServeur->text().contains(QStringLiteral("droit refusé sur EV")));
     }
 
     void questionDeFermeture()

@@ -15,6 +15,13 @@
 namespace {
 const QString BASE = QStringLiteral("ORMIZAN_ESSAI_ECOUTE");
 
+// Changes that keep every value, made as the administrator through the server's
+// procedures (the software's login has no direct write right).
+const QString PRODUITS = QStringLiteral("SELECT dbo.P_Admin_Modifier_Produit(p.id, p.designation, p.actif) FROM dbo.produits p");
+const QString PARAMETRE = QStringLiteral("SELECT dbo.P_Admin_Modifier_Parametre(p.cle, p.valeur) FROM dbo.parametres p WHERE p.cle = 'SOCIETE'");
+const QString EQUIPES = QStringLiteral("SELECT dbo.P_Admin_Modifier_Equipe(e.id, e.nom, e.chef_equipe) FROM dbo.equipes e");
+const QString POSTES = QStringLiteral("SELECT dbo.P_Admin_Modifier_Poste(p.id, p.heure_debut, p.heure_fin) FROM dbo.postes p");
+
 TParametresConnexion Parametres()
 {
     return {QStringLiteral("."), BASE, false, Deploiement::UtilisateurSql(), Deploiement::MotDePasseSql()};
@@ -60,18 +67,11 @@ public:
 
 class TestDataEv : public QObject {
     Q_OBJECT
-    PGconn *FPoste = nullptr; // the other workstation
+    TData1 FPoste; // the other workstation, working through the server's procedures
     std::unique_ptr<TDATA_EV> FEcoute;
     QList<QObject *> FRecepteurs;
 
-    void Executer(const QString &sql)
-    {
-        PGresult *r = PQexec(FPoste, sql.toUtf8().constData());
-        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
-        const QString erreur = QString::fromUtf8(PQresultErrorMessage(r));
-        PQclear(r);
-        QVERIFY2(ok, qPrintable(erreur));
-    }
+    void Executer(const QString &sql) { FPoste.Executer(sql); }
 
     // Waits until the listener has been quiet (no pass) for `silenceMs`.
     void Calme(int silenceMs = 400)
@@ -89,7 +89,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         CloneModele(BASE);
-        FPoste = OuvrirConnexionPg(Parametres(), BASE, 0);
+        ConnecterTest(FPoste, BASE);
+        FPoste.OuvrirSession(QStringLiteral("admin"), QStringLiteral("admin"));
         FEcoute = std::make_unique<TDATA_EV>(Parametres());
         FEcoute->DelaiReconnexionMs = 100;
         FEcoute->Destinataires = [this] { return FRecepteurs; };
@@ -100,7 +101,6 @@ private Q_SLOTS:
     {
         FEcoute.reset();
         QCOMPARE(EcouteurChangements(), nullptr);
-        PQfinish(FPoste);
     }
 
     // A listener that cannot start says why (here: a database that does not exist).
@@ -121,9 +121,8 @@ private Q_SLOTS:
         const int lectures0 = FEcoute->LecturesEV();
 
         // One commit touching two followed tables and the journal: one pass.
-        Executer(QStringLiteral("BEGIN; UPDATE dbo.produits SET designation = designation; "
-                                "UPDATE dbo.produits SET actif = actif; "
-                                "UPDATE dbo.parametres SET valeur = valeur WHERE cle = 'SOCIETE'; COMMIT"));
+        Executer(QStringLiteral("BEGIN; ") + PRODUITS + QStringLiteral("; ") + PRODUITS + QStringLiteral("; ") + PARAMETRE
+                 + QStringLiteral("; COMMIT"));
         QTRY_COMPARE_WITH_TIMEOUT(ecran->Vus.size(), 2, 10000);
         Calme();
         QCOMPARE(ecran->Vus, (QStringList{QStringLiteral("%1:parametres").arg(p0 + 1), QStringLiteral("%1:produits").arg(p0 + 1)}));
@@ -132,7 +131,7 @@ private Q_SLOTS:
 
         // Two tables followed by one action, changed together: the action runs once.
         ecran->Vus.clear();
-        Executer(QStringLiteral("BEGIN; UPDATE dbo.equipes SET nom = nom; UPDATE dbo.postes SET libelle = libelle; COMMIT"));
+        Executer(QStringLiteral("BEGIN; ") + EQUIPES + QStringLiteral("; ") + POSTES + QStringLiteral("; COMMIT"));
         QTRY_COMPARE_WITH_TIMEOUT(ecran->Vus.size(), 1, 10000);
         Calme();
         QCOMPARE(ecran->Vus.size(), 1);
@@ -140,9 +139,9 @@ private Q_SLOTS:
 
         // Two commits on the same table: delivered for each commit, never twice in a pass.
         ecran->Vus.clear();
-        Executer(QStringLiteral("UPDATE dbo.produits SET designation = designation"));
+        Executer(PRODUITS);
         QTRY_COMPARE_WITH_TIMEOUT(ecran->Vus.size(), 1, 10000);
-        Executer(QStringLiteral("UPDATE dbo.produits SET designation = designation"));
+        Executer(PRODUITS);
         QTRY_COMPARE_WITH_TIMEOUT(ecran->Vus.size(), 2, 10000);
         Calme();
         QCOMPARE(ecran->Vus.size(), 2);
@@ -150,8 +149,9 @@ private Q_SLOTS:
 
         // A rolled-back change and the audit journal alone deliver nothing.
         ecran->Vus.clear();
-        Executer(QStringLiteral("BEGIN; UPDATE dbo.produits SET designation = designation; ROLLBACK"));
-        Executer(QStringLiteral("INSERT INTO dbo.journal_audit (table_nom, action) VALUES ('x', 'ESSAI')"));
+        Executer(QStringLiteral("BEGIN; ") + PRODUITS + QStringLiteral("; ROLLBACK"));
+        // A log-in writes the log-in log (and the journal), which are never shown live.
+        FPoste.OuvrirSession(QStringLiteral("admin"), QStringLiteral("admin"));
         QTest::qWait(600);
         QCOMPARE(ecran->Vus, QStringList());
         // The user's typing was never touched.
@@ -170,7 +170,7 @@ private Q_SLOTS:
             throw EOrmizan(EOrmizan::Autre, QStringLiteral("panne"));
         };
         FRecepteurs = {&enPanne, detruit, &temoin};
-        Executer(QStringLiteral("UPDATE dbo.equipes SET nom = nom"));
+        Executer(EQUIPES);
         QTRY_COMPARE_WITH_TIMEOUT(temoin.Tables, QStringList{QStringLiteral("equipes")}, 10000);
         QCOMPARE(enPanne.Tables, QStringList());
         FRecepteurs.clear();
@@ -183,32 +183,34 @@ private Q_SLOTS:
         TRecepteur r;
         FRecepteurs = {&r};
         QSignalSpy etats(FEcoute.get(), &TDATA_EV::EtatChange);
-        PGresult *pid = PQexec(FPoste, "SELECT pid FROM pg_stat_activity WHERE datname = current_database() "
+        PGresult *pid = PQexec(FPoste.Connexion(), "SELECT pid FROM pg_stat_activity WHERE datname = current_database() "
                                        "AND pid <> pg_backend_pid() AND (query LIKE 'LISTEN%' OR query LIKE 'SELECT TB, Date_EV%')");
         QVERIFY(PQntuples(pid) >= 1);
         QString liste;
         for (int i = 0; i < PQntuples(pid); ++i)
             liste += (i ? QStringLiteral(",") : QString()) + QString::fromLatin1(PQgetvalue(pid, i, 0));
         PQclear(pid);
-        Executer(QStringLiteral("SELECT pg_terminate_backend(p) FROM unnest('{%1}'::int[]) p").arg(liste));
+        TData1 maitre;
+        ConnecterTest(maitre, BASE);
+        maitre.Executer(QStringLiteral("SELECT pg_terminate_backend(p) FROM unnest('{%1}'::int[]) p").arg(liste));
         QTRY_VERIFY_WITH_TIMEOUT(!etats.isEmpty(), 10000);
         QCOMPARE(etats.at(0).at(0).toBool(), false);
         QVERIFY(!etats.at(0).at(1).toString().isEmpty());
         // A change while nobody listens.
-        Executer(QStringLiteral("UPDATE dbo.rotations SET code = code"));
+        Executer(EQUIPES);
         QTRY_COMPARE_WITH_TIMEOUT(etats.size(), 2, 15000);
         QCOMPARE(etats.at(1).at(0).toBool(), true);
-        QTRY_VERIFY_WITH_TIMEOUT(r.Tables.contains(QStringLiteral("rotations")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(r.Tables.contains(QStringLiteral("equipes")), 10000);
         Calme();
         // The full pass: every watched table once.
-        PGresult *n = PQexec(FPoste, "SELECT count(*) FROM dbo.EV");
+        PGresult *n = PQexec(FPoste.Connexion(), "SELECT count(*) FROM dbo.EV");
         const int tables = QByteArray(PQgetvalue(n, 0, 0)).toInt();
         PQclear(n);
         QCOMPARE(r.Tables.size(), tables);
         QCOMPARE(QSet<QString>(r.Tables.begin(), r.Tables.end()).size(), tables);
         // And it listens again.
         r.Tables.clear();
-        Executer(QStringLiteral("UPDATE dbo.produits SET designation = designation"));
+        Executer(PRODUITS);
         QTRY_COMPARE_WITH_TIMEOUT(r.Tables, QStringList{QStringLiteral("produits")}, 10000);
         FRecepteurs.clear();
     }
