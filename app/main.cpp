@@ -2,6 +2,7 @@
 #include "app/U_Config.h"
 #include "app/U_PRINCIPAL.h"
 #include "connection/U_Connecter.h"
+#include "connection/U_Serveur_Deconnecte.h"
 #include "data/Sauvegardes.h"
 #include "data/U_Data1.h"
 #include "screens/Ecrans.h"
@@ -55,9 +56,18 @@ int main(int argc, char *argv[])
     auto data = std::make_unique<TData1>();
     // The daily automatic backup is taken at the first session of the day.
     BrancherSauvegardeAuto(*data);
+    // Every loss of the server during a session goes through the waiting window;
+    // giving up ends the program with a message and a non-zero exit code.
+    TPerteServeur perte(*data);
+    TF_PRINCIPAL *principal = nullptr;
+    perte.AvantFermeture = [&principal] {
+        if (principal)
+            principal->SansConfirmationFermeture = true;
+    };
+    // The change listener: its own connection, created by the main window at start.
+    TF_PRINCIPAL::CreationEcouteur = CreerEcouteurProgramme;
 
     const TOptionsLigne options = AnalyserLigneCommande(QApplication::arguments());
-    TF_PRINCIPAL *principal = nullptr;
     int code = 0;
     if (options.SelfTest) {
         if (!options.Langue.isEmpty())
@@ -73,12 +83,15 @@ int main(int argc, char *argv[])
                 return;
             principal = new TF_PRINCIPAL;
             principal->Demarrer();
+            if (perte.Fin())
+                return; // the server was given up while the window started
             principal->showMaximized();
-            // The loop ends when the main window is closed (after its close question).
+            // The loop ends when the main window is closed (after its close question),
+            // or when the server is given up.
             QApplication::setQuitOnLastWindowClosed(true);
             QApplication::exec();
         });
-        code = sansErreur ? 0 : 1;
+        code = perte.Fin() ? TPerteServeur::CODE_FIN : sansErreur ? 0 : 1;
     }
     Arreter(principal);
     data.reset();
