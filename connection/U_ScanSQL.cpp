@@ -1,0 +1,240 @@
+#include "connection/U_ScanSQL.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QtEndian>
+#include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+bool IsPrivateAddress(quint32 a)
+{
+    const quint32 o1 = a >> 24, o2 = (a >> 16) & 0xFF;
+    return o1 == 10 || (o1 == 172 && o2 >= 16 && o2 <= 31) || (o1 == 192 && o2 == 168);
+}
+
+quint32 AdresseIPv4(const QString &texte)
+{
+    const QStringList parties = texte.trimmed().split(QLatin1Char('.'));
+    if (parties.size() != 4)
+        return 0;
+    quint32 a = 0;
+    for (const QString &p : parties) {
+        bool ok = false;
+        const uint o = p.toUInt(&ok);
+        if (!ok || o > 255 || p.isEmpty() || p.size() > 3)
+            return 0;
+        a = (a << 8) | o;
+    }
+    return a;
+}
+
+QString TexteIPv4(quint32 a)
+{
+    return QStringLiteral("%1.%2.%3.%4").arg(a >> 24).arg((a >> 16) & 0xFF).arg((a >> 8) & 0xFF).arg(a & 0xFF);
+}
+
+void AjouterHotes(QSet<quint32> &cibles, quint32 a, quint32 m)
+{
+    // A wider network than a /16 is narrowed: 65 534 hosts at most per entry.
+    if ((m & 0xFFFF0000u) != 0xFFFF0000u)
+        m |= 0xFFFF0000u;
+    const quint32 base = a & m;
+    const quint32 hotes = ~m;
+    if (hotes >= 2) {
+        for (quint32 k = 1; k < hotes; ++k)
+            if (IsPrivateAddress(base + k))
+                cibles.insert(base + k);
+    } else if (IsPrivateAddress(base)) {
+        cibles.insert(base);
+    }
+}
+
+TCiblesScan CiblesScan(const TTablesReseau &tables, const QStringList &prefixesDefaut)
+{
+    const quint32 M24 = 0xFFFFFF00u;
+    TCiblesScan c;
+    for (const TInterfaceIPv4 &i : tables.Interfaces) {
+        c.Locales << TexteIPv4(i.Adresse);
+        if (IsPrivateAddress(i.Adresse))
+            AjouterHotes(c.Hotes, i.Adresse, M24);
+    }
+    for (const TVoisinIPv4 &v : tables.Voisins)
+        if (v.Valide && IsPrivateAddress(v.Adresse))
+            c.Hotes.insert(v.Adresse);
+    for (const TRouteIPv4 &r : tables.Routes) {
+        if (IsPrivateAddress(r.Destination) && (r.Masque & M24) == M24)
+            AjouterHotes(c.Hotes, r.Destination, r.Masque);
+        if (IsPrivateAddress(r.Passerelle))
+            c.Hotes.insert(r.Passerelle);
+    }
+    for (const QString &p : prefixesDefaut)
+        if (const quint32 a = AdresseIPv4(p + QLatin1Char('0')))
+            AjouterHotes(c.Hotes, a, M24);
+    return c;
+}
+
+namespace {
+// A native 32-bit value as /proc prints it ("%08X" of an in_addr) → host order.
+quint32 AdresseProc(const QByteArray &hex, bool *ok)
+{
+    const quint32 v = hex.toUInt(ok, 16);
+    return qFromBigEndian(v);
+}
+} // namespace
+
+QVector<TVoisinIPv4> LireArp(const QByteArray &texte)
+{
+    QVector<TVoisinIPv4> r;
+    const QList<QByteArray> lignes = texte.split('\n');
+    for (int i = 1; i < lignes.size(); ++i) {
+        const QList<QByteArray> c = lignes.at(i).simplified().split(' ');
+        if (c.size() < 3)
+            continue;
+        const quint32 a = AdresseIPv4(QString::fromLatin1(c.at(0)));
+        if (!a)
+            continue;
+        bool ok = false;
+        const uint drapeaux = c.at(2).toUInt(&ok, 16);
+        r.append({a, ok && drapeaux != 0});
+    }
+    return r;
+}
+
+QVector<TRouteIPv4> LireRoutes(const QByteArray &texte)
+{
+    QVector<TRouteIPv4> r;
+    const QList<QByteArray> lignes = texte.split('\n');
+    for (int i = 1; i < lignes.size(); ++i) {
+        const QList<QByteArray> c = lignes.at(i).simplified().split(' ');
+        if (c.size() < 8)
+            continue;
+        bool ok1 = false, ok2 = false, ok3 = false;
+        const TRouteIPv4 route{AdresseProc(c.at(1), &ok1), AdresseProc(c.at(7), &ok3), AdresseProc(c.at(2), &ok2)};
+        if (ok1 && ok2 && ok3)
+            r.append(route);
+    }
+    return r;
+}
+
+TTablesReseau TablesReseau()
+{
+    TTablesReseau t;
+#ifdef Q_OS_UNIX
+    ifaddrs *liste = nullptr;
+    if (::getifaddrs(&liste) == 0) {
+        for (ifaddrs *i = liste; i; i = i->ifa_next)
+            if (i->ifa_addr && i->ifa_netmask && i->ifa_addr->sa_family == AF_INET && (i->ifa_flags & IFF_UP))
+                t.Interfaces.append({ntohl(reinterpret_cast<sockaddr_in *>(i->ifa_addr)->sin_addr.s_addr),
+                                     ntohl(reinterpret_cast<sockaddr_in *>(i->ifa_netmask)->sin_addr.s_addr)});
+        ::freeifaddrs(liste);
+    }
+#endif
+    QFile arp(QStringLiteral("/proc/net/arp"));
+    if (arp.open(QIODevice::ReadOnly))
+        t.Voisins = LireArp(arp.readAll());
+    QFile routes(QStringLiteral("/proc/net/route"));
+    if (routes.open(QIODevice::ReadOnly))
+        t.Routes = LireRoutes(routes.readAll());
+    return t;
+}
+
+QVector<TCibleTcp> SweepTcp(const QVector<TCibleTcp> &cibles, const std::atomic<bool> &annule,
+                            const TProgressionScan &progression, int lot, int attenteMs)
+{
+    QVector<TCibleTcp> ouverts;
+#ifdef Q_OS_UNIX
+    for (int debut = 0; debut < cibles.size() && !annule; debut += lot) {
+        const int n = qMin(lot, int(cibles.size()) - debut);
+        QVector<pollfd> attente;
+        QVector<int> index;
+        for (int k = 0; k < n; ++k) {
+            const TCibleTcp &c = cibles.at(debut + k);
+            const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            if (s < 0)
+                continue;
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = htonl(c.Adresse);
+            a.sin_port = htons(c.Port);
+            const int r = ::connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
+            if (r == 0) {
+                ouverts.append(c);
+                ::close(s);
+            } else if (errno == EINPROGRESS) {
+                attente.append({s, POLLOUT, 0});
+                index.append(debut + k);
+            } else {
+                ::close(s);
+            }
+        }
+        // Wait until every socket of the batch answered, or the batch's time is over.
+        QElapsedTimer t;
+        t.start();
+        int restants = int(attente.size());
+        while (restants > 0) {
+            const qint64 reste = attenteMs - t.elapsed();
+            if (reste <= 0 || ::poll(attente.data(), nfds_t(attente.size()), int(reste)) <= 0)
+                break;
+            for (int k = 0; k < attente.size(); ++k) {
+                pollfd &p = attente[k];
+                if (p.fd < 0 || !p.revents)
+                    continue;
+                int err = 0;
+                socklen_t l = sizeof err;
+                if (::getsockopt(p.fd, SOL_SOCKET, SO_ERROR, &err, &l) == 0 && err == 0 && (p.revents & POLLOUT))
+                    ouverts.append(cibles.at(index.at(k)));
+                ::close(p.fd);
+                p.fd = -1; // answered: ignored by the next poll
+                --restants;
+            }
+        }
+        for (const pollfd &p : attente)
+            if (p.fd >= 0)
+                ::close(p.fd);
+        if (progression)
+            progression(debut + n, int(cibles.size()));
+    }
+#else
+    Q_UNUSED(cibles) Q_UNUSED(annule) Q_UNUSED(progression) Q_UNUSED(lot) Q_UNUSED(attenteMs)
+#endif
+    return ouverts;
+}
+
+QStringList NomsServeurs(const QVector<TCibleTcp> &reponses, const QStringList &locales, quint16 portDefaut)
+{
+    QStringList noms;
+    for (const TCibleTcp &c : reponses) {
+        const QString hote = TexteIPv4(c.Adresse);
+        if (hote.isEmpty() || hote == QLatin1String("127.0.0.1") || locales.contains(hote))
+            continue;
+        const QString nom = c.Port == portDefaut ? hote : hote + QLatin1Char(':') + QString::number(c.Port);
+        if (!noms.contains(nom, Qt::CaseInsensitive))
+            noms << nom;
+    }
+    std::sort(noms.begin(), noms.end(), [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return noms;
+}
+
+QStringList ScanSqlServers(const TTablesReseau &tables, const QVector<quint16> &ports, const std::atomic<bool> &annule,
+                           const TProgressionScan &progression)
+{
+    const TCiblesScan c = CiblesScan(tables);
+    QList<quint32> hotes(c.Hotes.begin(), c.Hotes.end());
+    std::sort(hotes.begin(), hotes.end());
+    QVector<TCibleTcp> cibles;
+    for (quint32 h : hotes)
+        for (quint16 p : ports)
+            cibles.append({h, p});
+    return NomsServeurs(SweepTcp(cibles, annule, progression), c.Locales);
+}
