@@ -8,8 +8,16 @@
 #include "ui/Dialogue.h"
 #include "ui/Messages.h"
 
+#include "connection/Sondes.h"
+#include "connection/U_ScanSQL.h"
+#include "connection/ControlesConnexion.h"
+#include "data/AdresseServeur.h"
+
 #include <QApplication>
+#include <QComboBox>
+#include <QMutex>
 #include <QPushButton>
+#include <thread>
 
 namespace {
 struct TSablier {
@@ -100,7 +108,122 @@ void TF_Connecter::ConfigurerCompteSql()
     StartDiscovery(ServerIP());
 }
 
+// ------------------------------------------------------------------ network scan
+
+namespace {
+// One scan at a time in the whole program; its result goes to the dialog that is still
+// registered as its owner (a dialog withdraws when destroyed, which also cancels).
+struct TScanProgramme {
+    QMutex verrou;
+    TF_Connecter *proprietaire = nullptr;
+    std::shared_ptr<std::atomic<bool>> annule;
+};
+TScanProgramme &Scan()
+{
+    static TScanProgramme s;
+    return s;
+}
+const QString LIBELLE_SCAN = QStringLiteral("Scan Serveur");
+} // namespace
+
+void AbandonnerScan(TF_Connecter *dialogue)
+{
+    QMutexLocker verrou(&Scan().verrou);
+    if (Scan().proprietaire == dialogue && Scan().annule) {
+        *Scan().annule = true;
+        Scan().proprietaire = nullptr;
+    }
+}
+
+TF_Connecter::TFonctionScan TF_Connecter::FonctionScan = [](const QVector<quint16> &ports, const std::atomic<bool> &annule,
+                                                            const std::function<void(int, int)> &progression) {
+    QStringList serveurs = ScanSqlServers(TablesReseau(), ports, annule, progression);
+    if (!annule && TcpPortOpen(QStringLiteral("127.0.0.1"), 5432, 1000))
+        serveurs.prepend(QStringLiteral("127.0.0.1"));
+    return serveurs;
+};
+
+bool TF_Connecter::ScanEnCours() const
+{
+    QMutexLocker verrou(&Scan().verrou);
+    return Scan().proprietaire == this;
+}
+
 void TF_Connecter::ScannerServeurs()
 {
-    Info(QStringLiteral("La recherche des serveurs sur le réseau n'est pas encore disponible dans cette version."));
+    QMutexLocker verrou(&Scan().verrou);
+    if (Scan().proprietaire == this) {
+        // A second press stops the running scan; what it found so far is dropped.
+        *Scan().annule = true;
+        return;
+    }
+    if (Scan().proprietaire)
+        return; // another dialog's scan runs
+    // The default PostgreSQL port, and the chosen server's port when it differs.
+    QVector<quint16> ports{5432};
+    const TAdresseServeur a = AnalyserServeur(ServerIP());
+    if (!a.local && a.port > 0 && a.port != 5432)
+        ports << quint16(a.port);
+    auto annule = std::make_shared<std::atomic<bool>>(false);
+    Scan().proprietaire = this;
+    Scan().annule = annule;
+    B_Scan_Serveur->setText(QStringLiteral("Arrêter"));
+    Spinner->show();
+    std::thread([annule, ports] {
+        // Delivers to the owner, if it is still registered, on the interface thread.
+        auto livrer = [annule](std::function<void(TF_Connecter *)> quoi) {
+            QMutexLocker v(&Scan().verrou);
+            TF_Connecter *f = Scan().annule == annule ? Scan().proprietaire : nullptr;
+            if (f)
+                QMetaObject::invokeMethod(f, [f, quoi, annule] {
+                    QMutexLocker v2(&Scan().verrou);
+                    const bool encore = Scan().proprietaire == f && Scan().annule == annule;
+                    v2.unlock();
+                    if (encore)
+                        quoi(f);
+                }, Qt::QueuedConnection);
+        };
+        QStringList serveurs;
+        try {
+            serveurs = FonctionScan(ports, *annule, [&](int faits, int total) {
+                livrer([faits, total](TF_Connecter *f) { f->ProgressionScan(faits, total); });
+            });
+        } catch (...) {
+        }
+        if (*annule)
+            serveurs.clear();
+        livrer([serveurs](TF_Connecter *f) { f->FinScan(serveurs); });
+    }).detach();
+}
+
+void TF_Connecter::ProgressionScan(int faits, int total)
+{
+    if (total > 0)
+        B_Scan_Serveur->setText(QStringLiteral("Arrêter %1 %").arg(faits * 100 / total));
+}
+
+void TF_Connecter::FinScan(const QStringList &serveurs)
+{
+    {
+        QMutexLocker verrou(&Scan().verrou);
+        const bool annule = Scan().annule && *Scan().annule;
+        Scan().proprietaire = nullptr;
+        Scan().annule.reset();
+        if (annule) {
+            B_Scan_Serveur->setText(LIBELLE_SCAN);
+            Spinner->hide();
+            return; // stopped by the user: the list stays as it was
+        }
+    }
+    B_Scan_Serveur->setText(LIBELLE_SCAN);
+    FScanned = serveurs;
+    FillServerList(ServerIP());
+    if (!serveurs.isEmpty()) {
+        const int i = ip_List->findText(serveurs.first(), Qt::MatchFixedString);
+        if (i >= 0) {
+            ip_List->setCurrentIndex(i);
+            ip_List->showPopup();
+        }
+    }
+    Spinner->hide();
 }

@@ -149,6 +149,7 @@ TF_Connecter::TF_Connecter(QWidget *AOwner) : QDialog(AOwner)
 TF_Connecter::~TF_Connecter()
 {
     FDetruit = true;
+    AbandonnerScan(this);
     ++FDiscoverGen;
     FProbes.reset();
 }

@@ -8,6 +8,9 @@
 #include <QDialog>
 #include <QPixmap>
 #include <QStringList>
+#include <QVector>
+#include <atomic>
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -37,6 +40,14 @@ public:
 
     // Memory file of servers and databases (empty: the one beside the executable).
     static QString CheminMemoire;
+
+    // The network scan run by "Scan Serveur" on a worker thread: the PostgreSQL ports
+    // to sweep, a cancellation flag and a progress callback (called on the worker);
+    // returns the servers found. Tests give a scan that never leaves the machine.
+    using TFonctionScan = std::function<QStringList(const QVector<quint16> &ports, const std::atomic<bool> &annule,
+                                                    const std::function<void(int faits, int total)> &progression)>;
+    static TFonctionScan FonctionScan;
+    bool ScanEnCours() const;
 
     QString ServerIP() const;
     QString SelectedDatabaseName() const;
@@ -102,6 +113,8 @@ private:
     void FinDiscovery(int generation, const QString &hote, const QStringList &bases);
     void ChangementServeur(int index);
     void MettreAJourSonde();
+    void FinScan(const QStringList &serveurs);
+    void ProgressionScan(int faits, int total);
     bool ConnecteSur(const QString &serveur, const QString &base) const;
     TMemoireConnexion Memoire() const;
 
@@ -115,3 +128,6 @@ private:
     bool FPremierAffichage = true;
     QPoint FPrise; // drag point of the title bar
 };
+
+// Withdraws a dialog as the owner of the running network scan (and stops it).
+void AbandonnerScan(TF_Connecter *dialogue);

@@ -58,6 +58,8 @@ class TestConnecter : public QObject {
     QTemporaryDir FDossier;
     std::unique_ptr<TData1> FData;
     QStringList FCapture;
+    QVector<quint16> FPortsScan;
+    std::atomic<bool> FScanLent{false};
 
     QString CheminMemoire() const { return FDossier.filePath(QStringLiteral("QUELTA_DOC/Connection.xml")); }
 
@@ -105,6 +107,17 @@ private Q_SLOTS:
         Lire(BASE_V5, QStringLiteral("UPDATE dbo.parametres SET valeur = '5' WHERE cle = 'VERSION_BASE'"));
         FData = std::make_unique<TData1>(); // created last: it is the program's data module
         TF_Connecter::CheminMemoire = CheminMemoire();
+        // The scan never leaves the machine here: loopback addresses only, a slow one
+        // that waits until it is stopped.
+        TF_Connecter::FonctionScan = [this](const QVector<quint16> &ports, const std::atomic<bool> &annule,
+                                            const std::function<void(int, int)> &progression) {
+            FPortsScan = ports;
+            progression(1, 2);
+            while (FScanLent && !annule)
+                QThread::msleep(10);
+            progression(2, 2);
+            return QStringList{QStringLiteral("127.0.0.2:1"), QStringLiteral("127.0.0.3:1")};
+        };
         Config().Serveur = QStringLiteral(".");
         Config().UtilisateurSQL = Deploiement::UtilisateurSql();
         Config().MotDePasseSQL = Deploiement::MotDePasseSql();
@@ -348,9 +361,27 @@ private Q_SLOTS:
         for (QPushButton *b : f1)
             QVERIFY(b->isHidden());
 
+        // "Scan Serveur" (a scan that stays on the machine, see initTestCase): progress on
+        // the button, the servers found added to the list, the first one selected; a
+        // second press stops a running scan and leaves the list as it was.
         f->B_Scan_Serveur->click();
-        QCOMPARE(FCapture, QStringList{QStringLiteral(
-                               "INFO     La recherche des serveurs sur le réseau n'est pas encore disponible dans cette version.")});
+        QVERIFY(f->ScanEnCours());
+        QVERIFY(f->B_Scan_Serveur->text().startsWith(QStringLiteral("Arrêter")));
+        QTRY_VERIFY_WITH_TIMEOUT(!f->ScanEnCours(), 10000);
+        QCOMPARE(f->B_Scan_Serveur->text(), QStringLiteral("Scan Serveur"));
+        QCOMPARE(FPortsScan, QVector<quint16>{5432});
+        QCOMPARE(f->FScanned, (QStringList{QStringLiteral("127.0.0.2:1"), QStringLiteral("127.0.0.3:1")}));
+        QVERIFY(f->ip_List->findText(QStringLiteral("127.0.0.3:1")) >= 0);
+        QCOMPARE(f->ip_List->currentText(), QStringLiteral("127.0.0.2:1"));
+        QVERIFY(FCapture.isEmpty());
+        FScanLent = true;
+        f->B_Scan_Serveur->click();
+        QTRY_VERIFY(f->B_Scan_Serveur->text().startsWith(QStringLiteral("Arrêter ")) && f->B_Scan_Serveur->text().endsWith(QLatin1String("%")));
+        f->B_Scan_Serveur->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!f->ScanEnCours(), 10000);
+        QCOMPARE(f->FScanned, (QStringList{QStringLiteral("127.0.0.2:1"), QStringLiteral("127.0.0.3:1")}));
+        FScanLent = false;
+        f->SelectServer(QStringLiteral("."));
 
         // REPARE works only on the database the dialog is connected to.
         FCapture.clear();
