@@ -1,0 +1,198 @@
+// Live refresh: a change committed on workstation A until RefreshFor runs on the
+// interface thread of listener B (TDATA_EV), against a bare NOTIFY round trip between two
+// plain connections measured in the same run (median and 99th percentile of each); then
+// the same change with 50 listeners at once, each on its own thread like 50 programs,
+// the slowest listener against the single listener.
+#include "app/Deploiement.h"
+#include "app/IRefreshable.h"
+#include "data/Installation.h"
+#include "data/U_DATA_EV.h"
+#include "data/U_Data1.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <libpq-fe.h>
+#include <memory>
+#include <poll.h>
+#include <vector>
+
+namespace {
+QElapsedTimer horloge; // one clock for every thread
+
+double Quantile(std::vector<qint64> v, double q)
+{
+    std::sort(v.begin(), v.end());
+    return double(v[std::min(v.size() - 1, size_t(q * double(v.size())))]) / 1e6;
+}
+
+// A receiver noting when each table arrives, on the listener's thread.
+class TRecepteur : public QObject, public IRefreshable {
+    Q_OBJECT
+    Q_INTERFACES(IRefreshable)
+public:
+    std::atomic<qint64> Arrivee{-1};
+    void RefreshFor(const QString &table) override
+    {
+        if (table == QLatin1String("produits"))
+            Arrivee = horloge.nsecsElapsed();
+    }
+};
+
+// A listener on a thread of its own, with its event loop (one "program").
+struct TProgramme {
+    QThread fil;
+    QObject *contexte = nullptr;
+    TDATA_EV *ecoute = nullptr;
+    TRecepteur recepteur;
+    explicit TProgramme(const TParametresConnexion &p)
+    {
+        fil.start();
+        contexte = new QObject;
+        contexte->moveToThread(&fil);
+        recepteur.moveToThread(&fil);
+        QMetaObject::invokeMethod(contexte, [this, p] {
+            ecoute = new TDATA_EV(p);
+            ecoute->Destinataires = [this] { return QList<QObject *>{&recepteur}; };
+        }, Qt::BlockingQueuedConnection);
+    }
+    ~TProgramme()
+    {
+        QMetaObject::invokeMethod(contexte, [this] { delete ecoute; delete contexte; }, Qt::BlockingQueuedConnection);
+        fil.quit();
+        fil.wait();
+    }
+};
+
+const QString CHANGEMENT = QStringLiteral("SELECT dbo.P_Admin_Modifier_Produit(p.id, p.designation, p.actif) FROM dbo.produits p WHERE p.id = 1");
+
+// One change on A; waits until every program got it; returns each one's delay (ns).
+bool Mesurer(TData1 &a, const std::vector<std::unique_ptr<TProgramme>> &programmes, std::vector<qint64> &delais)
+{
+    for (auto &p : programmes)
+        p->recepteur.Arrivee = -1;
+    const qint64 depart = horloge.nsecsElapsed();
+    a.Executer(CHANGEMENT);
+    QElapsedTimer attente;
+    attente.start();
+    for (;;) {
+        bool tous = true;
+        for (auto &p : programmes)
+            tous = tous && p->recepteur.Arrivee >= 0;
+        if (tous)
+            break;
+        if (attente.elapsed() > 10000)
+            return false;
+        QThread::usleep(50);
+    }
+    delais.clear();
+    for (auto &p : programmes)
+        delais.push_back(p->recepteur.Arrivee - depart);
+    return true;
+}
+
+// Bare round trip: NOTIFY committed on A until the plain LISTENing connection has it.
+qint64 NotifyBrut(PGconn *a, PGconn *b)
+{
+    const qint64 depart = horloge.nsecsElapsed();
+    PQclear(PQexec(a, "NOTIFY bench_brut"));
+    for (;;) {
+        pollfd f{PQsocket(b), POLLIN, 0};
+        if (::poll(&f, 1, 5000) <= 0)
+            return -1;
+        PQconsumeInput(b);
+        bool recue = false;
+        while (PGnotify *m = PQnotifies(b)) {
+            recue = true;
+            PQfreemem(m);
+        }
+        if (recue)
+            return horloge.nsecsElapsed() - depart;
+    }
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    horloge.start();
+    const int n = argc > 1 ? atoi(argv[1]) : 200;
+    const int nMulti = argc > 2 ? atoi(argv[2]) : 100;
+    const QString user = Deploiement::UtilisateurSql(), pass = Deploiement::MotDePasseSql();
+    const QString base = QStringLiteral("BENCH_ECOUTE");
+    {
+        TData1 maitre;
+        maitre.Connecter(QStringLiteral("."), QStringLiteral("postgres"), false, user, pass);
+        maitre.Executer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(base));
+    }
+    InstallerBase(QStringLiteral("."), base, false, user, pass);
+    const TParametresConnexion p{QStringLiteral("."), base, false, user, pass};
+    TData1 a;
+    a.Connecter(p.Serveur, base, false, user, pass);
+    a.OuvrirSession(QStringLiteral("admin"), QStringLiteral("admin"));
+    PGconn *brutA = OuvrirConnexionPg(p, base, 0), *brutB = OuvrirConnexionPg(p, base, 0);
+    PQclear(PQexec(brutB, "LISTEN bench_brut"));
+
+    // One listener, alternating with the bare round trip so that both see the same load.
+    std::vector<qint64> ecoute, brut, d;
+    {
+        std::vector<std::unique_ptr<TProgramme>> un;
+        un.push_back(std::make_unique<TProgramme>(p));
+        const int lectures0 = un[0]->ecoute->LecturesEV();
+        for (int i = 0; i < n + 20; ++i) {
+            if (!Mesurer(a, un, d)) {
+                fprintf(stderr, "changement non reçu\n");
+                return 1;
+            }
+            const qint64 b = NotifyBrut(brutA, brutB);
+            if (b < 0) {
+                fprintf(stderr, "NOTIFY non reçu\n");
+                return 1;
+            }
+            if (i >= 20) {
+                ecoute.push_back(d[0]);
+                brut.push_back(b);
+            }
+        }
+        printf("Un poste : changement -> RefreshFor %.3f ms (médiane), %.3f ms (99e centile) ; NOTIFY brut %.3f / %.3f ms\n",
+               Quantile(ecoute, 0.5), Quantile(ecoute, 0.99), Quantile(brut, 0.5), Quantile(brut, 0.99));
+        printf("  rapport médiane %.2f (objectif <= 5), rapport 99e centile %.2f ; lectures de EV par changement %.2f\n",
+               Quantile(ecoute, 0.5) / Quantile(brut, 0.5), Quantile(ecoute, 0.99) / Quantile(brut, 0.99),
+               double(un[0]->ecoute->LecturesEV() - lectures0) / (n + 20));
+    }
+
+    // Fifty programs at once.
+    const int nb = 50;
+    std::vector<std::unique_ptr<TProgramme>> cinquante;
+    for (int i = 0; i < nb; ++i)
+        cinquante.push_back(std::make_unique<TProgramme>(p));
+    std::vector<std::vector<qint64>> parPoste(nb);
+    for (int i = 0; i < nMulti + 10; ++i) {
+        if (!Mesurer(a, cinquante, d)) {
+            fprintf(stderr, "changement non reçu par tous les postes\n");
+            return 1;
+        }
+        if (i >= 10)
+            for (int k = 0; k < nb; ++k)
+                parPoste[k].push_back(d[k]);
+    }
+    double pireMediane = 0, pireP99 = 0;
+    for (const auto &v : parPoste) {
+        pireMediane = std::max(pireMediane, Quantile(v, 0.5));
+        pireP99 = std::max(pireP99, Quantile(v, 0.99));
+    }
+    printf("50 postes : poste le plus lent %.3f ms (médiane), %.3f ms (99e centile) ; / un poste : %.2f et %.2f ; / NOTIFY brut : %.2f et %.2f\n",
+           pireMediane, pireP99, pireMediane / Quantile(ecoute, 0.5), pireP99 / Quantile(ecoute, 0.99),
+           pireMediane / Quantile(brut, 0.5), pireP99 / Quantile(brut, 0.99));
+    cinquante.clear();
+    PQfinish(brutA);
+    PQfinish(brutB);
+    return 0;
+}
+
+#include "bench_data_ev.moc"
