@@ -57,6 +57,7 @@ bool TcpPortOpen(const QString &host, quint16 port, int delaiMs)
 
 std::atomic<int> TProbeThread::PeriodeMs{2000};
 std::atomic<int> TProbeThread::DelaiCheckMs{1000};
+std::function<void(int)> TProbeThread::Dormir = [](int ms) { QThread::msleep(ms); };
 
 std::shared_ptr<TProbeThread> TProbeThread::Create(const QString &AHost, quint16 APort, QObject *contexte,
                                                    TExecuteFunc AOnStatus, TUpdateHostFunc AOnResolve)
@@ -110,8 +111,8 @@ void TProbeThread::Boucle()
         }
         if (!FTermine)
             Publier(TcpPortOpen(FHost, FPort, DelaiCheckMs));
-        for (int attente = 0; attente < PeriodeMs && !FTermine; attente += 50)
-            QThread::msleep(50);
+        for (int attente = 0; attente < PeriodeMs && !FTermine; attente += TRANCHE_MS)
+            Dormir(TRANCHE_MS);
     }
     FFini = true;
 }

@@ -32,6 +32,10 @@ public:
     // Timing of the loop (tests shorten them).
     static std::atomic<int> PeriodeMs;
     static std::atomic<int> DelaiCheckMs;
+    // The loop's sleep of one slice (50 ms): the clock of the loop, which tests replace
+    // to count slices instead of measuring time.
+    static constexpr int TRANCHE_MS = 50;
+    static std::function<void(int ms)> Dormir;
 
 private:
     TProbeThread() = default;

@@ -2,6 +2,7 @@
 #include "BaseTest.h"
 #include "connection/Sondes.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -57,11 +58,12 @@ private Q_SLOTS:
         const quint16 port = e.port;
         e.Fermer();
         QVERIFY(!TcpPortOpen(QStringLiteral("127.0.0.1"), port, 1000));
-        QElapsedTimer t;
-        t.start();
-        QVERIFY(!TcpPortOpen(QStringLiteral("  "), port, 1000));
+        // An empty host or port 0 is refused before any connection, even toward a port
+        // that listens.
+        TEcoute autre;
+        QVERIFY(autre.Ouvrir());
+        QVERIFY(!TcpPortOpen(QStringLiteral("  "), autre.port, 1000));
         QVERIFY(!TcpPortOpen(QStringLiteral("127.0.0.1"), 0, 1000));
-        QVERIFY(t.elapsed() < 50);
     }
 
     void hoteVidePublieUneFois()
@@ -94,10 +96,35 @@ private Q_SLOTS:
         QTest::qWait(800);
         QCOMPARE(vus.size(), 3); // no change, nothing published
         sonde->Terminate();
-        QElapsedTimer t;
-        t.start();
-        QTRY_VERIFY_WITH_TIMEOUT(sonde->Fini(), 1000);
-        QVERIFY(t.elapsed() < 300); // within one check and a 50 ms slice
+        QTRY_VERIFY_WITH_TIMEOUT(sonde->Fini(), 5000);
+    }
+
+    // The loop's clock is the test's: the period is made of 50 ms slices, and a request
+    // to terminate is noticed within one slice (counted, not timed).
+    void tranchesDeLaPeriode()
+    {
+        TEcoute e;
+        QVERIFY(e.Ouvrir());
+        std::atomic<int> tranches{0}, apresFin{0};
+        std::atomic<TProbeThread *> observee{nullptr};
+        TProbeThread::Dormir = [&](int ms) {
+            QCOMPARE(ms, TProbeThread::TRANCHE_MS);
+            ++tranches;
+            if (TProbeThread *s = observee.load(); s && s->Termine())
+                ++apresFin;
+            QThread::msleep(1);
+        };
+        auto retablir = qScopeGuard([] { TProbeThread::Dormir = [](int ms) { QThread::msleep(ms); }; });
+        QList<bool> vus;
+        auto sonde = TProbeThread::Create(QStringLiteral("127.0.0.1"), e.port, this, [&](bool r) { vus << r; });
+        observee = sonde.get();
+        // A period of 300 ms is six slices: after the first result, wait for two periods.
+        QTRY_COMPARE(vus, QList<bool>{true});
+        QTRY_VERIFY(tranches >= 12);
+        QCOMPARE(vus, QList<bool>{true}); // no change, nothing published
+        sonde->Terminate();
+        QTRY_VERIFY_WITH_TIMEOUT(sonde->Fini(), 5000);
+        QVERIFY2(apresFin <= 1, qPrintable(QString::number(apresFin)));
     }
 
     void contexteDetruit()
