@@ -114,6 +114,10 @@ QObject *CreerEcouteurProgramme()
     e->Destinataires = FormesOuvertes;
     // The data module reconnected (or switched database): the listener catches up.
     QObject::connect(d, &TData1::Reprise, e, [e, d] { e->Reprendre(d->Parametres()); });
+    QObject::connect(e, &TDATA_EV::EtatChange, e, [](bool ecoute, const QString &raison) {
+        if (TF_PRINCIPAL *p = Principal())
+            p->TempsReel(ecoute, raison);
+    });
     return e;
 }
 
@@ -252,6 +256,7 @@ void TF_PRINCIPAL::Demarrer()
                                      + MessageErreur(e));
         }
     }
+    FTexteServeur = L_EtatServeur->text();
     RafraichirPoste();
     MettreAJourPages();
     MettreAJourArchive();
@@ -285,6 +290,13 @@ void TF_PRINCIPAL::RafraichirPoste()
         Texte(L_EtatPoste, Traduire(QStringLiteral("Serveur injoignable :")) + QLatin1Char(' ') + MessageErreur(e));
         FMinuteurPoste->start(DelaiVerificationPoste(QDateTime(), QDateTime()));
     }
+}
+
+void TF_PRINCIPAL::TempsReel(bool AEcoute, const QString &ARaison)
+{
+    Texte(L_EtatServeur, AEcoute ? FTexteServeur
+                                 : FTexteServeur + QStringLiteral("   ") + Traduire(QStringLiteral("Temps réel interrompu :"))
+                                       + QLatin1Char(' ') + ARaison);
 }
 
 void TF_PRINCIPAL::VerifierFinPoste()

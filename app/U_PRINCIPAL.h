@@ -66,6 +66,9 @@ public:
     // clock has reached FFinPoste.
     void VerifierFinPoste();
     QTimer *FMinuteurPoste = nullptr;
+    // The listener lost its connection (with the reason) or listens again: said in the
+    // status bar while it lasts.
+    void TempsReel(bool AEcoute, const QString &ARaison);
 
     // Ribbon: visibility by rights (the session's, or the given ones).
     void AppliquerDroits();
@@ -117,6 +120,7 @@ private:
     static TF_Base *EcranDePage(QWidget *page);
 
     QWidget *FCorps = nullptr;
+    QString FTexteServeur; // status bar's server text without the live-refresh notice
 };
 
 // The program's main window (null when none).

@@ -232,6 +232,13 @@ private Q_SLOTS:
         QVERIFY(!EcouteurGlobal());
         QVERIFY2(w.L_EtatServeur->text().contains(QStringLiteral("   Temps réel indisponible : ")), qPrintable(w.L_EtatServeur->text()));
         QVERIFY(w.L_EtatServeur->text().contains(QStringLiteral("droit refusé sur EV")));
+
+        // A listener that loses its connection says so while it lasts.
+        const QString avant = w.L_EtatServeur->text();
+        w.TempsReel(false, QStringLiteral("connexion perdue"));
+        QCOMPARE(w.L_EtatServeur->text(), avant + QStringLiteral("   Temps réel interrompu : connexion perdue"));
+        w.TempsReel(true, QString());
+        QCOMPARE(w.L_EtatServeur->text(), avant);
     }
 
     void questionDeFermeture()
