@@ -13,6 +13,7 @@
 #include "demo/Generateur.h"
 #include "demo/PreparationBase.h"
 #include "screens/production/U_Dossier.h"
+#include "screens/production/U_Dossier_Requetes.h"
 #include "ui/EditeursChamps.h"
 #include "ui/Messages.h"
 
@@ -74,50 +75,30 @@ void PreparerHistoire(int jours)
 // The statements of a full reload of the screen on file `id`, run bare.
 void RequetesBrutes(TData1 &d, int id)
 {
-    d.Ouvrir(QStringLiteral("SELECT d.*, to_char(p.heure_debut, 'HH24:MI') AS debut, to_char(p.heure_fin, 'HH24:MI') AS fin "
-                            "FROM dbo.V_Dossiers d JOIN dbo.postes p ON p.code = d.poste_code WHERE d.id = :p0"),
+    d.Ouvrir(DossierSql::Entete(),
              {id});
     for (int n = 1; n <= 2; ++n) {
-        PJeuDonnees s = d.Ouvrir(QStringLiteral("SELECT id, ordre, produit, to_char(heure_changement, 'HH24:MI') AS heure "
-                                                "FROM dbo.V_Fabrication WHERE dossier_id = :p0 AND ligne = :p1 ORDER BY ordre"),
+        PJeuDonnees s = d.Ouvrir(DossierSql::Segments(),
                                  {id, n});
-        d.Ouvrir(QStringLiteral("SELECT * FROM dbo.V_Fabrication WHERE dossier_id = :p0 AND ligne = :p1 AND ordre = :p2"),
+        d.Ouvrir(DossierSql::Segment(),
                  {id, n, s->NbLignes() ? s->Valeur(s->NbLignes() - 1, 1) : QVariant(1)});
-        d.Ouvrir(QStringLiteral(
-                     "SELECT p.id AS produit_id, p.code, s.nb_claies_dechargees, s.q_sortie_sechoir, s.q_apres_tri, "
-                     "s.casse_sechoir_pct, s.anomalie_sechoir, s.observation, s.saisi_le, s.saisi_par_nom, s.modifie_le, "
-                     "s.modifie_par_nom, s.id AS sechage_id, "
-                     "(SELECT sum(f.nb_claies_chargees) FROM dbo.fabrication f WHERE f.dossier_id = :p0 AND f.ligne = :p1 "
-                     "AND f.produit_id = p.id AND NOT f.annule) AS claies_fab "
-                     "FROM dbo.produits p LEFT JOIN dbo.V_Sechage s ON s.produit_id = p.id AND s.dossier_id = :p0 AND s.sechoir = :p1 "
-                     "WHERE p.actif ORDER BY coalesce(s.modifie_le, s.saisi_le) DESC NULLS LAST, p.code"),
+        d.Ouvrir(DossierSql::Sechoir(),
                  {id, n});
-        d.Ouvrir(QStringLiteral("SELECT * FROM dbo.V_Depilage WHERE dossier_id = :p0 AND ligne = :p1 "
-                                "ORDER BY coalesce(modifie_le, saisi_le) DESC"),
+        d.Ouvrir(DossierSql::Depilage(),
                  {id, n});
     }
-    d.Ouvrir(QStringLiteral("SELECT id, four, produit, nb_wagons, ref_briques_par_wagon, nb_briques, ref_tonnage_wagon, tonnage, "
-                            "saisi_par_nom, saisi_le, modifie_par_nom, modifie_le FROM dbo.V_Sorties_Fours "
-                            "WHERE dossier_id = :p0 AND NOT annule ORDER BY four, id"),
+    d.Ouvrir(DossierSql::Sorties(),
              {id});
-    d.Ouvrir(QStringLiteral("SELECT wagons_four1, briques_four1, tonnage_four1, wagons_four2, briques_four2, tonnage_four2, "
-                            "wagons_total, briques_total, tonnage_total, "
-                            "(SELECT count(*) FROM dbo.sorties_fours s WHERE s.dossier_id = :p0 AND s.annule) AS nb_annulees "
-                            "FROM dbo.V_Dossiers WHERE id = :p0"),
+    d.Ouvrir(DossierSql::TotauxFours(),
              {id});
-    d.Ouvrir(QStringLiteral("SELECT ordre, rubrique, niveau, message FROM dbo.F_Controle_Dossier(:p0) ORDER BY ordre"), {id});
-    d.Ouvrir(QStringLiteral("SELECT c.date_commentaire, c.type, c.section, c.texte, u.nom_complet AS auteur FROM dbo.commentaires c "
-                            "LEFT JOIN dbo.utilisateurs u ON u.id = c.utilisateur_id WHERE c.dossier_id = :p0 "
-                            "ORDER BY c.date_commentaire DESC"),
+    d.Ouvrir(DossierSql::Controle(), {id});
+    d.Ouvrir(DossierSql::Commentaires(),
              {id});
-    d.Ouvrir(QStringLiteral("SELECT date_action, action, ancien_statut, nouveau_statut, utilisateur, commentaire "
-                            "FROM dbo.V_Historique_Dossier WHERE dossier_id = :p0 ORDER BY date_action DESC"),
+    d.Ouvrir(DossierSql::Historique(),
              {id});
-    d.Ouvrir(QStringLiteral("SELECT date_action, utilisateur, poste_travail, rubrique, action_libelle, modifications "
-                            "FROM dbo.V_Journal_Audit WHERE dossier_id = :p0 AND table_nom <> 'dossiers_production' "
-                            "ORDER BY date_action DESC"),
+    d.Ouvrir(DossierSql::Journal(),
              {id});
-    d.Valeur(QStringLiteral("SELECT coalesce(max(id), 0) FROM dbo.journal_audit WHERE dossier_id = :p0"), {id});
+    d.Valeur(DossierSql::Tampon(), {id});
 }
 
 double Ms(qint64 ns) { return ns / 1e6; }

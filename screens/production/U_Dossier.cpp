@@ -1,6 +1,7 @@
 // The production file screen: header, tabs, loading of the whole file, reload on
 // another workstation's change, rights and lock, state lines.
 #include "screens/production/U_Dossier.h"
+#include "screens/production/U_Dossier_Requetes.h"
 #include "app/Theme.h"
 #include "data/Erreurs.h"
 #include "data/U_Data1.h"
@@ -13,7 +14,9 @@
 #include "ui/TraductionFormes.h"
 #include "ui/U_Langue.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QTabBar>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,6 +83,26 @@ void TF_Dossier::Construire()
     AjusterOnglets(Pages);
 }
 
+// Tabs keep the width of the widest caption while they all fit; on a narrower screen
+// they share its width, so that every tab stays in sight.
+void TF_Dossier::resizeEvent(QResizeEvent *event)
+{
+    TF_Base::resizeEvent(event);
+    if (!Pages)
+        return;
+    QTabBar *barre = Pages->tabBar();
+    const int voulue = barre->property("largeurVoulue").isValid() ? barre->property("largeurVoulue").toInt()
+                                                                  : barre->property("largeurOnglet").toInt();
+    barre->setProperty("largeurVoulue", voulue);
+    const int largeur = qMin(voulue, (width() - 4) / qMax(1, Pages->count()));
+    if (largeur == barre->property("largeurOnglet").toInt())
+        return;
+    barre->setProperty("largeurOnglet", largeur);
+    QEvent changement(QEvent::StyleChange);
+    QApplication::sendEvent(barre, &changement);
+    barre->updateGeometry();
+}
+
 void TF_Dossier::ConstruireEntete()
 {
     P_Entete = Panneau(this, TAlignement::Haut, Qt::white, 84);
@@ -144,10 +167,7 @@ void TF_Dossier::AllerA(const QString &ACode)
 void TF_Dossier::ChargerEntete()
 {
     TData1 *d = Data1();
-    PJeuDonnees r = d->Ouvrir(QStringLiteral("SELECT d.*, to_char(p.heure_debut, 'HH24:MI') AS debut, "
-                                             "to_char(p.heure_fin, 'HH24:MI') AS fin "
-                                             "FROM dbo.V_Dossiers d JOIN dbo.postes p ON p.code = d.poste_code "
-                                             "WHERE d.id = :p0"),
+    PJeuDonnees r = d->Ouvrir(DossierSql::Entete(),
                               {FId});
     if (r->NbLignes() == 0)
         throw EOrmizan(EOrmizan::Autre, QStringLiteral("Dossier introuvable."));
@@ -160,9 +180,10 @@ void TF_Dossier::ChargerEntete()
                      + Traduire(QStringLiteral("  -  Poste ")) + Traduire(r->Valeur(0, QStringLiteral("poste")).toString())
                      + QStringLiteral(" (") + r->Valeur(0, QStringLiteral("debut")).toString() + QStringLiteral(" - ")
                      + r->Valeur(0, QStringLiteral("fin")).toString() + QLatin1Char(')'));
+    const QString chef = r->Valeur(0, QStringLiteral("chef_equipe")).toString().trimmed();
     L_SousTitre->setText(Traduire(QStringLiteral("Équipe ")) + r->Valeur(0, QStringLiteral("equipe")).toString()
-                         + QStringLiteral(" (") + r->Valeur(0, QStringLiteral("chef_equipe")).toString()
-                         + QStringLiteral(")   -   ") + Traduire(QStringLiteral("Rotation ")) + QLatin1Char(' ')
+                         + (chef.isEmpty() ? QString() : QStringLiteral(" (") + chef + QLatin1Char(')'))
+                         + QStringLiteral("   -   ") + Traduire(QStringLiteral("Rotation "))
                          + r->Valeur(0, QStringLiteral("rotation_code")).toString().trimmed() + QStringLiteral("   -   ")
                          + Traduire(QStringLiteral("Utilisateur : ")) + d->NomComplet + QStringLiteral(" (")
                          + d->RoleLibelle + QLatin1Char(')'));
@@ -191,7 +212,7 @@ void TF_Dossier::ChargerEntete()
 qint64 TF_Dossier::LireTampon() const
 {
     return Data1()
-        ->Valeur(QStringLiteral("SELECT coalesce(max(id), 0) FROM dbo.journal_audit WHERE dossier_id = :p0"), {FId})
+        ->Valeur(DossierSql::Tampon(), {FId})
         .toLongLong();
 }
 

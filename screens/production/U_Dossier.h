@@ -148,6 +148,9 @@ public:
     QPushButton *B_ValiderChef = nullptr, *B_Transmettre = nullptr, *B_ValiderDir = nullptr, *B_Retourner = nullptr,
                 *B_Reouvrir = nullptr, *B_Observation = nullptr;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     // Building (one file per tab)
     void ConstruireEntete();
@@ -188,6 +191,8 @@ private:
     void AfficherHeuresCompteur(int n);
     bool ChoisirProduit(QComboBox *liste, int produitId);
 
+    void RechargerLigne(int n);
+    int SortieChoisie();
     void Transmission(bool informer);
     QString NomProduitFour(int ligne) const;
 };

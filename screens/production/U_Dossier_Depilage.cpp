@@ -3,6 +3,7 @@
 #include "data/Erreurs.h"
 #include "data/U_Data1.h"
 #include "screens/production/U_Dossier.h"
+#include "screens/production/U_Dossier_Requetes.h"
 #include "screens/production/U_Dossier_Outils.h"
 #include "ui/Controles.h"
 #include "ui/EditeursChamps.h"
@@ -78,8 +79,7 @@ QWidget *TF_Dossier::ConstruireDepilage()
 void TF_Dossier::ChargerDepilage(int n)
 {
     TDep &D = Dep[n - 1];
-    PJeuDonnees r = Data1()->Ouvrir(QStringLiteral("SELECT * FROM dbo.V_Depilage WHERE dossier_id = :p0 AND ligne = :p1 "
-                                                   "ORDER BY coalesce(modifie_le, saisi_le) DESC"),
+    PJeuDonnees r = Data1()->Ouvrir(DossierSql::Depilage(),
                                     {FId, n});
     const QVector<TProduit> produits = Data1()->Produits;
     for (int k = 0; k < D.Palettes.size(); ++k) {

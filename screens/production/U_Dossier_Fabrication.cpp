@@ -3,6 +3,7 @@
 #include "data/Erreurs.h"
 #include "data/U_Data1.h"
 #include "screens/production/U_Dossier.h"
+#include "screens/production/U_Dossier_Requetes.h"
 #include "screens/production/U_Dossier_Outils.h"
 #include "ui/Apparence.h"
 #include "ui/Controles.h"
@@ -165,8 +166,7 @@ void TF_Dossier::AfficherHeuresCompteur(int n)
 void TF_Dossier::ChargerLigne(int n)
 {
     TFab &F = Fab[n - 1];
-    PJeuDonnees r = Data1()->Ouvrir(QStringLiteral("SELECT id, ordre, produit, to_char(heure_changement, 'HH24:MI') AS heure "
-                                                   "FROM dbo.V_Fabrication WHERE dossier_id = :p0 AND ligne = :p1 ORDER BY ordre"),
+    PJeuDonnees r = Data1()->Ouvrir(DossierSql::Segments(),
                                     {FId, n});
     F.Ordres.clear();
     F.Ids.clear();
@@ -214,7 +214,7 @@ void TF_Dossier::ChargerSegment(int n)
     F.Heure->setVisible(changement);
     F.L_Heure->setVisible(changement);
     PJeuDonnees r = Data1()->Ouvrir(
-        QStringLiteral("SELECT * FROM dbo.V_Fabrication WHERE dossier_id = :p0 AND ligne = :p1 AND ordre = :p2"),
+        DossierSql::Segment(),
         {FId, n, F.Ordre});
     ViderFab(n);
     if (r->NbLignes() == 0) {
@@ -272,20 +272,27 @@ void TF_Dossier::EnregistrerFabrication(int n)
             F.Ordre = r->Valeur(0, QStringLiteral("ordre")).toInt();
             anomalie = r->Valeur(0, QStringLiteral("anomalie_mouleuse")).toString();
         }
-        F.Modifie = false;
-        {
-            TDrapeau chargement(FChargement);
-            ChargerLigne(n);
-            if (!Sec[n - 1].Modifie)
-                ChargerSechoir(n);
-        }
-        ChargerPartiesEntete();
+        RechargerLigne(n);
     } catch (const std::exception &e) {
         Erreur(MessageErreur(e));
         return;
     }
     if (!anomalie.isEmpty())
         Attention(Traduire(QStringLiteral("Enregistré, mais une anomalie est signalée :")) + QStringLiteral("\n\n") + anomalie);
+}
+
+// After a save or a cancellation: the line, its dryer (racks loaded and stop movements
+// come from the line) unless being typed, and the header parts.
+void TF_Dossier::RechargerLigne(int n)
+{
+    Fab[n - 1].Modifie = false;
+    {
+        TDrapeau chargement(FChargement);
+        ChargerLigne(n);
+        if (!Sec[n - 1].Modifie)
+            ChargerSechoir(n);
+    }
+    ChargerPartiesEntete();
 }
 
 void TF_Dossier::ChangementFiliere(int n)
@@ -335,13 +342,6 @@ void TF_Dossier::AnnulerSegment(int n)
     Protege([&] {
         Data1()->Executer(QStringLiteral("SELECT dbo.P_Annuler_Fabrication(:p0, :p1)"), {F.Ids.at(i), champs.at(0).Valeur});
         F.Ordre = -1; // the last remaining segment
-        F.Modifie = false;
-        {
-            TDrapeau chargement(FChargement);
-            ChargerLigne(n);
-            if (!Sec[n - 1].Modifie)
-                ChargerSechoir(n);
-        }
-        ChargerPartiesEntete();
+        RechargerLigne(n);
     });
 }

@@ -3,6 +3,7 @@
 #include "data/Erreurs.h"
 #include "data/U_Data1.h"
 #include "screens/production/U_Dossier.h"
+#include "screens/production/U_Dossier_Requetes.h"
 #include "screens/production/U_Dossier_Outils.h"
 #include "ui/Controles.h"
 #include "ui/Dialogue.h"
@@ -118,27 +119,21 @@ void TF_Dossier::ChargerFours()
 {
     const int id = FId;
     Q_Sorties->DefinirChargeur([id] {
-        return *Data1()->Ouvrir(QStringLiteral("SELECT id, four, produit, nb_wagons, ref_briques_par_wagon, nb_briques, "
-                                               "ref_tonnage_wagon, tonnage, saisi_par_nom, saisi_le, modifie_par_nom, modifie_le "
-                                               "FROM dbo.V_Sorties_Fours WHERE dossier_id = :p0 AND NOT annule ORDER BY four, id"),
+        return *Data1()->Ouvrir(DossierSql::Sorties(),
                                 {id});
     });
     const bool premiere = !Q_Sorties->EstOuverte();
     Q_Sorties->Ouvrir();
-    if (premiere || !V_Sorties->Modele()->ColonnesCreees())
-        PreparerColonnes(V_Sorties, COLONNES_SORTIES);
-    else
-        AjusterLargeurs(V_Sorties);
+    PreparerColonnes(V_Sorties, COLONNES_SORTIES);
+    if (premiere)
+        V_Sorties->scrollToTop(); // the first group's caption in sight
 }
 
 // Totals of each kiln and of both from V_Dossiers, and the count of cancelled exits.
 void TF_Dossier::ChargerTotauxFours()
 {
     PJeuDonnees r = Data1()->Ouvrir(
-        QStringLiteral("SELECT wagons_four1, briques_four1, tonnage_four1, wagons_four2, briques_four2, tonnage_four2, "
-                       "wagons_total, briques_total, tonnage_total, "
-                       "(SELECT count(*) FROM dbo.sorties_fours s WHERE s.dossier_id = :p0 AND s.annule) AS nb_annulees "
-                       "FROM dbo.V_Dossiers WHERE id = :p0"),
+        DossierSql::TotauxFours(),
         {FId});
     for (int k = 0; k < 3; ++k)
         for (int m = 0; m < 3; ++m) {
@@ -180,6 +175,15 @@ void TF_Dossier::AjouterSortie()
     E_Wagons->setFocus();
 }
 
+// Row of the exit selected in the grid; -1 (and the user told) when none is.
+int TF_Dossier::SortieChoisie()
+{
+    const int ligne = V_Sorties->LigneCourante();
+    if (ligne < 0)
+        Attention(QStringLiteral("Sélectionnez une sortie dans la liste."));
+    return ligne;
+}
+
 QString TF_Dossier::NomProduitFour(int ligne) const
 {
     const TJeuDonnees &j = Q_Sorties->Jeu();
@@ -188,11 +192,9 @@ QString TF_Dossier::NomProduitFour(int ligne) const
 
 void TF_Dossier::ModifierSortie()
 {
-    const int ligne = V_Sorties->LigneCourante();
-    if (ligne < 0) {
-        Attention(QStringLiteral("Sélectionnez une sortie dans la liste."));
+    const int ligne = SortieChoisie();
+    if (ligne < 0)
         return;
-    }
     const TJeuDonnees &j = Q_Sorties->Jeu();
     const int id = j.Valeur(ligne, QStringLiteral("id")).toInt();
     const QString four = j.Valeur(ligne, QStringLiteral("four")).toString();
@@ -223,11 +225,9 @@ void TF_Dossier::ModifierSortie()
 
 void TF_Dossier::AnnulerSortie()
 {
-    const int ligne = V_Sorties->LigneCourante();
-    if (ligne < 0) {
-        Attention(QStringLiteral("Sélectionnez une sortie dans la liste."));
+    const int ligne = SortieChoisie();
+    if (ligne < 0)
         return;
-    }
     const TJeuDonnees &j = Q_Sorties->Jeu();
     const int id = j.Valeur(ligne, QStringLiteral("id")).toInt();
     QVector<TChamp> champs = {Champ(QStringLiteral("Motif de l'annulation"), gcMemo, QVariant(), true)};

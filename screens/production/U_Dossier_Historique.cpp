@@ -2,6 +2,7 @@
 // of the file's entries with their old and new values.
 #include "data/U_Data1.h"
 #include "screens/production/U_Dossier.h"
+#include "screens/production/U_Dossier_Requetes.h"
 #include "screens/production/U_Dossier_Outils.h"
 #include "ui/Grille.h"
 #include "ui/GrilleColonnes.h"
@@ -48,14 +49,11 @@ void TF_Dossier::ChargerHistorique()
 {
     const int id = FId;
     Q_Histo->DefinirChargeur([id] {
-        return *Data1()->Ouvrir(QStringLiteral("SELECT date_action, action, ancien_statut, nouveau_statut, utilisateur, commentaire "
-                                               "FROM dbo.V_Historique_Dossier WHERE dossier_id = :p0 ORDER BY date_action DESC"),
+        return *Data1()->Ouvrir(DossierSql::Historique(),
                                 {id});
     });
     Q_Audit->DefinirChargeur([id] {
-        return *Data1()->Ouvrir(QStringLiteral("SELECT date_action, utilisateur, poste_travail, rubrique, action_libelle, modifications "
-                                               "FROM dbo.V_Journal_Audit WHERE dossier_id = :p0 "
-                                               "AND table_nom <> 'dossiers_production' ORDER BY date_action DESC"),
+        return *Data1()->Ouvrir(DossierSql::Journal(),
                                 {id});
     });
     Q_Histo->Ouvrir();

@@ -3,6 +3,7 @@
 #include "data/Erreurs.h"
 #include "data/U_Data1.h"
 #include "screens/production/U_Dossier.h"
+#include "screens/production/U_Dossier_Requetes.h"
 #include "screens/production/U_Dossier_Outils.h"
 #include "ui/Controles.h"
 #include "ui/EditeursChamps.h"
@@ -99,14 +100,7 @@ QWidget *TF_Dossier::ConstruireSechage(int n)
 void TF_Dossier::ChargerSechoir(int n)
 {
     TSec &S = Sec[n - 1];
-    PJeuDonnees r = Data1()->Ouvrir(QStringLiteral(
-        "SELECT p.id AS produit_id, p.code, s.nb_claies_dechargees, s.q_sortie_sechoir, s.q_apres_tri, "
-        "s.casse_sechoir_pct, s.anomalie_sechoir, s.observation, s.saisi_le, s.saisi_par_nom, s.modifie_le, "
-        "s.modifie_par_nom, s.id AS sechage_id, "
-        "(SELECT sum(f.nb_claies_chargees) FROM dbo.fabrication f WHERE f.dossier_id = :p0 AND f.ligne = :p1 "
-        "AND f.produit_id = p.id AND NOT f.annule) AS claies_fab "
-        "FROM dbo.produits p LEFT JOIN dbo.V_Sechage s ON s.produit_id = p.id AND s.dossier_id = :p0 AND s.sechoir = :p1 "
-        "WHERE p.actif ORDER BY coalesce(s.modifie_le, s.saisi_le) DESC NULLS LAST, p.code"),
+    PJeuDonnees r = Data1()->Ouvrir(DossierSql::Sechoir(),
         {FId, n});
     const QVector<TProduit> &produits = ProduitsSession();
     QString obs;

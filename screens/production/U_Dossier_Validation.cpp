@@ -3,6 +3,7 @@
 #include "data/Erreurs.h"
 #include "data/U_Data1.h"
 #include "screens/production/U_Dossier.h"
+#include "screens/production/U_Dossier_Requetes.h"
 #include "screens/production/U_Dossier_Outils.h"
 #include "ui/Controles.h"
 #include "ui/Dialogue.h"
@@ -107,7 +108,7 @@ void TF_Dossier::ChargerControle()
     const int id = FId;
     Q_Controle->DefinirChargeur([id] {
         return *Data1()->Ouvrir(
-            QStringLiteral("SELECT ordre, rubrique, niveau, message FROM dbo.F_Controle_Dossier(:p0) ORDER BY ordre"), {id});
+            DossierSql::Controle(), {id});
     });
     Q_Controle->Ouvrir();
     PreparerColonnes(V_Controle, COLONNES_CONTROLE);
@@ -121,9 +122,7 @@ void TF_Dossier::ChargerCommentaires()
 {
     const int id = FId;
     Q_Commentaires->DefinirChargeur([id] {
-        return *Data1()->Ouvrir(QStringLiteral("SELECT c.date_commentaire, c.type, c.section, c.texte, u.nom_complet AS auteur "
-                                               "FROM dbo.commentaires c LEFT JOIN dbo.utilisateurs u ON u.id = c.utilisateur_id "
-                                               "WHERE c.dossier_id = :p0 ORDER BY c.date_commentaire DESC"),
+        return *Data1()->Ouvrir(DossierSql::Commentaires(),
                                 {id});
     });
     Q_Commentaires->Ouvrir();

@@ -7,7 +7,10 @@
 #include "RepondeurModal.h"
 #include "screens/Ecrans.h"
 #include "screens/production/U_Dossier.h"
+#include "ui/EditeursChamps.h"
+#include "ui/Grille.h"
 #include "ui/Messages.h"
+#include "ui/Requete.h"
 
 #include <QComboBox>
 #include <QDate>

@@ -7,10 +7,12 @@
 #include "data/U_Data1.h"
 #include "screens/Ecrans.h"
 #include "screens/production/U_Dossier.h"
+#include "ui/EditeursChamps.h"
 #include "ui/Messages.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLocale>
 #include <QTabWidget>
 #include <cstdio>
 
@@ -67,6 +69,7 @@ int RemplirDossier(TData1 &d)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     const QString sortie = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("apercu_dossier");
     QDir().mkpath(sortie);
     const QString user = Deploiement::UtilisateurSql(), pass = Deploiement::MotDePasseSql();

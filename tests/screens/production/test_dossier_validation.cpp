@@ -93,12 +93,14 @@ private Q_SLOTS:
         }
         QCOMPARE(Statut(*FData, id), QStringLiteral("READY"));
 
-        TRepondeur r;
-        r.Oui().Etape(Remplir({QStringLiteral("RAS")})).Non();
-        e->ValiderChef();
-        QVERIFY2(r.Inattendus == 0 && r.Termine(), qPrintable(r.Vus.join(QLatin1Char('\n'))));
-        QCOMPARE(r.Vus.at(1), QStringLiteral("FENETRE Validation du dossier par le chef de poste"));
-        QCOMPARE(r.Vus.at(2), QStringLiteral("CONFIRMER Dossier validé.\n\nLe transmettre maintenant à la Direction ?"));
+        {
+            TRepondeur r;
+            r.Oui().Etape(Remplir({QStringLiteral("RAS")})).Non();
+            e->ValiderChef();
+            QVERIFY2(r.Inattendus == 0 && r.Termine(), qPrintable(r.Vus.join(QLatin1Char('\n'))));
+            QCOMPARE(r.Vus.at(1), QStringLiteral("FENETRE Validation du dossier par le chef de poste"));
+            QCOMPARE(r.Vus.at(2), QStringLiteral("CONFIRMER Dossier validé.\n\nLe transmettre maintenant à la Direction ?"));
+        }
         QCOMPARE(Statut(*FData, id), QStringLiteral("CHEF_VALIDATED"));
         QCOMPARE(e->FStatut, QStringLiteral("CHEF_VALIDATED"));
         QCOMPARE(BoutonsCircuit(*e), (QStringList{QStringLiteral("Transmettre à la Direction"), QStringLiteral("Ajouter une observation")}));
