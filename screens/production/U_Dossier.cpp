@@ -84,7 +84,7 @@ void TF_Dossier::Construire()
 }
 
 // Tabs keep the width of the widest caption while they all fit; on a narrower screen
-// they share its width, so that every tab stays in sight.
+// each takes the width of its own caption, so that every tab stays in sight.
 void TF_Dossier::resizeEvent(QResizeEvent *event)
 {
     TF_Base::resizeEvent(event);
@@ -94,7 +94,8 @@ void TF_Dossier::resizeEvent(QResizeEvent *event)
     const int voulue = barre->property("largeurVoulue").isValid() ? barre->property("largeurVoulue").toInt()
                                                                   : barre->property("largeurOnglet").toInt();
     barre->setProperty("largeurVoulue", voulue);
-    const int largeur = qMin(voulue, (width() - 4) / qMax(1, Pages->count()));
+    // 0: each tab as wide as its own caption needs.
+    const int largeur = voulue * Pages->count() <= width() - 4 ? voulue : 0;
     if (largeur == barre->property("largeurOnglet").toInt())
         return;
     barre->setProperty("largeurOnglet", largeur);
