@@ -162,6 +162,7 @@ int main(int argc, char *argv[])
     d.Ouvrir(fab, {nouveau, 1, produit});
     d.Ouvrir(fab, {nouveau, 2, produit});
     e->Initialiser(nouveau);
+    e->AllerA(QStringLiteral("SEC1"));
     const double enregistrer = RapportAlterne(
         n, 5,
         [&](int i) {

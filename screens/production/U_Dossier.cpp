@@ -81,6 +81,14 @@ void TF_Dossier::Construire()
     Pages->addTab(ConstruireControle(), Traduire(QStringLiteral("Contrôle et validation")));
     Pages->addTab(ConstruireHistorique(), Traduire(QStringLiteral("Historique")));
     AjusterOnglets(Pages);
+    connect(Pages, &QTabWidget::currentChanged, this, [this](int i) {
+        const QString code = CodesOnglets().value(i);
+        if (!FGrillesAJour && FId > 0 && (code == QLatin1String("CONTROLE") || code == QLatin1String("HISTO")))
+            Protege([this] {
+                TDrapeau chargement(FChargement);
+                ChargerGrilles();
+            });
+    });
 }
 
 // Tabs keep the width of the widest caption while they all fit; on a narrower screen
@@ -217,14 +225,26 @@ qint64 TF_Dossier::LireTampon() const
         .toLongLong();
 }
 
+// After an action the grids of the control and history tabs are reloaded at once when
+// one of them is shown, otherwise when one of them is next shown (a save typed on
+// another tab does not wait for grids nobody looks at).
 void TF_Dossier::ChargerPartiesEntete()
 {
     TDrapeau chargement(FChargement);
     ChargerEntete();
+    FGrillesAJour = false;
+    const QString onglet = CodesOnglets().value(Pages->currentIndex());
+    if (onglet == QLatin1String("CONTROLE") || onglet == QLatin1String("HISTO"))
+        ChargerGrilles();
+    AppliquerDroits();
+}
+
+void TF_Dossier::ChargerGrilles()
+{
     ChargerControle();
     ChargerCommentaires();
     ChargerHistorique();
-    AppliquerDroits();
+    FGrillesAJour = true;
 }
 
 void TF_Dossier::Rafraichir()
@@ -239,9 +259,7 @@ void TF_Dossier::Rafraichir()
     }
     ChargerFours();
     ChargerTotauxFours();
-    ChargerControle();
-    ChargerCommentaires();
-    ChargerHistorique();
+    ChargerGrilles();
     AppliquerDroits();
     AppliquerTraductionForme(this);
     FTampon = LireTampon();
@@ -269,9 +287,7 @@ void TF_Dossier::RefreshFor(const QString &)
                 ChargerDepilage(n);
         }
         ChargerFours();
-        ChargerControle();
-        ChargerCommentaires();
-        ChargerHistorique();
+        ChargerGrilles();
         ChargerTotauxFours();
         AppliquerDroits();
         L_MAJ->setText(Traduire(QStringLiteral("Mis à jour automatiquement à "))

@@ -79,7 +79,7 @@ public:
     void RefreshFor(const QString &ATable) override;
     // Activates the tab of that code (FAB1, FAB2, SEC1, SEC2, DEP, FOURS, CONTROLE, HISTO).
     Q_INVOKABLE void AllerA(const QString &ACode);
-    int NbCommentaires() const;
+    int NbCommentaires();
     // Fills, saves, validates and transmits the fixed data set; returns its summary line.
     QString TestSaisie();
 
@@ -115,6 +115,7 @@ public:
     bool FChargement = false;
     QString FGuidSortie;
     qint64 FTampon = 0;
+    bool FGrillesAJour = false; // control, comments and history grids show the file's state
 
     // Header
     QLabel *L_MAJ = nullptr;
@@ -176,6 +177,7 @@ private:
     void ChargerHistorique();
     // Header, control list, comments, history and buttons after an action.
     void ChargerPartiesEntete();
+    void ChargerGrilles();
     qint64 LireTampon() const;
     void AppliquerDroits();
     void AppliquerBoutonsCircuit();

@@ -130,7 +130,14 @@ void TF_Dossier::ChargerCommentaires()
     LargeurColonne(V_Commentaires, QStringLiteral("texte"), 480);
 }
 
-int TF_Dossier::NbCommentaires() const { return Q_Commentaires ? Q_Commentaires->Jeu().NbLignes() : 0; }
+int TF_Dossier::NbCommentaires()
+{
+    if (!FGrillesAJour && FId > 0) {
+        TDrapeau chargement(FChargement);
+        ChargerGrilles();
+    }
+    return Q_Commentaires->Jeu().NbLignes();
+}
 
 // ---------------------------------------------------------------- circuit
 

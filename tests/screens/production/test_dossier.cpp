@@ -241,6 +241,7 @@ private Q_SLOTS:
         TCapture capture;
         e->EnregistrerSechage(1);
         QCOMPARE(capture.lignes, QStringList{QStringLiteral("ATTENTION Séchoir 1 : saisir les claies déchargées (0 si aucune) pour au moins un produit.")});
+        const int journal = e->Q_Audit->Jeu().NbLignes();
         e->Sec[0].Claies.at(0)->setText(QStringLiteral("310"));
         e->Sec[0].Obs->setText(QStringLiteral("  Séchoir lent  "));
         QCOMPARE(e->Sec[0].L_Etat->text(), QStringLiteral("Modifications non enregistrées"));
@@ -251,6 +252,11 @@ private Q_SLOTS:
         QCOMPARE(e->Sec[0].R_QSortie.at(0)->text(), FormatServeur(*FData, id, QStringLiteral("q_sortie_sechoir")));
         QVERIFY(e->Sec[0].R_Casse.at(0)->text().endsWith(QStringLiteral(" %")));
         QCOMPARE(e->Sec[0].Obs->text(), QStringLiteral("Séchoir lent"));
+        // The history grids, not shown, are reloaded when their tab is.
+        QCOMPARE(e->Q_Audit->Jeu().NbLignes(), journal);
+        e->AllerA(QStringLiteral("HISTO"));
+        QVERIFY(e->Q_Audit->Jeu().NbLignes() > journal);
+        e->AllerA(QStringLiteral("DEP"));
         QCOMPARE(e->Sec[0].R_QSortie.at(1)->text(), QStringLiteral("-"));
 
         // Unstacking: a refusal of the server keeps the typed values and the mark.
