@@ -26,20 +26,12 @@ QWidget *TF_Dossier::ConstruireHistorique()
     QVBoxLayout *page = nullptr;
     QWidget *onglet = PageDefilante(page);
     QVBoxLayout *corps = nullptr;
-    auto grille = [&](TRequete *q, int hauteur) {
-        auto *hote = new QWidget;
-        hote->setMinimumHeight(hauteur);
-        TVueGrille *v = CreerGrille(hote, q);
-        GrilleSimple(v);
-        corps->addWidget(hote, 1);
-        return v;
-    };
     page->addWidget(PanneauSection(QStringLiteral("Historique des statuts"), corps), 1);
     Q_Histo = new TRequete(this);
-    V_Histo = grille(Q_Histo, 180);
+    V_Histo = GrillePanneau(corps, Q_Histo, 180);
     page->addWidget(PanneauSection(QStringLiteral("Saisies et corrections (anciennes et nouvelles valeurs)"), corps), 2);
     Q_Audit = new TRequete(this);
-    V_Audit = grille(Q_Audit, 300);
+    V_Audit = GrillePanneau(corps, Q_Audit, 300);
     return onglet;
 }
 

@@ -4,6 +4,7 @@
 #include "ui/Messages.h"
 #include "ui/EditeursChamps.h"
 #include "ui/Grille.h"
+#include "ui/GrilleColonnes.h"
 #include "ui/GrilleParties.h"
 #include "ui/U_Langue.h"
 
@@ -107,6 +108,16 @@ void GrilleSimple(TVueGrille *vue)
     cacher();
     // The grid shows its parts again after each reload: hide them once more afterwards.
     QObject::connect(vue->Modele(), &QAbstractItemModel::modelReset, g, cacher);
+}
+
+TVueGrille *GrillePanneau(QVBoxLayout *corps, TRequete *requete, int hauteur)
+{
+    auto *hote = new QWidget;
+    hote->setMinimumHeight(hauteur);
+    TVueGrille *v = CreerGrille(hote, requete);
+    GrilleSimple(v);
+    corps->addWidget(hote, 1);
+    return v;
 }
 
 void LargeurColonne(TVueGrille *vue, const QString &champ, int largeur)

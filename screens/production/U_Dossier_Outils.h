@@ -15,6 +15,7 @@ class QLabel;
 class QVBoxLayout;
 class QWidget;
 class TEditeurNombre;
+class TRequete;
 class TVueGrille;
 
 namespace Dossier {
@@ -44,6 +45,8 @@ QLabel *Texte(const QString &texte, bool gras = false, const QColor &couleur = Q
 TEditeurNombre *Entier(int max = 999999999);
 // A grid without group-by box nor footer, columns of fixed widths after the definitions.
 void GrilleSimple(TVueGrille *vue);
+// A grid without group-by box nor footer, of that minimum height, in a section panel's body.
+TVueGrille *GrillePanneau(QVBoxLayout *corps, TRequete *requete, int hauteur);
 // Fixed width of a column found by its field.
 void LargeurColonne(TVueGrille *vue, const QString &champ, int largeur);
 

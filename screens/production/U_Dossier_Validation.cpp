@@ -27,17 +27,6 @@ const QStringList COLONNES_COMMENTAIRES = {QStringLiteral("date_commentaire|Date
                                            QStringLiteral("section|Rubrique||T"), QStringLiteral("texte|Commentaire"),
                                            QStringLiteral("auteur|Auteur")};
 
-// A grid of fixed height in a section panel.
-TVueGrille *GrillePanneau(QVBoxLayout *corps, TRequete *requete, int hauteur)
-{
-    auto *hote = new QWidget;
-    hote->setMinimumHeight(hauteur);
-    TVueGrille *v = CreerGrille(hote, requete);
-    GrilleSimple(v);
-    corps->addWidget(hote, 1);
-    return v;
-}
-
 } // namespace
 
 QWidget *TF_Dossier::ConstruireControle()
