@@ -238,7 +238,7 @@ void TF_PRINCIPAL::DossierPosteEnCours()
         } else {
             id = VarEntier(Data1()->Valeur(QStringLiteral(
                                "SELECT d.id FROM dbo.dossiers_production d JOIN dbo.postes p ON p.id = d.poste_id "
-                               "CROSS JOIN dbo.F_Contexte_Poste(localtimestamp) c "
+                               "CROSS JOIN dbo.F_Contexte_Poste(dbo.F_Maintenant()) c "
                                "WHERE d.date_operationnelle = c.date_operationnelle AND p.code = c.poste_code")),
                            0);
             if (id == 0) {
