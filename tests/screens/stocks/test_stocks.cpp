@@ -73,6 +73,7 @@ class TestStocks : public QObject {
         std::unique_ptr<TF_Stocks> f(TF_Base::Creer<TF_Stocks>());
         f->Horloge = [horloge] { return horloge; };
         f->resize(1500, 900);
+        f->show();
         f->Initialiser(QVariant());
         return f;
     }
@@ -211,8 +212,7 @@ private Q_SLOTS:
         Saisir(j.InvConf, 110);
         QCOMPARE(j.R_EcartConf->text(), QStringLiteral("0  ✓"));
         QCOMPARE(Couleur(j.R_EcartConf), QColor(0x2E, 0x8B, 0x47));
-        QTest::keyClick(j.InvConf, Qt::Key_Backspace);
-        QTest::keyClicks(j.InvConf, QStringLiteral("9"));
+        Saisir(j.InvConf, 109);
         QCOMPARE(j.R_EcartConf->text(), QStringLiteral("-1  ⚠"));
         QCOMPARE(Couleur(j.R_EcartConf), QColor(0xC0, 0x2A, 0x2A));
         // The other product is untouched.
@@ -222,7 +222,7 @@ private Q_SLOTS:
         // Enter in a figure goes to the next editable field.
         j.Declasses->setFocus();
         QTest::keyClick(j.Declasses, Qt::Key_Return);
-        QVERIFY(j.Casses->hasFocus());
+        QCOMPARE(f->focusWidget(), static_cast<QWidget *>(j.Casses));
     }
 
     // A change notified while the user types keeps the typed figures and updates the flows;
@@ -363,6 +363,7 @@ private Q_SLOTS:
                        {Iso(quand), guid});
         FMessages.clear();
         // Enter in the last field presses the panel's button.
+        f->AllerA(QStringLiteral("EXP"));
         exp.E_Comm->setFocus();
         QTest::keyClick(exp.E_Comm, Qt::Key_Return);
         QVERIFY2(FMessages.isEmpty(), qPrintable(FMessages.join('\n')));
