@@ -14,6 +14,7 @@
 #include "ui/Messages.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QProcess>
 #include <QStandardPaths>
 #include <cstdio>

@@ -6,6 +6,7 @@
 #include "data/U_Data1.h"
 #include "screens/Ecrans.h"
 #include "screens/stocks/U_Stocks.h"
+#include "ui/EditeursChamps.h"
 #include "ui/Messages.h"
 
 #include <QApplication>

@@ -16,7 +16,8 @@ apercu=(xvfb-run -a -s '-screen 0 1920x1080x24' "$build/tests/screens/stocks/ape
 "${apercu[@]}" 2produits
 # No procedure adds a product (products are installation data): three more are added by the
 # cluster's superuser over its private socket, shown with no stock day yet.
-psql -q -h "$ORMIZAN_LOCAL_DIR/socket" -U postgres -d ORMIZAN_APERCU_STOCKS -v ON_ERROR_STOP=1 <<'SQL'
+port="$(ls -a "$ORMIZAN_LOCAL_DIR/socket" | sed -n 's/^\.s\.PGSQL\.\([0-9]*\)$/\1/p' | head -1)"
+psql -q -h "$ORMIZAN_LOCAL_DIR/socket" -p "$port" -U postgres -d ORMIZAN_APERCU_STOCKS -v ON_ERROR_STOP=1 <<'SQL'
 INSERT INTO dbo.produits (id, code, designation, actif) VALUES
     (3, 'B15', 'Brique B15', true), (4, 'C20', 'Hourdis C20', true), (5, 'P08', 'Plâtrière P08', true);
 SQL
