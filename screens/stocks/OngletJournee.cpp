@@ -126,14 +126,18 @@ QWidget *TF_Stocks::PanneauProduit(QWidget *parent, TJour &j)
     g->setHorizontalSpacing(12);
     g->setVerticalSpacing(6);
     int r = 0;
+    // One row: the caption over two columns, the control in the third.
+    auto ligne = [&](const QString &libelle, auto *controle, Qt::Alignment alignement = {}) {
+        g->addWidget(Libelle(libelle), r, 0, 1, 2);
+        g->addWidget(controle, r++, 2, alignement);
+        return controle;
+    };
     auto saisie = [&](const QString &libelle) {
         auto *e = new TEditeurNombre(false, 0, 999999999);
         e->setAlignment(Qt::AlignCenter);
         e->setFixedSize(110, 28);
         e->setFont(PoliceUI(10));
-        g->addWidget(Libelle(libelle), r, 0, 1, 2);
-        g->addWidget(e, r++, 2, Qt::AlignRight);
-        return e;
+        return ligne(libelle, e, Qt::AlignRight);
     };
     j.Declasses = saisie(QStringLiteral("Palettes déclassées en 2e choix"));
     j.Casses = saisie(QStringLiteral("Palettes déclarées en casse"));
@@ -147,12 +151,7 @@ QWidget *TF_Stocks::PanneauProduit(QWidget *parent, TJour &j)
     g->addWidget(j.Obs, r++, 1, 1, 2);
 
     g->addWidget(Libelle(QStringLiteral("Repris automatiquement"), 10, true, &SECTION), r++, 0, 1, 3);
-    auto flux = [&](const QString &libelle) {
-        QLabel *v = Valeur();
-        g->addWidget(Libelle(libelle), r, 0, 1, 2);
-        g->addWidget(v, r++, 2);
-        return v;
-    };
+    auto flux = [&](const QString &libelle) { return ligne(libelle, Valeur()); };
     j.R_Prec = flux(QStringLiteral("Stock précédent (conf. / 2e ch. / recycl.)"));
     j.R_Transferes = flux(QStringLiteral("Transférées depuis le dépilage"));
     j.R_Charges = flux(QStringLiteral("Chargées sur camion"));

@@ -12,6 +12,7 @@
 #include "screens/stocks/U_Stocks.h"
 #include "ui/Application.h"
 #include "ui/EditeursChamps.h"
+#include "ui/Formats.h"
 #include "ui/Grille.h"
 #include "ui/Messages.h"
 #include "ui/Requete.h"
@@ -545,8 +546,16 @@ private Q_SLOTS:
         f->AllerA(QStringLiteral("AUTRE"));
         QCOMPARE(f->Pages->currentIndex(), 4);
         QVERIFY(f->Q_Hist->Jeu().NbLignes() > 0);
+        // The current stock shows the server's figures.
         QCOMPARE(f->K_Stock.size(), 2);
-        QVERIFY(f->K_Stock[0].Conforme->text() != QStringLiteral("-"));
+        PJeuDonnees courant = FAutre->Ouvrir(QStringLiteral("SELECT stock_conforme, stock_2c, stock_recyclage, cumul_casses "
+                                                            "FROM dbo.V_Stock_Courant WHERE produit_id = 1"));
+        const TStockProduit &k = f->K_Stock[0];
+        QCOMPARE((QStringList{k.Conforme->text(), k.DeuxiemeChoix->text(), k.Recyclage->text(), k.Casses->text()}),
+                 (QStringList{FormaterMasque(courant->Valeur(0, 0).toDouble(), QStringLiteral("#,##0")),
+                              FormaterMasque(courant->Valeur(0, 1).toDouble(), QStringLiteral("#,##0")),
+                              FormaterMasque(courant->Valeur(0, 2).toDouble(), QStringLiteral("#,##0")),
+                              FormaterMasque(courant->Valeur(0, 3).toDouble(), QStringLiteral("#,##0"))}));
         f.reset();
 
         TF_PRINCIPAL w;
