@@ -94,7 +94,7 @@ void TF_Stocks::ConstruireMouvement(int AIndex, const QString &ACaption, const Q
         if (largeur > 0)
             editeur->setFixedWidth(largeur);
         else
-            editeur->setMinimumWidth(200);
+            editeur->setMinimumWidth(160);
         g->addWidget(editeur, 1, colonne++);
     };
     m.E_Date = new TEditeurDateHeure;
@@ -110,12 +110,12 @@ void TF_Stocks::ConstruireMouvement(int AIndex, const QString &ACaption, const Q
     if (!ATexte.isEmpty()) {
         m.E_Texte = new QLineEdit;
         m.E_Texte->setMaxLength(100);
-        champ(ATexte, m.E_Texte, 210);
+        champ(ATexte, m.E_Texte, 190);
     }
     if (!AReference.isEmpty()) {
         m.E_Ref = new QLineEdit;
         m.E_Ref->setMaxLength(50);
-        champ(AReference, m.E_Ref, 210);
+        champ(AReference, m.E_Ref, 190);
     }
     m.E_Comm = new QLineEdit;
     m.E_Comm->setMaxLength(500);

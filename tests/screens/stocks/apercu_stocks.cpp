@@ -40,16 +40,20 @@ int main(int argc, char **argv)
         f->Jour[0].InvConf->setText(QStringLiteral("1234"));
         f->Jour[0].Casses->setText(QStringLiteral("2"));
     }
-    const QStringList codes = {"JOURNEE", "EXP", "2C", "REC", "ETAT"};
-    for (const QString &code : codes) {
-        f->AllerA(code);
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
-        const QString fichier = QDir(dossier).filePath(QStringLiteral("stocks_%1_%2.png").arg(code.toLower(), suffixe));
-        f->grab().save(fichier);
-        printf("%s\n", qPrintable(fichier));
-    }
-    // The day tab scrolled to its end (the last products' panels).
+    auto photographier = [&](const QStringList &codes, const QString &nom) {
+        for (const QString &code : codes) {
+            f->AllerA(code);
+            for (int i = 0; i < 5; ++i)
+                QApplication::processEvents();
+            const QString fichier = QDir(dossier).filePath(QStringLiteral("stocks_%1_%2.png").arg(code.toLower(), nom));
+            f->grab().save(fichier);
+            printf("%s\n", qPrintable(fichier));
+        }
+    };
+    photographier({"JOURNEE", "EXP", "2C", "REC", "ETAT"}, suffixe);
+    // The page of the main window on a 1366 x 768 screen.
+    f->resize(1340, 600);
+    photographier({"JOURNEE", "2C", "ETAT"}, suffixe + QStringLiteral("_1366"));
     delete f;
     return 0;
 }
