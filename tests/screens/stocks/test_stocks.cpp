@@ -224,6 +224,13 @@ private Q_SLOTS:
         j.Declasses->setFocus();
         QTest::keyClick(j.Declasses, Qt::Key_Return);
         QCOMPARE(f->focusWidget(), static_cast<QWidget *>(j.Casses));
+        // From the last figure to the observation; Enter there saves nothing.
+        TJour &dernier = f->Jour.last();
+        dernier.InvRec->setFocus();
+        QTest::keyClick(dernier.InvRec, Qt::Key_Return);
+        QCOMPARE(f->focusWidget(), static_cast<QWidget *>(dernier.Obs));
+        QTest::keyClick(dernier.Obs, Qt::Key_Return);
+        QCOMPARE(Compter(QStringLiteral("SELECT count(*) FROM dbo.stock_journees WHERE date_operationnelle = :p0"), {DateSQL(jour)}), 0);
     }
 
     // A change notified while the user types keeps the typed figures and updates the flows;
