@@ -15,7 +15,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -48,23 +47,6 @@ void Montrer(QLabel *l, const TTexteColore &t)
     l->setFont(PoliceUI(t.Petit ? 8.5 : 10, !t.Petit));
     Colorer(l, t.Couleur);
 }
-
-// Enter (without modifier) in the figures only: the next editable field. The observation
-// keeps Enter for itself, so that it never presses "Enregistrer la journée" by accident.
-class TEntreeChampSuivant : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject *objet, QEvent *evenement) override
-    {
-        if (evenement->type() != QEvent::KeyPress)
-            return false;
-        const auto *k = static_cast<QKeyEvent *>(evenement);
-        if ((k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) || (k->modifiers() & ~Qt::KeypadModifier))
-            return false;
-        ChampSuivant(qobject_cast<QWidget *>(objet));
-        return true;
-    }
-};
 
 // Value label of a figure, right-aligned.
 QLabel *Valeur()
@@ -123,13 +105,13 @@ void TF_Stocks::ConstruireJournee()
     vertical->addWidget(rangee);
     vertical->addStretch(1);
 
-    // Enter in a figure goes to the next editable field of the tab.
-    auto *entree = new TEntreeChampSuivant(this);
+    // Enter in a figure goes to the next editable field of the tab; the observation keeps
+    // Enter for itself, so that it never presses "Enregistrer la journée" by accident.
     for (TJour &j : Jour)
         for (QWidget *e : {static_cast<QWidget *>(j.Declasses), static_cast<QWidget *>(j.Casses),
                            static_cast<QWidget *>(j.InvConf), static_cast<QWidget *>(j.Inv2c),
                            static_cast<QWidget *>(j.InvRec)})
-            e->installEventFilter(entree);
+            ActiverChampSuivantEditeur(e);
     for (int i = 0; i < Jour.size(); ++i) {
         TJour &j = Jour[i];
         for (QLineEdit *e : {static_cast<QLineEdit *>(j.Declasses), static_cast<QLineEdit *>(j.Casses),
