@@ -18,6 +18,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <cstdio>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -67,17 +69,25 @@ template <class F> qint64 Chrono(F f)
     return t.nsecsElapsed();
 }
 
-// The statements of a full refresh, run bare with the screen's parameters.
-void RequetesNues(TData1 &d, const TF_Stocks &f, const QDateTime &maintenant)
+// The statements of a full refresh, run bare with the screen's parameters; the time of
+// each kind of statement is added to `parts` when given.
+void RequetesNues(TData1 &d, const TF_Stocks &f, const QDateTime &maintenant, std::map<std::string, qint64> *parts = nullptr)
 {
-    d.Valeur(RequetesStocks::JourneeParDefaut, {maintenant});
+    auto mesurer = [parts](const char *nom, auto g) {
+        const qint64 t = Chrono(g);
+        if (parts)
+            (*parts)[nom] += t;
+    };
+    mesurer("journée par défaut", [&] { d.Valeur(RequetesStocks::JourneeParDefaut, {maintenant}); });
     for (const TJour &j : f.Jour)
-        d.Ouvrir(RequetesStocks::JourProduit, {j.ProduitId, DateSQL(f.Journee())});
+        mesurer("journée des produits", [&] { d.Ouvrir(RequetesStocks::JourProduit, {j.ProduitId, DateSQL(f.Journee())}); });
     for (const TMvt &m : f.Mvt)
-        d.Ouvrir(RequetesStocks::ListeMouvements, {m.Code, DateSQL(m.E_Du->date().addDays(-1)), DateSQL(m.E_Au->date())});
-    d.Ouvrir(RequetesStocks::StockCourant);
-    d.Ouvrir(RequetesStocks::Historique);
-    d.Ouvrir(RequetesStocks::Alertes);
+        mesurer("listes de mouvements", [&] {
+            d.Ouvrir(RequetesStocks::ListeMouvements, {m.Code, DateSQL(m.E_Du->date().addDays(-1)), DateSQL(m.E_Au->date())});
+        });
+    mesurer("stock courant", [&] { d.Ouvrir(RequetesStocks::StockCourant); });
+    mesurer("historique", [&] { d.Ouvrir(RequetesStocks::Historique); });
+    mesurer("alertes", [&] { d.Ouvrir(RequetesStocks::Alertes); });
 }
 
 } // namespace
@@ -119,15 +129,20 @@ int main(int argc, char *argv[])
 
     // Full refresh of the open screen against the same statements bare, alternated.
     std::vector<qint64> ecran, nu;
+    std::map<std::string, qint64> parts;
     for (int i = 0; i < n; ++i) {
         ecran.push_back(Chrono([&] { f->RafraichirFige(); }));
-        nu.push_back(Chrono([&] { RequetesNues(d, *f, maintenant); }));
+        nu.push_back(Chrono([&] { RequetesNues(d, *f, maintenant, &parts); }));
     }
     const double ms = 1e6;
     printf("Première ouverture : %.0f ms = widgets %.0f ms + requêtes %.0f ms + remplissage %.0f ms + mise en page et dessin %.0f ms\n",
            (tWidgets + tInit + tDessin) / ms, tWidgets / ms, tRequetes / ms, qMax(0.0, tInit - tRequetes) / ms, tDessin / ms);
     printf("Rafraîchissement complet de l'écran / mêmes requêtes nues : %.2f  (%.0f ms / %.0f ms, médianes de %d ; objectif <= 2)\n",
            Mediane(ecran) / Mediane(nu), Mediane(ecran) / ms, Mediane(nu) / ms, n);
+    QStringList detail;
+    for (const auto &p : parts)
+        detail << QStringLiteral("%1 %2 ms").arg(QString::fromStdString(p.first)).arg(p.second / ms / n, 0, 'f', 0);
+    printf("Requêtes nues, moyenne par rafraîchissement : %s\n", qPrintable(detail.join(QStringLiteral(", "))));
     delete f;
     return 0;
 }
