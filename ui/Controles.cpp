@@ -216,12 +216,16 @@ void ChampSuivant(QWidget *controle)
 
 void ActiverChampSuivant(QWidget *conteneur)
 {
-    static TFiltreEntree *filtre = new TFiltreEntree(qApp);
     for (QWidget *w : conteneur->findChildren<QWidget *>())
-        if (EstEditeur(w) && !qobject_cast<QPlainTextEdit *>(w) && !qobject_cast<QTextEdit *>(w)) {
-            w->removeEventFilter(filtre);
-            w->installEventFilter(filtre);
-        }
+        if (EstEditeur(w) && !qobject_cast<QPlainTextEdit *>(w) && !qobject_cast<QTextEdit *>(w))
+            ActiverChampSuivantEditeur(w);
+}
+
+void ActiverChampSuivantEditeur(QWidget *editeur)
+{
+    static TFiltreEntree *filtre = new TFiltreEntree(qApp);
+    editeur->removeEventFilter(filtre);
+    editeur->installEventFilter(filtre);
 }
 
 // ---------------------------------------------------------------- tabs, statuses

@@ -36,6 +36,8 @@ QLabel *Etiquette(QWidget *parent, const QString &texte, const QColor &couleur, 
 void ChampSuivant(QWidget *controle);
 // Makes Enter call ChampSuivant in every editor inside the container (present now).
 void ActiverChampSuivant(QWidget *conteneur);
+// The same for one editor only.
+void ActiverChampSuivantEditeur(QWidget *editeur);
 
 // Every tab gets the width of the widest caption in bold + 44 pixels.
 void AjusterOnglets(QTabWidget *pages);

@@ -133,13 +133,20 @@ int TModeleGrille::CreerColonnes(const QVector<TSpecColonne> &specs)
 
 void TModeleGrille::MettreAJourFormats(const QVector<TSpecColonne> &specs)
 {
+    // Signalled only when a format really changes: a change of every cell makes a view
+    // with rows of their own height measure every row again (seconds on thousands of rows).
+    bool change = false;
     for (const TSpecColonne &s : specs) {
         const int c = ColonneDuChamp(s.Champ);
         if (c < 0)
             continue;
-        FColonnes[c].Definition.Format = s.Format;
-        FColonnes[c].Definition.Traduire = s.Traduire;
+        TSpecColonne &d = FColonnes[c].Definition;
+        change |= d.Format != s.Format || d.Traduire != s.Traduire;
+        d.Format = s.Format;
+        d.Traduire = s.Traduire;
     }
+    if (!change)
+        return;
     for (auto &n : FNoeuds)
         n->resumes.clear();
     if (rowCount() > 0)

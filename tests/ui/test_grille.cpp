@@ -98,6 +98,16 @@ void TestGrille::colonnesCreeesUneFois()
     PreparerColonnes(b.vue, {"id|N°", "absent|Champ absent|N2", "briques|Briques|N2"});
     QCOMPARE(b.m()->columnCount(), 2);
     QCOMPARE(b.m()->IndexLigne(2, 1).data().toString(), "15" + NBSP + "500,00");
+    // Preparing again after a reload with the same formats changes no cell (every row of a
+    // large grid would be measured again); another format does.
+    int changements = 0;
+    connect(b.m(), &QAbstractItemModel::dataChanged, b.m(), [&changements] { ++changements; });
+    b.m()->Charger(JeuProduction());
+    PreparerColonnes(b.vue, {"id|N°", "absent|Champ absent|N2", "briques|Briques|N2"});
+    QCOMPARE(changements, 0);
+    PreparerColonnes(b.vue, {"id|N°", "briques|Briques|N0"});
+    QCOMPARE(changements, 1);
+    QCOMPARE(b.m()->IndexLigne(2, 1).data().toString().contains(QStringLiteral(",00")), false);
 }
 
 void TestGrille::groupesEtResumes()
