@@ -11,11 +11,10 @@ TRequete *RequeteEcran(QObject *parent, const QString &sql, std::function<TParam
     });
 }
 
-// The parts stay in the grid's layout (the grid shows them again after each reload):
-// a height of zero keeps them out of sight.
+// The grid shows its footer again after each reload: a height of zero keeps it out of sight.
 void SansPied(TVueGrille *vue) { vue->Grille()->Pied()->setMaximumHeight(0); }
 
-void SansBoiteGroupes(TVueGrille *vue) { vue->Grille()->BoiteGroupes()->setMaximumHeight(0); }
+void SansBoiteGroupes(TVueGrille *vue) { vue->Grille()->BoiteGroupes()->hide(); }
 
 int LigneFocalisee(TVueGrille *vue)
 {

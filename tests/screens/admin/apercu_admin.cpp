@@ -49,10 +49,10 @@ void CapturerDialogues(QStringList noms)
     t->start();
 }
 
-template <class T> T *Ecran(int largeur = 1500, int hauteur = 760)
+template <class T> T *Ecran()
 {
     T *e = TF_Base::Creer<T>();
-    e->resize(largeur, hauteur);
+    e->resize(1500, 760);
     e->show();
     e->Initialiser(QVariant());
     return e;
@@ -113,14 +113,11 @@ int main(int argc, char **argv)
     auto *j = Ecran<TF_Journal>();
     j->V->AllerALigne(0);
     Sauver(j, QStringLiteral("journal"));
-    auto *etroit = Ecran<TF_Journal>(1000, 600);
-    Sauver(etroit, QStringLiteral("journal_etroit"));
 
     delete u;
     delete r;
     delete p;
     delete j;
-    delete etroit;
     d.FermerSession();
     d.Deconnecter();
     {

@@ -78,6 +78,8 @@ private Q_SLOTS:
         QCOMPARE(DatesAffichees(e.get(), QStringLiteral("B08")), QList<QDate>{QDate(2020, 1, 1)});
         QTRY_COMPARE(e->V_Produits->parentWidget()->parentWidget()->height(), 150);
         QCOMPARE(e->V->Grille()->Pied()->height(), 0);
+        QVERIFY(e->V_Produits->Grille()->BoiteGroupes()->isHidden());
+        QVERIFY(!e->V->Grille()->BoiteGroupes()->isHidden()); // shows the grouping by product
     }
 
     // The second dialog proposes tomorrow and today's values; the version then computes
