@@ -133,13 +133,20 @@ int TModeleGrille::CreerColonnes(const QVector<TSpecColonne> &specs)
 
 void TModeleGrille::MettreAJourFormats(const QVector<TSpecColonne> &specs)
 {
+    bool change = false;
     for (const TSpecColonne &s : specs) {
         const int c = ColonneDuChamp(s.Champ);
         if (c < 0)
             continue;
-        FColonnes[c].Definition.Format = s.Format;
-        FColonnes[c].Definition.Traduire = s.Traduire;
+        TSpecColonne &d = FColonnes[c].Definition;
+        change = change || d.Format != s.Format || d.Traduire != s.Traduire;
+        d.Format = s.Format;
+        d.Traduire = s.Traduire;
     }
+    // Same formats (a screen re-applying its columns after each reload): nothing to
+    // redraw. Announcing every cell as changed makes the view re-measure every row.
+    if (!change)
+        return;
     for (auto &n : FNoeuds)
         n->resumes.clear();
     if (rowCount() > 0)
