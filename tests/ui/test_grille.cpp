@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -98,6 +99,13 @@ void TestGrille::colonnesCreeesUneFois()
     PreparerColonnes(b.vue, {"id|N°", "absent|Champ absent|N2", "briques|Briques|N2"});
     QCOMPARE(b.m()->columnCount(), 2);
     QCOMPARE(b.m()->IndexLigne(2, 1).data().toString(), "15" + NBSP + "500,00");
+    // Preparing again with the same formats redraws nothing; a changed format redraws.
+    QSignalSpy changes(b.m(), &QAbstractItemModel::dataChanged);
+    PreparerColonnes(b.vue, {"id|N°", "briques|Briques|N2"});
+    QCOMPARE(changes.count(), 0);
+    PreparerColonnes(b.vue, {"id|N°", "briques|Briques|N0"});
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(b.m()->IndexLigne(2, 1).data().toString(), "15" + NBSP + "500");
 }
 
 void TestGrille::groupesEtResumes()
