@@ -58,6 +58,16 @@ struct TPostesAdmin {
     }
 };
 
+// A screen built, shown at a usual size and initialised, as the main window opens it.
+template <class T> std::unique_ptr<T> OuvrirEcran()
+{
+    std::unique_ptr<T> e(TF_Base::Creer<T>());
+    e->resize(1400, 700);
+    e->show();
+    e->Initialiser(QVariant());
+    return e;
+}
+
 // What an input dialog showed when it opened.
 struct TDialogueVu {
     QString titre;

@@ -2,9 +2,7 @@
 // small database of the local server "." and saves them as PNG pictures in the folder
 // given on the command line. Run under xvfb-run with the local server started
 // (tests/screens/admin/apercu_admin.sh does both).
-#include "app/Deploiement.h"
-#include "data/Installation.h"
-#include "data/U_Data1.h"
+#include "bench/sql/OutilsBench.h"
 #include "screens/admin/U_Journal.h"
 #include "screens/admin/U_Parametrage.h"
 #include "screens/admin/U_References.h"
@@ -66,15 +64,8 @@ int main(int argc, char **argv)
     InstallerAfficheurErreurs();
     dossier = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
     const QString base = QStringLiteral("ORMIZAN_APERCU_ADMIN");
-    const QString user = Deploiement::UtilisateurSql(), pass = Deploiement::MotDePasseSql();
     TData1 d;
-    {
-        TData1 maitre;
-        maitre.Connecter(QStringLiteral("."), QStringLiteral("postgres"), false, user, pass);
-        maitre.Executer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(base));
-    }
-    InstallerBase(QStringLiteral("."), base, false, user, pass);
-    d.Connecter(QStringLiteral("."), base, false, user, pass);
+    NouvelleBase(d, base);
     d.OuvrirSession(QStringLiteral("admin"), Deploiement::MotDePasseAdminInitial());
 
     // A few accounts, a second reference version, a new calendar: the journal fills too.
@@ -120,10 +111,6 @@ int main(int argc, char **argv)
     delete j;
     d.FermerSession();
     d.Deconnecter();
-    {
-        TData1 maitre;
-        maitre.Connecter(QStringLiteral("."), QStringLiteral("postgres"), false, user, pass);
-        maitre.Executer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(base));
-    }
+    SupprimerBase(base);
     return 0;
 }

@@ -30,14 +30,6 @@ class TestJournal : public QObject {
     TPostesAdmin postes;
     int FCompte = 0; // id of the account created for the journal
 
-    TF_Journal *Ecran()
-    {
-        auto *e = TF_Base::Creer<TF_Journal>();
-        e->resize(1400, 700);
-        e->show();
-        e->Initialiser(QVariant());
-        return e;
-    }
 
 private Q_SLOTS:
     // A little of everything, written through the server's procedures: an account created
@@ -64,7 +56,7 @@ private Q_SLOTS:
 
     void ouverture()
     {
-        std::unique_ptr<TF_Journal> e(Ecran());
+        auto e = OuvrirEcran<TF_Journal>();
         QCOMPARE(e->windowTitle(), QStringLiteral("Journal d'activité"));
         const QDate aujourdhui = AujourdhuiServeur();
         QCOMPARE(e->E_Du->date(), aujourdhui.addDays(-7));
@@ -111,7 +103,7 @@ private Q_SLOTS:
         QFETCH(QStringList, codes);
         QFETCH(QString, libelle);
         QFETCH(QString, modification);
-        std::unique_ptr<TF_Journal> e(Ecran());
+        auto e = OuvrirEcran<TF_Journal>();
         e->C_Table->setCurrentIndex(e->C_Table->findText(rubrique));
         e->C_Action->setCurrentIndex(e->C_Action->findText(action));
         QVERIFY(e->Q->Jeu().NbLignes() > 0);
@@ -129,7 +121,7 @@ private Q_SLOTS:
     // "au" takes the whole day; a period that ends yesterday holds none of today's lines.
     void periode()
     {
-        std::unique_ptr<TF_Journal> e(Ecran());
+        auto e = OuvrirEcran<TF_Journal>();
         postes.autre->Executer(QStringLiteral("SELECT dbo.P_Admin_Modifier_Parametre('ADRESSE', 'Zone industrielle')"));
         const qlonglong dernier = postes.autre->Valeur(QStringLiteral("SELECT max(id) FROM dbo.journal_audit")).toLongLong();
         QVERIFY(Colonne(e.get(), QStringLiteral("id")).first().toLongLong() < dernier);
@@ -144,7 +136,7 @@ private Q_SLOTS:
     // The detail puts each changed field on its own line.
     void detail()
     {
-        std::unique_ptr<TF_Journal> e(Ecran());
+        auto e = OuvrirEcran<TF_Journal>();
         e->C_Table->setCurrentIndex(e->C_Table->findText(QStringLiteral("Utilisateurs")));
         e->C_Action->setCurrentIndex(e->C_Action->findText(QStringLiteral("Modification")));
         const QStringList modifs = Colonne(e.get(), QStringLiteral("modifications"));
@@ -169,7 +161,7 @@ private Q_SLOTS:
     // A line written on another workstation shows once one of the journalled tables is delivered.
     void ligneDUnAutrePoste()
     {
-        std::unique_ptr<TF_Journal> e(Ecran());
+        auto e = OuvrirEcran<TF_Journal>();
         const int avant = e->Q->Jeu().NbLignes();
         postes.autre->Executer(QStringLiteral("SELECT dbo.P_Admin_Modifier_Equipement(7, 'Dépileuse 1', true)"));
         postes.ecouteur.Notifier(e.get(), {QStringLiteral("equipements")});
@@ -182,7 +174,7 @@ private Q_SLOTS:
     {
         postes.autre->Executer(QStringLiteral("SELECT dbo.P_Admin_Modifier_Parametre('ESSAI_VOLUME', g::text) FROM generate_series(1, :p0) g"),
                                {TF_Journal::LIGNES_MAX + 1});
-        std::unique_ptr<TF_Journal> e(Ecran());
+        auto e = OuvrirEcran<TF_Journal>();
         QCOMPARE(e->Q->Jeu().NbLignes(), TF_Journal::LIGNES_MAX);
         const qlonglong dernier = postes.autre->Valeur(QStringLiteral("SELECT max(id) FROM dbo.journal_audit")).toLongLong();
         QCOMPARE(e->Q->Jeu().Valeur(0, QStringLiteral("id")).toLongLong(), dernier);

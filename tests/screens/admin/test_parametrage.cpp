@@ -39,14 +39,6 @@ class TestParametrage : public QObject {
     Q_OBJECT
     TPostesAdmin postes;
 
-    TF_Parametrage *Ecran()
-    {
-        auto *e = TF_Base::Creer<TF_Parametrage>();
-        e->resize(1400, 700);
-        e->show();
-        e->Initialiser(QVariant());
-        return e;
-    }
 
     // Selects a row of a tab and presses "Modifier la ligne sélectionnée".
     void Modifier(TF_Parametrage *e, int onglet, int ligne)
@@ -64,7 +56,7 @@ private Q_SLOTS:
 
     void ouverture()
     {
-        std::unique_ptr<TF_Parametrage> e(Ecran());
+        auto e = OuvrirEcran<TF_Parametrage>();
         QCOMPARE(e->windowTitle(), QStringLiteral("Équipes et rotations"));
         QStringList titres;
         for (int i = 0; i < e->Pages->count(); ++i)
@@ -96,7 +88,7 @@ private Q_SLOTS:
     void sansLigne()
     {
         QFETCH(int, onglet);
-        std::unique_ptr<TF_Parametrage> e(Ecran());
+        auto e = OuvrirEcran<TF_Parametrage>();
         e->AllerOnglet(onglet);
         TVueGrille *v = e->O[onglet].V;
         if (onglet == ongCalendriers)
@@ -163,7 +155,7 @@ private Q_SLOTS:
         QFETCH(QString, lecture);
         QFETCH(QString, attendu);
         QFETCH(QString, refus);
-        std::unique_ptr<TF_Parametrage> e(Ecran());
+        auto e = OuvrirEcran<TF_Parametrage>();
         const int ligne = Ligne(e.get(), onglet, champ, cle);
         QVERIFY(ligne >= 0);
         TDialogueVu vu;
@@ -214,7 +206,7 @@ private Q_SLOTS:
         QFETCH(QString, titre);
         QFETCH(QString, explication);
         QFETCH(QVariantList, valeurs);
-        std::unique_ptr<TF_Parametrage> e(Ecran());
+        auto e = OuvrirEcran<TF_Parametrage>();
         TDialogueVu vu;
         TRepondeur r;
         r.Etape(Remplir({}, &vu, false));
@@ -233,7 +225,7 @@ private Q_SLOTS:
     {
         const QDate aujourdhui = AujourdhuiServeur();
         postes.autre->Executer(QStringLiteral("SELECT * FROM dbo.P_Ouvrir_Dossier(:p0, 'M')"), {DateSQL(aujourdhui)});
-        std::unique_ptr<TF_Parametrage> e(Ecran());
+        auto e = OuvrirEcran<TF_Parametrage>();
         {
             TRepondeur r;
             r.Etape(Remplir({{QStringLiteral("Matin"), QStringLiteral("Équipe D")},
@@ -327,7 +319,7 @@ private Q_SLOTS:
         postes.autre->Executer(QStringLiteral("SELECT * FROM dbo.P_Admin_Enregistrer_Utilisateur(NULL, 'four1', 'Opérateur four', 2, true, 'four')"));
         postes.ici->FermerSession();
         postes.ici->OuvrirSession(QStringLiteral("four1"), QStringLiteral("four"));
-        std::unique_ptr<TF_Parametrage> e(Ecran());
+        auto e = OuvrirEcran<TF_Parametrage>();
         {
             TRepondeur r;
             r.Etape(Remplir({{QStringLiteral("Libellé"), QStringLiteral("Séchoir n°2")}}));
@@ -357,7 +349,7 @@ private Q_SLOTS:
     // A team renamed on another workstation shows in the teams and in the calendars.
     void changementDUnAutrePoste()
     {
-        std::unique_ptr<TF_Parametrage> e(Ecran());
+        auto e = OuvrirEcran<TF_Parametrage>();
         postes.autre->Executer(QStringLiteral("SELECT dbo.P_Admin_Modifier_Equipe(4, 'Équipe Delta', 'Mme Haddad')"));
         postes.ecouteur.Notifier(e.get(), {QStringLiteral("equipes")});
         const int l = Ligne(e.get(), ongEquipes, QStringLiteral("code"), QStringLiteral("D"));

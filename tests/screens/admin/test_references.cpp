@@ -38,14 +38,6 @@ class TestReferences : public QObject {
     Q_OBJECT
     TPostesAdmin postes;
 
-    TF_References *Ecran()
-    {
-        auto *e = TF_Base::Creer<TF_References>();
-        e->resize(1400, 700);
-        e->show();
-        e->Initialiser(QVariant());
-        return e;
-    }
 
     // Theoretical quantity computed for 100 cuts of B08 in the morning file of a day.
     int QuantiteTheorique(const QDate &jour)
@@ -68,7 +60,7 @@ private Q_SLOTS:
 
     void ouverture()
     {
-        std::unique_ptr<TF_References> e(Ecran());
+        auto e = OuvrirEcran<TF_References>();
         QCOMPARE(e->windowTitle(), QStringLiteral("Produits et références"));
         QCOMPARE(e->Q_Produits->Jeu().NbLignes(), 2);
         QCOMPARE(e->V_Produits->Modele()->ColonnesGroupes(), QVector<int>());
@@ -92,7 +84,7 @@ private Q_SLOTS:
         QCOMPARE(avantEffet, 3200);
         QCOMPARE(dejaCalcule, 3200);
 
-        std::unique_ptr<TF_References> e(Ecran());
+        auto e = OuvrirEcran<TF_References>();
         TDialogueVu choix, valeurs;
         TRepondeur r;
         r.Etape(Remplir({{QStringLiteral("Produit"), QStringLiteral("B08")}}, &choix))
@@ -144,7 +136,7 @@ private Q_SLOTS:
         QFETCH(QDate, date);
         QFETCH(double, poids);
         QFETCH(QString, message);
-        std::unique_ptr<TF_References> e(Ecran());
+        auto e = OuvrirEcran<TF_References>();
         const int avant = NbReferences(*postes.autre);
         TRepondeur r;
         r.Etape(Remplir({{QStringLiteral("Produit"), QStringLiteral("B12")}}))
@@ -164,7 +156,7 @@ private Q_SLOTS:
     // list and keeps its references.
     void modifierProduit()
     {
-        std::unique_ptr<TF_References> e(Ecran());
+        auto e = OuvrirEcran<TF_References>();
         e->V_Produits->AllerALigne(1);
         TDialogueVu vu;
         TRepondeur r;
@@ -185,7 +177,7 @@ private Q_SLOTS:
 
     void reactiverProduit()
     {
-        std::unique_ptr<TF_References> e(Ecran());
+        auto e = OuvrirEcran<TF_References>();
         e->V_Produits->AllerALigne(1);
         TRepondeur r;
         r.Etape(Remplir({{QStringLiteral("Actif"), true}}));
@@ -197,7 +189,7 @@ private Q_SLOTS:
     // A version added on another workstation shows once its table is delivered.
     void versionDUnAutrePoste()
     {
-        std::unique_ptr<TF_References> e(Ecran());
+        auto e = OuvrirEcran<TF_References>();
         const int avant = DatesAffichees(e.get(), QStringLiteral("B12")).size();
         postes.autre->Executer(
             QStringLiteral("SELECT dbo.P_Admin_Ajouter_Reference(2, '2032-01-01', 24, 72, 32, 92, 4608, 3, 5.2, 'Autre poste')"));

@@ -63,14 +63,6 @@ class TestUtilisateurs : public QObject {
     Q_OBJECT
     TPostesAdmin postes;
 
-    TF_Utilisateurs *Ecran()
-    {
-        auto *e = TF_Base::Creer<TF_Utilisateurs>();
-        e->resize(1400, 700);
-        e->show();
-        e->Initialiser(QVariant());
-        return e;
-    }
 
 private Q_SLOTS:
     void initTestCase() { postes.Ouvrir(BASE); }
@@ -79,7 +71,7 @@ private Q_SLOTS:
     // The grid lists the accounts; the first profile's rights are ticked as stored.
     void ouverture()
     {
-        std::unique_ptr<TF_Utilisateurs> e(Ecran());
+        auto e = OuvrirEcran<TF_Utilisateurs>();
         QCOMPARE(e->windowTitle(), QStringLiteral("Utilisateurs et droits"));
         QCOMPARE(e->C_Role->count(), 4);
         QCOMPARE(e->C_Role->currentText(), QStringLiteral("Administrateur"));
@@ -121,7 +113,7 @@ private Q_SLOTS:
         QFETCH(QString, login);
         QFETCH(QString, mdp);
         QFETCH(QString, refus);
-        std::unique_ptr<TF_Utilisateurs> e(Ecran());
+        auto e = OuvrirEcran<TF_Utilisateurs>();
         const int avant = e->Q->Jeu().NbLignes();
         TDialogueVu vu;
         TRepondeur r;
@@ -166,7 +158,7 @@ private Q_SLOTS:
             op.Executer(QStringLiteral("SELECT dbo.P_Changer_Mot_De_Passe(:p0, :p1)"),
                         {QStringLiteral("depart"), QStringLiteral("connu")});
         }
-        std::unique_ptr<TF_Utilisateurs> e(Ecran());
+        auto e = OuvrirEcran<TF_Utilisateurs>();
         QCOMPARE(Champ(e.get(), QStringLiteral("op1"), QStringLiteral("doit_changer_mdp")).toBool(), false);
 
         // Nothing happens without a current row.
@@ -219,7 +211,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, champ);
         QFETCH(QVariant, valeur);
-        std::unique_ptr<TF_Utilisateurs> e(Ecran());
+        auto e = OuvrirEcran<TF_Utilisateurs>();
         e->V->AllerALigne(LigneDe(e.get(), QStringLiteral("admin")));
         TRepondeur r;
         r.Etape(Remplir({{champ, valeur}})).Ok();
@@ -233,7 +225,7 @@ private Q_SLOTS:
     // A tick grants at once, an untick withdraws; a refusal puts the tick back.
     void droitsDuProfil()
     {
-        std::unique_ptr<TF_Utilisateurs> e(Ecran());
+        auto e = OuvrirEcran<TF_Utilisateurs>();
         const QString sql = QStringLiteral("SELECT count(*) FROM dbo.role_droits WHERE role_id = :p0 AND droit_code = :p1");
         ChoisirProfil(e.get(), QStringLiteral("Chef de poste"));
         const QString code = QStringLiteral("TABLEAU_BORD");
@@ -255,7 +247,7 @@ private Q_SLOTS:
     // Changes made on another workstation show once the listener delivers their tables.
     void changementsDUnAutrePoste()
     {
-        std::unique_ptr<TF_Utilisateurs> e(Ecran());
+        auto e = OuvrirEcran<TF_Utilisateurs>();
         ChoisirProfil(e.get(), QStringLiteral("Direction"));
         const QString code = QStringLiteral("SAISIE_STOCKS");
         QCOMPARE(Droit(e.get(), code)->checkState(), Qt::Unchecked);
