@@ -133,13 +133,20 @@ int TModeleGrille::CreerColonnes(const QVector<TSpecColonne> &specs)
 
 void TModeleGrille::MettreAJourFormats(const QVector<TSpecColonne> &specs)
 {
+    bool change = false;
     for (const TSpecColonne &s : specs) {
         const int c = ColonneDuChamp(s.Champ);
         if (c < 0)
             continue;
-        FColonnes[c].Definition.Format = s.Format;
-        FColonnes[c].Definition.Traduire = s.Traduire;
+        TSpecColonne &d = FColonnes[c].Definition;
+        change = change || d.Format != s.Format || d.Traduire != s.Traduire;
+        d.Format = s.Format;
+        d.Traduire = s.Traduire;
     }
+    // Same formats after a reload (the usual case): the view has nothing to redraw, and
+    // telling it that every cell changed would make it measure every row again.
+    if (!change)
+        return;
     for (auto &n : FNoeuds)
         n->resumes.clear();
     if (rowCount() > 0)

@@ -211,7 +211,7 @@ void TF_Tableau_Bord::CreerEvolution()
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->legend()->setAlignment(Qt::AlignBottom);
     V_Chart = new QChartView(chart);
-    V_Chart->setRenderHint(QPainter::Antialiasing);
+    // Smooth lines only for short periods: ten years by day stay quick to draw.
     VuesEvolution->addTab(V_Chart, Traduire(QStringLiteral("Graphique")));
     auto *tableau = new QWidget;
     VuesEvolution->addTab(tableau, Traduire(QStringLiteral("Tableau")));
@@ -394,6 +394,7 @@ void TF_Tableau_Bord::MontrerEvolution()
         axeX->setRange(premier == dernier ? premier.addDays(-1) : premier, premier == dernier ? dernier.addDays(1) : dernier);
     }
     axeY->setRange(0, maxi > 0 ? maxi * 1.1 : 1);
+    V_Chart->setRenderHint(QPainter::Antialiasing, FEvolution.NbLignes() <= 400);
     PreparerColonnes(V_EvolGrille, COLONNES_EVOLUTION);
 }
 
