@@ -58,7 +58,6 @@ public:
     QPushButton *B_Couleur = nullptr, *B_CouleurCadre = nullptr, *B_Fond = nullptr;
     QAction *A_Annuler = nullptr, *A_Retablir = nullptr, *A_Supprimer = nullptr, *A_Enregistrer = nullptr;
 
-protected:
     void reject() override; // closing asks before losing changes
 
 private:
