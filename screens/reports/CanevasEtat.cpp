@@ -165,10 +165,16 @@ void TCanevasEtat::mouseMoveEvent(QMouseEvent *e)
         Qt::CursorShape forme = Qt::ArrowCursor;
         if (Cellule() && QLineF(e->position(), RectCellule(FBande, FCellule).bottomRight()).length() <= POIGNEE)
             forme = Qt::SizeFDiagCursor;
-        for (int b = 0; b < FModele->Bandes.size(); ++b)
+        QString bulle;
+        for (int b = 0; b < FModele->Bandes.size(); ++b) {
             if (std::fabs(e->position().y() - RectBande(b).bottom()) <= 3)
                 forme = Qt::SizeVerCursor;
+            for (int k = 0; k < FModele->Bandes.at(b).Cellules.size(); ++k)
+                if (RectCellule(b, k).contains(e->position())) // the whole text of a narrow cell
+                    bulle = FModele->Bandes.at(b).Cellules.at(k).Texte;
+        }
         setCursor(forme);
+        setToolTip(bulle);
         return;
     }
     if (!FBouge && std::hypot(d.x(), d.y()) < 2)

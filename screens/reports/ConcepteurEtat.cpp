@@ -18,6 +18,7 @@
 #include <QDoubleSpinBox>
 #include <QFontComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -222,12 +223,12 @@ void TFicheConcepteurEtat::Construire()
         const QString f = C_Format->itemData(i).toString();
         ProprieteCellule([f](TCelluleEtat &c) { c.Format = f; });
     });
-    auto *cadre = new QHBoxLayout;
+    auto *cadre = new QGridLayout;
     const QString cotes = QStringLiteral("GDHB");
     const QStringList noms = {QStringLiteral("Gauche"), QStringLiteral("Droite"), QStringLiteral("Haut"), QStringLiteral("Bas")};
     for (int i = 0; i < 4; ++i) {
         K_Cadre[i] = new QCheckBox(noms.at(i));
-        cadre->addWidget(K_Cadre[i]);
+        cadre->addWidget(K_Cadre[i], i / 2, i % 2);
         connect(K_Cadre[i], &QCheckBox::toggled, this, [this, cotes](bool) {
             QString t;
             for (int k = 0; k < 4; ++k)

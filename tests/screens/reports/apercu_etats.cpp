@@ -48,7 +48,7 @@ TJeuDonnees Exemple()
             else if (types.at(c).id() == QMetaType::QString)
                 l << (i % 2 ? QStringLiteral("B12") : QStringLiteral("آجر B08"));
             else
-                l << (PRODUCTION.at(c).contains(QLatin1String("|P")) ? 2.5 + (i % 7) * 0.375 : 1000.0 + i * 37 + c * 11);
+                l << (PRODUCTION.at(c).section(QLatin1Char('|'), 2, 2) == QLatin1String("P") ? 2.5 + (i % 7) * 0.375 : 1000.0 + i * 37 + c * 11);
         r << l;
     }
     return TJeuDonnees(noms, types, r);
