@@ -56,11 +56,18 @@ public:
     int Bande(int bande, int ligne, const TContexteEtat &contexte)
     {
         const TBandeEtat &b = M.Bandes.at(bande);
-        // Rows of the band: cells grouped by their top.
-        std::map<long, QVector<int>> rangs;
-        for (int k = 0; k < b.Cellules.size(); ++k)
-            rangs[std::lround(b.Cellules.at(k).Y)].append(k);
-        for (const auto &[y, cellules] : rangs) {
+        // Rows of the band: cells grouped by their top (worked out once per band).
+        auto rangs = FRangs.find(bande);
+        if (rangs == FRangs.end()) {
+            std::map<long, QVector<int>> parY;
+            for (int k = 0; k < b.Cellules.size(); ++k)
+                parY[std::lround(b.Cellules.at(k).Y)].append(k);
+            QVector<QVector<int>> liste;
+            for (const auto &[y, cellules] : parY)
+                liste.append(cellules);
+            rangs = FRangs.insert(bande, liste);
+        }
+        for (const QVector<int> &cellules : *rangs) {
             double hauteur = 0;
             for (int k : cellules) {
                 Cellule(bande, k, ligne, contexte);
@@ -80,21 +87,30 @@ private:
         bool seule = false;
         const QVariant v = R.Lie().ValeurSeule(bande, k, contexte, &seule);
         const TGenreValeur genre = seule ? GenreDeType(v.metaType()) : TGenreValeur::Texte;
-        QString masque;
-        if (seule && genre == TGenreValeur::Nombre)
-            masque = MasqueFormatEtat(c.Format).isEmpty() ? QStringLiteral("General") : MasqueExcel(MasqueFormatEtat(c.Format));
-        else if (seule && (genre == TGenreValeur::Date || genre == TGenreValeur::DateHeure || genre == TGenreValeur::Heure))
-            masque = MotifExcel(MotifDate(genre, c.Format == QLatin1String("DT") || c.Format == QLatin1String("H") ? c.Format : QString()));
-        const QString texte = masque.isEmpty() ? R.Lie().Texte(bande, k, contexte) : QString();
-        lxw_format *f = Format(c, masque, texte.isRightToLeft());
+        // A cell that is one number or date is written as that value, with its format.
+        const bool nombre = seule && genre == TGenreValeur::Nombre;
+        const bool date = seule && (genre == TGenreValeur::Date || genre == TGenreValeur::DateHeure || genre == TGenreValeur::Heure);
+        const QString texte = nombre || date ? QString() : R.Lie().Texte(bande, k, contexte);
+        const bool rtl = texte.isRightToLeft();
+        // One format per cell, kind of value and reading order.
+        const quint64 cle = (quint64(quintptr(&c)) << 4) | (quint64(genre) << 1) | quint64(rtl);
+        lxw_format *&f = FParCellule[cle];
+        if (!f) {
+            QString masque;
+            if (nombre)
+                masque = MasqueFormatEtat(c.Format).isEmpty() ? QStringLiteral("General") : MasqueExcel(MasqueFormatEtat(c.Format));
+            else if (date)
+                masque = MotifExcel(MotifDate(genre, c.Format == QLatin1String("DT") || c.Format == QLatin1String("H") ? c.Format : QString()));
+            f = Format(c, masque, rtl);
+        }
         const lxw_row_t l = lxw_row_t(ligne);
-        if (derniere > premiere && masque.isEmpty()) {
+        if (derniere > premiere && !nombre && !date) {
             worksheet_merge_range(F, l, lxw_col_t(premiere), l, lxw_col_t(derniere), texte.toUtf8().constData(), f);
             return;
         }
         const lxw_col_t col = lxw_col_t(premiere);
-        if (!masque.isEmpty() && !v.isNull() && v.isValid())
-            worksheet_write_number(F, l, col, genre == TGenreValeur::Nombre ? v.toDouble() : SerieExcel(v), f);
+        if ((nombre || date) && !v.isNull() && v.isValid())
+            worksheet_write_number(F, l, col, nombre ? v.toDouble() : SerieExcel(v), f);
         else if (!texte.isEmpty())
             worksheet_write_string(F, l, col, texte.toUtf8().constData(), f);
         else
@@ -163,6 +179,8 @@ private:
     lxw_worksheet *F;
     QVector<double> FBords;
     QHash<QString, lxw_format *> FFormats;
+    QHash<quint64, lxw_format *> FParCellule;
+    QHash<int, QVector<QVector<int>>> FRangs;
     QList<QByteArray> FChaines;
 };
 
