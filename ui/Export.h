@@ -29,3 +29,6 @@ class QVariant;
 double SerieExcel(const QVariant &v);
 // A worksheet name from a title: without []:*?/\, at most 31 characters.
 QString NomFeuilleExcel(const QString &titre);
+// Copies a workbook written in a temporary folder over `fichier` in one step (the old
+// file stays whole when the copy fails); throws EOrmizan (FichierCreation).
+void RemplacerParBrouillon(const QString &brouillon, const QString &fichier);

@@ -242,6 +242,11 @@ void EcrireExportXlsx(TGrille *grille, const QString &titre, const QString &fich
         classeur.Fermer();
     }
 
+    RemplacerParBrouillon(brouillon, fichier);
+}
+
+void RemplacerParBrouillon(const QString &brouillon, const QString &fichier)
+{
     QFile source(brouillon);
     QSaveFile sortie(fichier);
     if (!source.open(QIODevice::ReadOnly))

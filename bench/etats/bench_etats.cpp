@@ -2,6 +2,7 @@
 // Excel, against the grid's own PDF and Excel export of the same rows and columns, in
 // the same run (alternating, median of the runs). Rows shaped like the monthly
 // production report (18 columns); no server needed.
+#include "screens/reports/ColonnesRapports.h"
 #include "screens/reports/RenduEtat.h"
 #include "screens/reports/ExcelEtat.h"
 #include "screens/reports/ModeleStandard.h"
@@ -19,13 +20,7 @@
 
 namespace {
 
-const QStringList COLONNES = {
-    "periode|Du|D", "periode_fin|Au|D", "produit|Produit", "fabriquees|Briques fabriquées|N0|S", "piles|Piles|N0|S",
-    "heures_moulage|Moulage (h)|N2|S", "coupes|Coupes|N0|S", "q_theorique|Qté théorique|N0|S",
-    "claies_chargees|Claies chargées|N0|S", "q_chargee|Qté chargée|N0|S", "casse_moulage_pct|Casse moulage|P",
-    "claies_dechargees|Claies déchargées|N0|S", "q_sortie_sechoir|Qté sortie séchoir|N0|S",
-    "q_apres_tri|Qté après tri|N0|S", "casse_sechoir_pct|Casse séchoir|P", "wagons|Wagons|N0|S",
-    "defournees|Briques défournées|N0|S", "tonnage|Tonnage (t)|N3|S"};
+const QStringList &COLONNES = ColonnesProduction();
 
 TJeuDonnees Lignes(int n)
 {

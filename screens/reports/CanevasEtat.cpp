@@ -4,11 +4,32 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <cmath>
 
 namespace {
 constexpr double POIGNEE = 7; // resize handle, pixels
+
+// A cell's text as the canvas shows it: fields and totals shortened so that narrow
+// columns stay readable ([Rapport."piles"] -> [piles], SUM(...) -> [Σ piles]); the
+// tooltip and the property panel show the whole text.
+QString TexteAbrege(const QString &texte)
+{
+    static const QRegularExpression agregat(
+        QStringLiteral(R"re(\[\s*(\w+)\s*\(\s*<\s*Rapport\s*\.\s*"([^"]+)"\s*>[^\]]*\])re"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression champ(QStringLiteral(R"re(\[\s*Rapport\s*\.\s*"([^"]+)"\s*\])re"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QString t = texte;
+    t.replace(champ, QStringLiteral("[\\1]"));
+    QRegularExpressionMatch m;
+    while ((m = agregat.match(t)).hasMatch()) {
+        const QString f = m.captured(1).toUpper();
+        t.replace(m.capturedStart(), m.capturedLength(),
+                  QStringLiteral("[%1 %2]").arg(f == QLatin1String("SUM") ? QStringLiteral("Σ") : f, m.captured(2)));
+    }
+    return t;
 }
+} // namespace
 
 TCanevasEtat::TCanevasEtat(TModeleEtat *modele, QWidget *parent) : QWidget(parent), FModele(modele)
 {
@@ -93,7 +114,7 @@ void TCanevasEtat::paintEvent(QPaintEvent *)
         for (int k = 0; k < bande.Cellules.size(); ++k) {
             const TCelluleEtat &c = bande.Cellules.at(k);
             const QRectF r = RectCellule(b, k);
-            DessinerCellule(p, c, r, c.Texte, PoliceCellule(c, 1, this), 1);
+            DessinerCellule(p, c, r, TexteAbrege(c.Texte), PoliceCellule(c, 1, this), 1);
             if (c.Cadre.isEmpty() && !c.AvecFond) {
                 p.setPen(QPen(QColor(200, 204, 210), 1, Qt::DashLine));
                 p.setBrush(Qt::NoBrush);

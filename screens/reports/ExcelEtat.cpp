@@ -145,22 +145,21 @@ private:
         if (droiteAGauche)
             format_set_reading_order(f, 2);
         const lxw_color_t cadre = lxw_color_t(c.CouleurCadre & 0xFFFFFF);
-        if (c.Cadre.contains(QLatin1Char('G'))) {
-            format_set_left(f, LXW_BORDER_THIN);
-            format_set_left_color(f, cadre);
-        }
-        if (c.Cadre.contains(QLatin1Char('D'))) {
-            format_set_right(f, LXW_BORDER_THIN);
-            format_set_right_color(f, cadre);
-        }
-        if (c.Cadre.contains(QLatin1Char('H'))) {
-            format_set_top(f, LXW_BORDER_THIN);
-            format_set_top_color(f, cadre);
-        }
-        if (c.Cadre.contains(QLatin1Char('B'))) {
-            format_set_bottom(f, LXW_BORDER_THIN);
-            format_set_bottom_color(f, cadre);
-        }
+        using TCote = void (*)(lxw_format *, uint8_t);
+        using TCouleurCote = void (*)(lxw_format *, lxw_color_t);
+        const struct {
+            char cote;
+            TCote trait;
+            TCouleurCote couleur;
+        } cotes[] = {{'G', format_set_left, format_set_left_color},
+                     {'D', format_set_right, format_set_right_color},
+                     {'H', format_set_top, format_set_top_color},
+                     {'B', format_set_bottom, format_set_bottom_color}};
+        for (const auto &k : cotes)
+            if (c.Cadre.contains(QLatin1Char(k.cote))) {
+                k.trait(f, LXW_BORDER_THIN);
+                k.couleur(f, cadre);
+            }
         if (c.AvecFond) {
             format_set_pattern(f, LXW_PATTERN_SOLID);
             format_set_bg_color(f, lxw_color_t(c.Fond & 0xFFFFFF));
@@ -241,10 +240,5 @@ void EcrireExcelEtat(const TRenduEtat &rendu, const QString &titre, const QStrin
     if (const lxw_error e = workbook_close(classeur); e != LXW_NO_ERROR)
         throw EOrmizan(EOrmizan::FichierCreation, QString::fromUtf8(lxw_strerror(e)));
 
-    QFile source(brouillon);
-    QSaveFile sortie(fichier);
-    if (!source.open(QIODevice::ReadOnly))
-        throw EOrmizan(EOrmizan::FichierCreation, source.errorString());
-    if (!sortie.open(QIODevice::WriteOnly) || sortie.write(source.readAll()) < 0 || !sortie.commit())
-        throw EOrmizan(EOrmizan::FichierCreation, sortie.errorString());
+    RemplacerParBrouillon(brouillon, fichier);
 }

@@ -68,22 +68,7 @@ TExpressionEtat AnalyserExpression(const QString &source)
     return x;
 }
 
-bool EstNombre(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Double:
-    case QMetaType::Float: return true;
-    default: return false;
-    }
-}
+bool EstNombre(const QVariant &v) { return GenreDeType(v.metaType()) == TGenreValeur::Nombre; }
 
 } // namespace
 

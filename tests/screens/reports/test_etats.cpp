@@ -2,8 +2,8 @@
 // templates, silent PDF and Excel exports (text found in the PDF, native numbers in the
 // workbook), 5 000 rows with the page count on every page, the template round trip,
 // the designer (gestures, undo, saving through the server) and its right.
-#include "../../ui/LecteurZip.h"
 #include "BaseTest.h"
+#include "LecteurXlsx.h"
 #include "screens/reports/CanevasEtat.h"
 #include "screens/reports/ConcepteurEtat.h"
 #include "screens/reports/ExpressionsEtat.h"
@@ -20,7 +20,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QXmlStreamReader>
 
 namespace {
 
@@ -49,64 +48,6 @@ QString PdfTexte(const QString &fichier)
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), fichier, QStringLiteral("-")});
     p.waitForFinished(60000);
     return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// Cells of the first sheet: reference -> (text or number, number format).
-struct TCelluleXlsx {
-    QString texte;
-    bool nombre = false;
-    double valeur = 0;
-    QString format;
-    int style = 0;
-};
-
-QMap<QString, TCelluleXlsx> LireFeuille(const QString &fichier, QByteArray *styles = nullptr)
-{
-    const QMap<QString, QByteArray> zip = LireZip(fichier);
-    QStringList chaines;
-    for (QXmlStreamReader x(zip.value(QStringLiteral("xl/sharedStrings.xml"))); !x.atEnd();)
-        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("t"))
-            chaines << x.readElementText();
-    QMap<int, QString> formats = {{0, QStringLiteral("General")}};
-    QVector<int> xfs;
-    bool dans = false;
-    for (QXmlStreamReader x(zip.value(QStringLiteral("xl/styles.xml"))); !x.atEnd();) {
-        x.readNext();
-        if (x.isStartElement() && x.name() == QLatin1String("numFmt"))
-            formats.insert(x.attributes().value("numFmtId").toInt(), x.attributes().value("formatCode").toString());
-        if (x.name() == QLatin1String("cellXfs"))
-            dans = x.isStartElement();
-        if (dans && x.isStartElement() && x.name() == QLatin1String("xf"))
-            xfs << x.attributes().value("numFmtId").toInt();
-    }
-    if (styles)
-        *styles = zip.value(QStringLiteral("xl/styles.xml"));
-    QMap<QString, TCelluleXlsx> r;
-    QXmlStreamReader x(zip.value(QStringLiteral("xl/worksheets/sheet1.xml")));
-    while (!x.atEnd()) {
-        x.readNext();
-        if (!x.isStartElement() || x.name() != QLatin1String("c"))
-            continue;
-        const QString ref = x.attributes().value("r").toString();
-        const QString type = x.attributes().value("t").toString();
-        TCelluleXlsx c;
-        c.style = x.attributes().value("s").toInt();
-        c.format = formats.value(xfs.value(c.style));
-        while (!(x.isEndElement() && x.name() == QLatin1String("c")) && !x.atEnd()) {
-            x.readNext();
-            if (x.isStartElement() && x.name() == QLatin1String("v")) {
-                const QString v = x.readElementText();
-                if (type == QLatin1String("s"))
-                    c.texte = chaines.value(v.toInt());
-                else {
-                    c.nombre = true;
-                    c.valeur = v.toDouble();
-                }
-            }
-        }
-        r.insert(ref, c);
-    }
-    return r;
 }
 
 QImage Page(TRenduEtat &r, int n)
@@ -290,26 +231,26 @@ private Q_SLOTS:
                      qPrintable(attendu + QStringLiteral(" absent de :\n") + t));
         QVERIFY(LireZip(pdf).isEmpty()); // not a workbook
 
-        const QMap<QString, TCelluleXlsx> c = LireFeuille(xlsx);
-        QCOMPARE(c.value("A1").texte, QStringLiteral("Production de mars"));
-        QCOMPARE(c.value("A2").texte, QStringLiteral("Sous-titre"));
-        QCOMPARE(c.value("C3").texte, QStringLiteral("Piles"));
-        QVERIFY(c.value("A4").nombre);
-        QCOMPARE(c.value("A4").valeur, double(QDate(1899, 12, 30).daysTo(QDate(2026, 1, 1))));
-        QCOMPARE(c.value("A4").format, QStringLiteral("dd/mm/yyyy"));
-        QCOMPARE(c.value("B4").texte, QStringLiteral("B12"));
-        QVERIFY(c.value("C5").nombre);
-        QCOMPARE(c.value("C5").valeur, 1201.0);
-        QCOMPARE(c.value("C5").format, QStringLiteral("#,##0"));
-        QCOMPARE(c.value("D4").valeur, 3.125);
-        QCOMPARE(c.value("D4").format, QStringLiteral("0.000\" %\""));
-        QCOMPARE(c.value("E6").format, QStringLiteral("#,##0.000"));
-        QCOMPARE(c.value("A7").texte, QStringLiteral("Total"));
-        QVERIFY(c.value("C7").nombre);
-        QCOMPARE(c.value("C7").valeur, 3603.0);
-        QCOMPARE(c.value("E7").valeur, 34.5);
-        QVERIFY(!c.contains("D7")); // no total of the percentage
-        QVERIFY(!c.contains("A8"));
+        const TFeuille c = LireFeuille(xlsx);
+        QCOMPARE(c["A1"].texte, QStringLiteral("Production de mars"));
+        QCOMPARE(c["A2"].texte, QStringLiteral("Sous-titre"));
+        QCOMPARE(c["C3"].texte, QStringLiteral("Piles"));
+        QVERIFY(c["A4"].nombre);
+        QCOMPARE(c["A4"].valeur, double(QDate(1899, 12, 30).daysTo(QDate(2026, 1, 1))));
+        QCOMPARE(c["A4"].format, QStringLiteral("dd/mm/yyyy"));
+        QCOMPARE(c["B4"].texte, QStringLiteral("B12"));
+        QVERIFY(c["C5"].nombre);
+        QCOMPARE(c["C5"].valeur, 1201.0);
+        QCOMPARE(c["C5"].format, QStringLiteral("#,##0"));
+        QCOMPARE(c["D4"].valeur, 3.125);
+        QCOMPARE(c["D4"].format, QStringLiteral("0.000\" %\""));
+        QCOMPARE(c["E6"].format, QStringLiteral("#,##0.000"));
+        QCOMPARE(c["A7"].texte, QStringLiteral("Total"));
+        QVERIFY(c["C7"].nombre);
+        QCOMPARE(c["C7"].valeur, 3603.0);
+        QCOMPARE(c["E7"].valeur, 34.5);
+        QVERIFY(!c.cellules.contains("D7")); // no total of the percentage
+        QVERIFY(!c.cellules.contains("A8"));
     }
 
     // 5 000 rows: every page says "Page n / N" with the right N, rows are all there.
@@ -367,12 +308,12 @@ private Q_SLOTS:
         const QString t = PdfTexte(pdf).normalized(QString::NormalizationForm_KC);
         QVERIFY2(t.contains(QStringLiteral("\u202B") + QStringLiteral("آجر مثقوب")), qPrintable(t));
         QVERIFY(t.contains(QStringLiteral("تقرير الإنتاج")));
-        QByteArray styles;
-        const auto c = LireFeuille(xlsx, &styles);
-        QCOMPARE(c.value("A1").texte, QStringLiteral("تقرير الإنتاج"));
-        QCOMPARE(c.value("B4").texte, QStringLiteral("آجر مثقوب"));
+        const TFeuille c = LireFeuille(xlsx);
+        const QByteArray styles = LireZip(xlsx).value(QStringLiteral("xl/styles.xml"));
+        QCOMPARE(c["A1"].texte, QStringLiteral("تقرير الإنتاج"));
+        QCOMPARE(c["B4"].texte, QStringLiteral("آجر مثقوب"));
         QVERIFY(styles.contains("readingOrder=\"2\""));
-        QVERIFY(!c.value("C3").texte.isRightToLeft()); // headings in French stay left to right
+        QVERIFY(!c["C3"].texte.isRightToLeft()); // headings in French stay left to right
         // Drawn right to left: an Arabic line starts on the right of its cell (a cell
         // aligned to the "left", its start), a French one on the left.
         TCelluleEtat cel;
