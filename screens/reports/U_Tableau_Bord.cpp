@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QLocale>
+#include <QScrollArea>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QValueAxis>
 #include <QVBoxLayout>
@@ -118,11 +120,22 @@ void TF_Tableau_Bord::Construire()
     C_Produit = AjouterListe(QStringLiteral("Produit"), QStringList{QStringLiteral("Tous")} + CodesProduits(), 100);
     AjouterBoutonsExport();
 
-    Flux = new TFlux(P_Corps);
-    Aligner(Flux, TAlignement::Haut);
+    // Tiles above, tabs below; on a small screen the tiles scroll and the divider moves.
+    auto *separation = new QSplitter(Qt::Vertical, P_Corps);
+    Aligner(separation, TAlignement::Client);
+    auto *defilement = new QScrollArea;
+    defilement->setFrameShape(QFrame::NoFrame);
+    defilement->setWidgetResizable(true);
+    defilement->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Flux = new TFlux(defilement);
+    defilement->setWidget(Flux);
     CreerTuiles();
-    Pages = new QTabWidget(P_Corps);
-    Aligner(Pages, TAlignement::Client);
+    Pages = new QTabWidget;
+    Pages->setMinimumHeight(260);
+    separation->addWidget(defilement);
+    separation->addWidget(Pages);
+    separation->setStretchFactor(1, 1);
+    FSeparation = separation;
     CreerOnglets();
     CreerEvolution();
     AjusterOnglets(Pages);
@@ -210,8 +223,21 @@ void TF_Tableau_Bord::CreerEvolution()
     auto *chart = new QChart;
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->setLocale(QLocale(QLocale::French, QLocale::France)); // month names of the axis
+    FAxeX = new QDateTimeAxis;
+    FAxeY = new QValueAxis;
+    FAxeY->setLabelFormat(QStringLiteral("%.1f %%"));
+    chart->addAxis(FAxeX, Qt::AlignBottom);
+    chart->addAxis(FAxeY, Qt::AlignLeft);
+    for (const TSerie &s : SERIES) {
+        auto *serie = new QLineSeries;
+        serie->setName(Traduire(QString::fromUtf8(s.titre)));
+        chart->addSeries(serie);
+        serie->attachAxis(FAxeX);
+        serie->attachAxis(FAxeY);
+        FSeries.append(serie);
+    }
     V_Chart = new QChartView(chart);
-    // Smooth lines only for short periods: ten years by day stay quick to draw.
     VuesEvolution->addTab(V_Chart, Traduire(QStringLiteral("Graphique")));
     auto *tableau = new QWidget;
     VuesEvolution->addTab(tableau, Traduire(QStringLiteral("Tableau")));
@@ -247,6 +273,15 @@ void TF_Tableau_Bord::CreerEvolution()
     V_EvolGrille = CreerGrille(tableau, Q_Evol);
     connect(Q_Evol, &TRequete::Chargee, this, &TF_Tableau_Bord::MontrerEvolution);
     Ecouter({QStringLiteral("fabrication"), QStringLiteral("sechage")}, Q_Evol);
+}
+
+void TF_Tableau_Bord::resizeEvent(QResizeEvent *event)
+{
+    TF_ListeBase::resizeEvent(event);
+    // The tiles get the room their rows need, but never more than 45 % of the body.
+    const int total = height() - P_Filtres->height() - 16;
+    const int tuiles = qMin(Flux->HauteurPour(width() - 16), total * 45 / 100);
+    FSeparation->setSizes({tuiles, total - tuiles});
 }
 
 TFiltreTableauBord TF_Tableau_Bord::Filtre() const
@@ -353,48 +388,35 @@ void TF_Tableau_Bord::ChargerTuiles()
 void TF_Tableau_Bord::MontrerEvolution()
 {
     QChart *chart = V_Chart->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis *a : chart->axes())
-        chart->removeAxis(a);
     const bool parMois = ParMois(C_Periode);
-    auto *axeX = new QDateTimeAxis;
-    axeX->setFormat(parMois ? QStringLiteral("MMMM yyyy") : QStringLiteral("dd/MM/yyyy"));
-    axeX->setTickCount(qBound(2, int(FEvolution.NbLignes()), 12));
-    auto *axeY = new QValueAxis;
-    axeY->setLabelFormat(QStringLiteral("%.1f"));
-    axeY->setTitleText(QStringLiteral("%"));
-    chart->addAxis(axeX, Qt::AlignBottom);
-    chart->addAxis(axeY, Qt::AlignLeft);
+    FAxeX->setFormat(parMois ? QStringLiteral("MMM yyyy") : QStringLiteral("dd/MM/yyyy"));
+    FAxeX->setTickCount(qBound(2, int(FEvolution.NbLignes()), parMois ? 12 : 8));
     double maxi = 0;
     QDateTime premier, dernier;
-    for (const TSerie &s : SERIES) {
-        auto *serie = new QLineSeries;
-        serie->setName(Traduire(QString::fromUtf8(s.titre)));
-        const int c = FEvolution.IndexColonne(QString::fromLatin1(s.champ));
+    for (int s = 0; s < FSeries.size(); ++s) {
+        const int c = FEvolution.IndexColonne(QString::fromLatin1(SERIES[s].champ));
         QList<QPointF> points;
         points.reserve(FEvolution.NbLignes());
         for (int i = 0; c >= 0 && i < FEvolution.NbLignes(); ++i) {
-            const QVariant valeur = FEvolution.Valeur(i, c);
             const QDateTime t(FEvolution.Valeur(i, 0).toDate(), QTime(0, 0));
             if (!premier.isValid() || t < premier)
                 premier = t;
             if (!dernier.isValid() || t > dernier)
                 dernier = t;
+            const QVariant valeur = FEvolution.Valeur(i, c);
             if (valeur.isNull())
                 continue;
             points << QPointF(double(t.toMSecsSinceEpoch()), valeur.toDouble());
             maxi = qMax(maxi, valeur.toDouble());
         }
-        serie->replace(points);
-        chart->addSeries(serie);
-        serie->attachAxis(axeX);
-        serie->attachAxis(axeY);
+        FSeries.at(s)->replace(points);
     }
-    if (premier.isValid()) {
-        axeX->setRange(premier == dernier ? premier.addDays(-1) : premier, premier == dernier ? dernier.addDays(1) : dernier);
-    }
-    axeY->setRange(0, maxi > 0 ? maxi * 1.1 : 1);
+    if (premier.isValid())
+        FAxeX->setRange(premier == dernier ? premier.addDays(-1) : premier, premier == dernier ? dernier.addDays(1) : dernier);
+    FAxeY->setRange(0, maxi > 0 ? maxi * 1.1 : 1);
+    // Smooth lines only for short periods: ten years by day stay quick to draw.
     V_Chart->setRenderHint(QPainter::Antialiasing, FEvolution.NbLignes() <= 400);
+    chart->update();
     PreparerColonnes(V_EvolGrille, COLONNES_EVOLUTION);
 }
 

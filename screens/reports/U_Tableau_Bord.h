@@ -13,6 +13,10 @@ class QComboBox;
 class QTabWidget;
 class QChartView;
 class QChart;
+class QDateTimeAxis;
+class QLineSeries;
+class QSplitter;
+class QValueAxis;
 class TFlux;
 class TRequete;
 class TTuile;
@@ -62,7 +66,14 @@ public:
     // Reads the tiles' queries and shows them; nothing changes on screen when one fails.
     void ChargerTuiles();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    QSplitter *FSeparation = nullptr;
+    QDateTimeAxis *FAxeX = nullptr;
+    QValueAxis *FAxeY = nullptr;
+    QVector<QLineSeries *> FSeries;
     TJeuDonnees FEvolution; // the evolution as read (periods as dates), drawn by the chart
     void CreerTuiles();
     void CreerOnglets();
