@@ -15,6 +15,8 @@ PAQUETS=(
   fonts-dejavu-core fonts-noto-core
   # tests: ZIP peers, fuzzing, screens without a display
   zip unzip p7zip-full libarchive-tools clang libclang-rt-14-dev xvfb xauth
+  # tests of printed reports: text and pictures of PDF pages
+  poppler-utils
 )
 
 manquants=()

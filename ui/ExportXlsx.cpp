@@ -14,10 +14,6 @@
 #include <QTemporaryDir>
 #include <xlsxwriter.h>
 
-namespace {
-
-// The grid's masks in Excel's notation: " %" is a literal (the values are already
-// percentages), "0.###" becomes the general format.
 QString MasqueExcel(const QString &masque)
 {
     if (masque == QLatin1String("0.###"))
@@ -51,7 +47,7 @@ double SerieExcel(const QVariant &v)
     }
 }
 
-QString NomFeuille(const QString &titre)
+QString NomFeuilleExcel(const QString &titre)
 {
     QString n = titre;
     for (const QChar c : QStringLiteral("[]:*?/\\"))
@@ -63,6 +59,8 @@ QString NomFeuille(const QString &titre)
         n.chop(1);
     return n.isEmpty() ? QStringLiteral("Feuille1") : n;
 }
+
+namespace {
 
 class TClasseur {
 public:
@@ -143,7 +141,7 @@ void EcrireExportXlsx(TGrille *grille, const QString &titre, const QString &fich
     const QString brouillon = temporaire.filePath(QStringLiteral("export.xlsx"));
     {
         TClasseur classeur(brouillon, temporaire.path());
-        lxw_worksheet *f = workbook_add_worksheet(classeur.Classeur(), NomFeuille(titre).toUtf8().constData());
+        lxw_worksheet *f = workbook_add_worksheet(classeur.Classeur(), NomFeuilleExcel(titre).toUtf8().constData());
         worksheet_set_landscape(f);
         worksheet_set_paper(f, 9); // A4
         worksheet_fit_to_pages(f, 1, 0);
@@ -244,6 +242,11 @@ void EcrireExportXlsx(TGrille *grille, const QString &titre, const QString &fich
         classeur.Fermer();
     }
 
+    RemplacerParBrouillon(brouillon, fichier);
+}
+
+void RemplacerParBrouillon(const QString &brouillon, const QString &fichier)
+{
     QFile source(brouillon);
     QSaveFile sortie(fichier);
     if (!source.open(QIODevice::ReadOnly))

@@ -23,11 +23,15 @@ void PreparerColonnes(TVueGrille *vue, const QStringList &definitions)
     if (m->ColonnesCreees()) {
         m->MettreAJourFormats(specs);
     } else {
+        // Inside a frozen screen the view is already without updates: it must stay tied
+        // to its parent's state (setting it explicitly would leave it blank for good).
         const bool actif = vue->updatesEnabled();
-        vue->setUpdatesEnabled(false);
+        if (actif)
+            vue->setUpdatesEnabled(false);
         m->CreerColonnes(specs);
         vue->expandAll();
-        vue->setUpdatesEnabled(actif);
+        if (actif)
+            vue->setUpdatesEnabled(true);
     }
     AjusterLargeurs(vue);
 }

@@ -1,0 +1,81 @@
+#pragma once
+// The report designer: the template of one report of this program on a page canvas,
+// a property panel for the selected cell or band, undo/redo, preview, and saving
+// back to the server through the save handler. No new report, no file to open.
+#include "screens/reports/ModeleEtat.h"
+
+#include <QDialog>
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QFontComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QUndoStack;
+class TCanevasEtat;
+class TEtat;
+
+class TFicheConcepteurEtat : public QDialog {
+    Q_OBJECT
+public:
+    // Edits a copy of the report's template; the report gives the data set, the
+    // variables and the standard template's columns.
+    explicit TFicheConcepteurEtat(TEtat &etat, QWidget *parent = nullptr);
+    ~TFicheConcepteurEtat() override;
+
+    using TEnregistrement = std::function<void(const TModeleEtat &)>;
+    void DefinirEnregistrement(TEnregistrement f) { FEnregistrer = std::move(f); }
+
+    // What the buttons do (tests call them too).
+    void AjouterCellule();
+    void SupprimerCellule();
+    void Annuler();
+    void Retablir();
+    bool Enregistrer(); // false when refused (faulty template, server refusal)
+    void ModeleOrigine();
+    void Apercu();
+
+    const TModeleEtat &Modele() const { return FModele; }
+    TCanevasEtat *Canevas() const { return FCanevas; }
+    bool Modifie() const;
+    // Applies `f` to the template as one undoable step.
+    void Changer(const QString &libelle, const std::function<void(TModeleEtat &)> &f);
+
+    // Property panel (exposed for tests)
+    QLineEdit *E_Texte = nullptr;
+    QComboBox *C_Inserer = nullptr;
+    QFontComboBox *C_Police = nullptr;
+    QDoubleSpinBox *E_Taille = nullptr, *E_X = nullptr, *E_Y = nullptr, *E_Largeur = nullptr, *E_Hauteur = nullptr;
+    QDoubleSpinBox *E_HauteurBande = nullptr;
+    QCheckBox *K_Gras = nullptr, *K_Italique = nullptr, *K_Fond = nullptr;
+    QCheckBox *K_Cadre[4] = {}; // G, D, H, B
+    QComboBox *C_Alignement = nullptr, *C_AlignementV = nullptr, *C_Format = nullptr;
+    QPushButton *B_Couleur = nullptr, *B_CouleurCadre = nullptr, *B_Fond = nullptr;
+    QAction *A_Annuler = nullptr, *A_Retablir = nullptr, *A_Supprimer = nullptr, *A_Enregistrer = nullptr;
+
+    void reject() override; // closing asks before losing changes
+
+private:
+    void Construire();
+    void MontrerProprietes();
+    void ProprieteCellule(const std::function<void(TCelluleEtat &)> &f);
+    void ChoisirCouleur(QPushButton *b, const std::function<void(TCelluleEtat &, quint32)> &f);
+    void Journal(const QString &texte);
+
+    TEtat &FEtat;
+    TModeleEtat FModele;
+    TModeleEtat FAvant;        // template before the change in progress (canvas gestures)
+    TModeleEtat FEnregistre;   // last saved (or loaded) template
+    TEnregistrement FEnregistrer;
+    TCanevasEtat *FCanevas = nullptr;
+    QUndoStack *FPile = nullptr;
+    QStackedWidget *FPages = nullptr;
+    QLabel *L_Etat = nullptr;
+    QLabel *L_Selection = nullptr;
+    bool FMaj = false; // the panel is being filled: its signals change nothing
+};
