@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QFont>
+#include <QLocale>
 #include <QSet>
 #include <algorithm>
 
@@ -95,6 +96,7 @@ void TModeleGrille::ResoudreChamps()
         col.Champ = j.IndexColonne(col.Definition.Champ);
         col.Genre = col.Champ >= 0 ? GenreDeType(j.TypeColonne(col.Champ)) : TGenreValeur::Texte;
         col.Identifiant = EstChampIdentifiant(col.Definition.Champ);
+        col.MotifDate = FMotifsDates.value(col.Definition.Champ.toLower());
     }
 }
 
@@ -160,6 +162,17 @@ void TModeleGrille::DefinirVisible(int colonne, bool visible)
         FColonnes[colonne].Visible = visible;
 }
 
+void TModeleGrille::DefinirMotifDate(const QString &champ, const QString &motif)
+{
+    FMotifsDates.insert(champ.trimmed().toLower(), motif);
+    const int c = ColonneDuChamp(champ.trimmed());
+    if (c < 0)
+        return;
+    FColonnes[c].MotifDate = motif;
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0, c), index(rowCount() - 1, c));
+}
+
 QString TModeleGrille::TitreColonne(int c) const { return Traduire(FColonnes.at(c).Definition.Titre); }
 
 // ---------------------------------------------------------------- values
@@ -175,6 +188,10 @@ QVariant TModeleGrille::Valeur(int ligne, int colonne) const
 QString TModeleGrille::Texte(int ligne, int colonne) const
 {
     const TColonne &col = FColonnes.at(colonne);
+    if (!col.MotifDate.isEmpty() && col.Genre == TGenreValeur::Date) {
+        const QVariant v = Valeur(ligne, colonne);
+        return v.isNull() ? QString() : QLocale(QLocale::French).toString(v.toDate(), col.MotifDate);
+    }
     return TexteValeur(Valeur(ligne, colonne), col.Genre, col.Definition.Format, col.Identifiant, col.Definition.Traduire);
 }
 
