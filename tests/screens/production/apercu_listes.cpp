@@ -1,6 +1,6 @@
 // Review tool (not a test): opens the list of production files (plain, "CHEF" and
 // "DIRECTION") and the planning of the teams on a database of the local server "." and
-// saves them as PNG pictures, at the main window's page size and at a narrow width where
+// saves them as PNG pictures, at the main window's page size and on a narrow screen where
 // the filter bar wraps. Run under xvfb-run:
 //   apercu_listes FOLDER [DATABASE]   (default database ORMIZAN_DEMO)
 #include "app/Deploiement.h"
@@ -17,6 +17,13 @@
 #include <cstdio>
 
 namespace {
+// The same screens on a narrow screen (900 pixels of work area): the filter bar wraps.
+template <class T> class TEtroit : public T {
+public:
+    using T::T;
+    int LargeurTravail() const override { return 900; }
+};
+
 void Sauver(TF_Base *ecran, const QSize &taille, const QString &dossier, const QString &nom)
 {
     ecran->resize(taille);
@@ -51,14 +58,20 @@ int main(int argc, char **argv)
             TModeleGrille *m = l->V->Modele();
             m->Grouper(m->ColonneDuChamp(QStringLiteral("statut_libelle")));
             Sauver(l, page, dossier, QStringLiteral("liste_groupee"));
-            Sauver(l, etroite, dossier, QStringLiteral("liste_etroite"));
         }
         delete l;
     }
+    TF_Liste_Dossiers *l = TF_Base::Creer<TEtroit<TF_Liste_Dossiers>>();
+    l->Initialiser(QStringLiteral("CHEF"));
+    Sauver(l, etroite, dossier, QStringLiteral("liste_etroite"));
+    delete l;
     TF_Planning *p = TF_Base::Creer<TF_Planning>();
     p->Initialiser(QVariant());
     Sauver(p, page, dossier, QStringLiteral("planning"));
-    Sauver(p, etroite, dossier, QStringLiteral("planning_etroit"));
+    delete p;
+    p = TF_Base::Creer<TEtroit<TF_Planning>>();
+    p->Initialiser(QVariant());
+    Sauver(p, QSize(700, 500), dossier, QStringLiteral("planning_etroit"));
     delete p;
     return 0;
 }
