@@ -7,7 +7,9 @@
 #include "app/EcouteurChangements.h"
 #include "app/U_Base.h"
 
+#include <QPushButton>
 #include <QStringList>
+#include <QTemporaryDir>
 
 class TEcouteurEssai : public IEcouteurChangements {
 public:
@@ -31,6 +33,17 @@ struct TPosteEssai {
         d.OuvrirSession(login, mdp);
     }
 };
+
+// Clicks export buttons in self-test mode: the files go to `dossier` (the temporary folder
+// of the time of the clicks).
+inline void ExporterVers(const QString &dossier, std::initializer_list<QPushButton *> boutons)
+{
+    const QByteArray avant = qgetenv("TMPDIR");
+    qputenv("TMPDIR", dossier.toLocal8Bit());
+    for (QPushButton *b : boutons)
+        b->click();
+    qputenv("TMPDIR", avant);
+}
 
 // Stands for the production file screen: keeps the file it shows.
 class TF_DossierEssai : public TF_Base {

@@ -439,11 +439,7 @@ private Q_SLOTS:
             return;
         QVERIFY(excel->x() > l->B_Ouvrir->x() && pdf->x() > excel->x());
         QTemporaryDir temp;
-        const QByteArray avant = qgetenv("TMPDIR");
-        qputenv("TMPDIR", temp.path().toLocal8Bit());
-        excel->click();
-        pdf->click();
-        qputenv("TMPDIR", avant);
+        ExporterVers(temp.path(), {excel, pdf});
         const QString periode = QStringLiteral(" du ") + AujourdhuiServeur().addDays(-30).toString(QStringLiteral("dd-MM-yyyy"))
                                 + QStringLiteral(" au ") + AujourdhuiServeur().toString(QStringLiteral("dd-MM-yyyy"));
         const QString base = QDir(temp.path()).filePath(QStringLiteral("Liste des dossiers") + periode);

@@ -227,11 +227,7 @@ private Q_SLOTS:
         QVERIFY(excel && pdf);
         QVERIFY(excel->x() > p->E_Jours->x());
         QTemporaryDir temp;
-        const QByteArray avant = qgetenv("TMPDIR");
-        qputenv("TMPDIR", temp.path().toLocal8Bit());
-        excel->click();
-        pdf->click();
-        qputenv("TMPDIR", avant);
+        ExporterVers(temp.path(), {excel, pdf});
         DefinirContexteUI({}, {});
         const QString base = QDir(temp.path()).filePath(QStringLiteral("Planning des équipes à partir du 14-12-2026"));
         QCOMPARE(FCapture, (QStringList{QStringLiteral("EXPORT   ") + base + QStringLiteral(".xlsx"),
