@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QSet>
 #include <algorithm>
+#include <numeric>
 
 TModeleGrille::TModeleGrille(QObject *parent) : QAbstractItemModel(parent)
 {
@@ -254,23 +255,39 @@ void TModeleGrille::Grouper(TNoeud *parent, const QVector<int> &lignes, int nive
         return;
     }
     const int colonne = FGroupes.at(niveau);
-    // Groups in the order of their values; rows keep their order inside a group.
-    QVector<int> ordre = lignes;
+    // Rows gathered by distinct value in one pass (rows keep their order inside a group),
+    // then only the distinct values sorted; values that compare equal share a group.
+    QVector<QVariant> valeurs;
+    QVector<QVector<int>> membres;
+    QHash<QString, int> parTexte;
+    for (int l : lignes) {
+        const QVariant v = Valeur(l, colonne);
+        const QString cle = v.isNull() ? QString() : QString::number(v.typeId()) + QLatin1Char(':') + v.toString();
+        auto it = parTexte.constFind(cle);
+        if (it == parTexte.cend()) {
+            it = parTexte.insert(cle, int(valeurs.size()));
+            valeurs.append(v);
+            membres.append(QVector<int>());
+        }
+        membres[it.value()].append(l);
+    }
+    QVector<int> ordre(valeurs.size());
+    std::iota(ordre.begin(), ordre.end(), 0);
     std::stable_sort(ordre.begin(), ordre.end(),
-                     [&](int a, int b) { return Comparer(Valeur(a, colonne), Valeur(b, colonne)) < 0; });
+                     [&](int a, int b) { return Comparer(valeurs.at(a), valeurs.at(b)) < 0; });
     int i = 0;
     while (i < ordre.size()) {
-        const QVariant v = Valeur(ordre.at(i), colonne);
-        QVector<int> membres;
-        while (i < ordre.size() && Comparer(Valeur(ordre.at(i), colonne), v) == 0)
-            membres.append(ordre.at(i++));
+        const QVariant v = valeurs.at(ordre.at(i));
+        QVector<int> groupe;
+        while (i < ordre.size() && Comparer(valeurs.at(ordre.at(i)), v) == 0)
+            groupe += membres.at(ordre.at(i++));
         TNoeud *g = Nouveau();
         g->parent = parent;
         g->niveau = niveau;
         g->valeur = v;
         g->rang = int(parent->enfants.size());
         parent->enfants.append(g);
-        Grouper(g, membres, niveau + 1);
+        Grouper(g, groupe, niveau + 1);
     }
 }
 

@@ -1,7 +1,8 @@
 // The toolkit's grid with 100 000 rows grouped by status with group and footer summaries,
 // laid out and painted, against the same rows in a plain QStandardItemModel + QTableView,
 // in alternating blocks of one run; then the time to export those rows to XLSX and to PDF.
-// Arguments: number of rows (default 100 000), repetitions (default 3).
+// Arguments: number of rows (default 100 000), repetitions (default 3), "sans-export"
+// to measure the grid only.
 #include "../sql/OutilsBench.h"
 #include "PagesGrille.h"
 #include "ui/Export.h"
@@ -77,6 +78,8 @@ int main(int argc, char *argv[])
            "%.2f  (%.0f ms contre %.0f ms, %d fois chacune)\n",
            n, rapport, double(tGrille) / repetitions, double(tPlate) / repetitions, repetitions);
 
+    if (argc > 3 && QLatin1String(argv[3]) == QLatin1String("sans-export"))
+        return 0;
     // Exports of the same grid, as the export buttons write them.
     TPageGrille g(jeu, TAILLE, COLONNES);
     QTemporaryDir dossier;
