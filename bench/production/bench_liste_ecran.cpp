@@ -6,7 +6,7 @@
 // History: the pg_dump -Fc file named by ORMIZAN_DUMP_HISTOIRE when set, otherwise one
 // generated through the server's procedures (argument: days, default 3 650; several
 // minutes of CPU). ORMIZAN_BENCH_REUTILISER=1 keeps the database for the next run and
-// reuses it when it is already filled.
+// reuses it when it is already filled; ORMIZAN_BENCH_BASE names another database.
 #include "../sql/OutilsBench.h"
 #include "../ui/PagesGrille.h"
 #include "data/Sauvegardes.h"
@@ -14,6 +14,7 @@
 #include "demo/PreparationBase.h"
 #include "screens/production/U_Liste_Dossiers.h"
 #include "ui/Contexte.h"
+#include "ui/Messages.h"
 #include "ui/Requete.h"
 
 #include <QApplication>
@@ -25,7 +26,7 @@
 
 namespace {
 
-const QString BASE = QStringLiteral("BENCH_LISTE_ECRAN");
+const QString BASE = qEnvironmentVariable("ORMIZAN_BENCH_BASE", QStringLiteral("BENCH_LISTE_ECRAN"));
 const QSize TAILLE(1366, 700);
 
 TParametresConnexion Serveur()
@@ -103,6 +104,8 @@ int main(int argc, char *argv[])
             "SELECT min(date_operationnelle), max(date_operationnelle), count(*) FROM dbo.dossiers_production"));
         const QDate du = bornes->Valeur(0, 0).toDate(), au = bornes->Valeur(0, 1).toDate();
         lignes = bornes->Valeur(0, 2).toInt();
+        // No message box may stop the run: messages go to the error output.
+        DefinirModeAutoTest(true, [](const QString &ligne) { fprintf(stderr, "%s\n", qPrintable(ligne)); });
         // "Today" is the last day of the history; a user holding the export rights.
         DefinirContexteUI([au] { return au; }, [](const QString &) { return true; });
         const TParametres params{DateSQL(du), DateSQL(au), QString(), QString()};
