@@ -59,16 +59,20 @@ void TF_ListeBase::CreerFiltres(bool avecPeriode, int jours)
     if (!avecPeriode)
         return;
     const QDate aujourdhui = AujourdhuiUI();
-    auto paire = [this](const QString &libelle, const QDate &date) {
-        QLabel *l = Etiquette(P_Filtres, libelle, TEXTE_FILTRE, false, 11, FY + 20, FX);
-        QDateEdit *e = BoiteDate(P_Filtres, date);
-        e->move(l->x() + l->width() + 8, FY + 14);
-        connect(e, &QDateEdit::dateChanged, this, &TF_ListeBase::FiltreChange);
-        FX += l->width() + 184;
-        return e;
-    };
-    E_Du = paire(QStringLiteral("Du"), aujourdhui.addDays(-jours));
-    E_Au = paire(QStringLiteral("au"), aujourdhui);
+    E_Du = AjouterDate(QStringLiteral("Du"), aujourdhui.addDays(-jours));
+    E_Au = AjouterDate(QStringLiteral("au"), aujourdhui);
+}
+
+QDateEdit *TF_ListeBase::AjouterDate(const QString &libelle, const QDate &date)
+{
+    QLabel *l = Etiquette(P_Filtres, libelle, TEXTE_FILTRE, false, 11, 0, 0);
+    RetourLigne(l->width() + 8 + 150);
+    l->move(FX, FY + 20);
+    QDateEdit *e = BoiteDate(P_Filtres, date);
+    e->move(l->x() + l->width() + 8, FY + 14);
+    connect(e, &QDateEdit::dateChanged, this, &TF_ListeBase::FiltreChange);
+    FX += l->width() + 184;
+    return e;
 }
 
 QComboBox *TF_ListeBase::AjouterListe(const QString &libelle, const QStringList &elements, int largeurMin)

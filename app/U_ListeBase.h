@@ -4,6 +4,7 @@
 #include "app/U_Base.h"
 
 class QComboBox;
+class QDate;
 class QDateEdit;
 class QPushButton;
 class TGrille;
@@ -27,6 +28,9 @@ public:
     virtual QString TitreExport();
 
     void CreerFiltres(bool avecPeriode, int jours);
+    // A date box (150 x 34, centred text) after its translated label; a change is a
+    // filter change; `FX` advances by the label width + 184.
+    QDateEdit *AjouterDate(const QString &libelle, const QDate &date);
     QComboBox *AjouterListe(const QString &libelle, const QStringList &elements, int largeurMin);
     QPushButton *AjouterBoutonFiltre(const QString &libelle, const QString &icone, int largeur,
                                      std::function<void()> action);

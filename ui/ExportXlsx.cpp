@@ -33,6 +33,17 @@ QString MotifExcel(const QString &motifQt)
     return QStringLiteral("dd/mm/yyyy");
 }
 
+// A screen's own date pattern (Qt notation, French names) in Excel's notation: month
+// and hour letters in lower case, French locale when names are shown.
+QString MotifPropreExcel(const QString &motifQt)
+{
+    QString m = motifQt;
+    m.replace(QLatin1Char('M'), QLatin1Char('m')).replace(QLatin1Char('H'), QLatin1Char('h'));
+    if (motifQt.contains(QLatin1String("ddd")) || motifQt.contains(QLatin1String("MMM")))
+        m.prepend(QStringLiteral("[$-40C]"));
+    return m;
+}
+
 // Excel serial date (days since 30/12/1899, time as a fraction of a day).
 double SerieExcel(const QVariant &v)
 {
@@ -170,6 +181,8 @@ void EcrireExportXlsx(TGrille *grille, const QString &titre, const QString &fich
                 masque = col.Identifiant && MasqueNombre(col.Definition.Format) == QLatin1String("0.###")
                              ? QStringLiteral("General")
                              : MasqueExcel(MasqueNombre(col.Definition.Format));
+            else if (dates[k] && !col.MotifDate.isEmpty() && col.Genre == TGenreValeur::Date)
+                masque = MotifPropreExcel(col.MotifDate);
             else if (dates[k])
                 masque = MotifExcel(MotifDate(col.Genre, col.Definition.Format));
             cellules[k] = classeur.Format(masque, centre, c.Colonnes.at(k).gras, aucun);

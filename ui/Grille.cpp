@@ -283,9 +283,17 @@ TGrille::TGrille(QWidget *parent, TRequete *source) : QFrame(parent)
     MettreAJourParties();
 }
 
+void TGrille::DefinirParties(bool boiteGroupes, bool pied)
+{
+    FAvecBoiteGroupes = boiteGroupes;
+    FAvecPied = pied;
+    MettreAJourParties();
+}
+
 void TGrille::MettreAJourParties()
 {
-    FPied->setVisible(true);
+    FGroupes->setVisible(FAvecBoiteGroupes);
+    FPied->setVisible(FAvecPied);
     FPied->updateGeometry();
     FPied->update();
     FGroupes->MettreAJour();

@@ -72,6 +72,10 @@ public:
     TVueGrille *Vue() const { return FVue; }
     TModeleGrille *Modele() const { return FVue->Modele(); }
 
+    // Group-by box and footer of summaries (both shown by default); a grid without
+    // them shows neither, whatever its columns.
+    void DefinirParties(bool boiteGroupes, bool pied);
+
     void AfficherRecherche(bool visible);
     bool RechercheVisible() const;
     TPanneauRecherche *PanneauRecherche() const { return FRecherche; }
@@ -90,4 +94,6 @@ private:
     TPanneauRecherche *FRecherche = nullptr;
     TPiedGrille *FPied = nullptr;
     TBarreFiltre *FFiltre = nullptr;
+    bool FAvecBoiteGroupes = true;
+    bool FAvecPied = true;
 };

@@ -4,8 +4,10 @@
 
 #include <QDateTime>
 #include <QFont>
+#include <QLocale>
 #include <QSet>
 #include <algorithm>
+#include <numeric>
 
 TModeleGrille::TModeleGrille(QObject *parent) : QAbstractItemModel(parent)
 {
@@ -95,6 +97,7 @@ void TModeleGrille::ResoudreChamps()
         col.Champ = j.IndexColonne(col.Definition.Champ);
         col.Genre = col.Champ >= 0 ? GenreDeType(j.TypeColonne(col.Champ)) : TGenreValeur::Texte;
         col.Identifiant = EstChampIdentifiant(col.Definition.Champ);
+        col.MotifDate = FMotifsDates.value(col.Definition.Champ.toLower());
     }
 }
 
@@ -167,6 +170,17 @@ void TModeleGrille::DefinirVisible(int colonne, bool visible)
         FColonnes[colonne].Visible = visible;
 }
 
+void TModeleGrille::DefinirMotifDate(const QString &champ, const QString &motif)
+{
+    FMotifsDates.insert(champ.trimmed().toLower(), motif);
+    const int c = ColonneDuChamp(champ.trimmed());
+    if (c < 0)
+        return;
+    FColonnes[c].MotifDate = motif;
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0, c), index(rowCount() - 1, c));
+}
+
 QString TModeleGrille::TitreColonne(int c) const { return Traduire(FColonnes.at(c).Definition.Titre); }
 
 // ---------------------------------------------------------------- values
@@ -182,6 +196,10 @@ QVariant TModeleGrille::Valeur(int ligne, int colonne) const
 QString TModeleGrille::Texte(int ligne, int colonne) const
 {
     const TColonne &col = FColonnes.at(colonne);
+    if (!col.MotifDate.isEmpty() && col.Genre == TGenreValeur::Date) {
+        const QVariant v = Valeur(ligne, colonne);
+        return v.isNull() ? QString() : QLocale(QLocale::French).toString(v.toDate(), col.MotifDate);
+    }
     return TexteValeur(Valeur(ligne, colonne), col.Genre, col.Definition.Format, col.Identifiant, col.Definition.Traduire);
 }
 
@@ -244,23 +262,39 @@ void TModeleGrille::Grouper(TNoeud *parent, const QVector<int> &lignes, int nive
         return;
     }
     const int colonne = FGroupes.at(niveau);
-    // Groups in the order of their values; rows keep their order inside a group.
-    QVector<int> ordre = lignes;
+    // Rows gathered by distinct value in one pass (rows keep their order inside a group),
+    // then only the distinct values sorted; values that compare equal share a group.
+    QVector<QVariant> valeurs;
+    QVector<QVector<int>> membres;
+    QHash<QString, int> parTexte;
+    for (int l : lignes) {
+        const QVariant v = Valeur(l, colonne);
+        const QString cle = v.isNull() ? QString() : QString::number(v.typeId()) + QLatin1Char(':') + v.toString();
+        auto it = parTexte.constFind(cle);
+        if (it == parTexte.cend()) {
+            it = parTexte.insert(cle, int(valeurs.size()));
+            valeurs.append(v);
+            membres.append(QVector<int>());
+        }
+        membres[it.value()].append(l);
+    }
+    QVector<int> ordre(valeurs.size());
+    std::iota(ordre.begin(), ordre.end(), 0);
     std::stable_sort(ordre.begin(), ordre.end(),
-                     [&](int a, int b) { return Comparer(Valeur(a, colonne), Valeur(b, colonne)) < 0; });
+                     [&](int a, int b) { return Comparer(valeurs.at(a), valeurs.at(b)) < 0; });
     int i = 0;
     while (i < ordre.size()) {
-        const QVariant v = Valeur(ordre.at(i), colonne);
-        QVector<int> membres;
-        while (i < ordre.size() && Comparer(Valeur(ordre.at(i), colonne), v) == 0)
-            membres.append(ordre.at(i++));
+        const QVariant v = valeurs.at(ordre.at(i));
+        QVector<int> groupe;
+        while (i < ordre.size() && Comparer(valeurs.at(ordre.at(i)), v) == 0)
+            groupe += membres.at(ordre.at(i++));
         TNoeud *g = Nouveau();
         g->parent = parent;
         g->niveau = niveau;
         g->valeur = v;
         g->rang = int(parent->enfants.size());
         parent->enfants.append(g);
-        Grouper(g, membres, niveau + 1);
+        Grouper(g, groupe, niveau + 1);
     }
 }
 

@@ -22,6 +22,7 @@ public:
         TGenreValeur Genre = TGenreValeur::Texte;
         bool Identifiant = false;
         bool Visible = true;
+        QString MotifDate; // display pattern of a date column set by the screen (empty: by format)
     };
 
     // Extra roles
@@ -48,6 +49,9 @@ public:
     int ColonneDuChamp(const QString &champ) const;
     void DefinirVisible(int colonne, bool visible);
     QString TitreColonne(int c) const; // translated caption
+    // Display pattern of the dates of a field, in Qt's notation with French day and
+    // month names ("dddd dd/MM/yyyy"); kept across reloads and column creation.
+    void DefinirMotifDate(const QString &champ, const QString &motif);
 
     // Rows
     bool EstGroupe(const QModelIndex &index) const;
@@ -130,5 +134,6 @@ private:
     std::vector<std::unique_ptr<TNoeud>> FNoeuds;
     TNoeud *FRacine = nullptr;
     QHash<int, TNoeud *> FParLigne; // data row -> its node
+    QHash<QString, QString> FMotifsDates; // field (lower case) -> date pattern
     bool FEnChargement = false;
 };
