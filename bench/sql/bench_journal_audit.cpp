@@ -17,9 +17,11 @@ int main(int argc, char *argv[])
     {
         TData1 d;
         NouvelleBase(d, nom);
+        TData1 proprietaire;
+        ConnecterProprietaire(proprietaire, nom);
         // One line a minute, oldest first, like a plant's journal: row changes of the entry
         // tables with their JSON values and readable text, and session events.
-        d.Executer(QStringLiteral(R"(
+        proprietaire.Executer(QStringLiteral(R"(
             INSERT INTO dbo.journal_audit (date_action, utilisateur_id, poste_travail, table_nom, enregistrement_id,
                                            dossier_id, action, anciennes_valeurs, nouvelles_valeurs, modifications)
             SELECT localtimestamp(3) - (:p0 - g) * interval '1 minute', 1 + g % 3, 'POSTE-' || g % 7,
@@ -44,7 +46,7 @@ int main(int argc, char *argv[])
                        '"saisi_le":"2024-03-01T10:00:00","modifie_par":2,"modifie_le":"2024-03-01T11:05:00"}',
                        g % 40000, 1 + g / 40, 101 + g % 90) AS nouveau) v)"),
                    {lignes});
-        d.Executer(QStringLiteral("VACUUM ANALYZE dbo.journal_audit"));
+        proprietaire.Executer(QStringLiteral("VACUUM ANALYZE dbo.journal_audit"));
 
         // The screen's default period: the last seven days up to the newest line.
         const QDate fin = d.Valeur(QStringLiteral("SELECT max(date_action)::date FROM dbo.journal_audit")).toDate();
