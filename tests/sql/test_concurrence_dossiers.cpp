@@ -90,11 +90,12 @@ class TestConcurrenceDossiers : public QObject {
     Q_OBJECT
     std::unique_ptr<TPoste> admin;
 
-    // True once the backend `pid` waits for a lock held by another transaction.
-    bool AttendUnVerrou(int pid)
+    // True once the backend `pid` waits for a lock held by another transaction (seen from
+    // `temoin`, by default the administrator's workstation, which sees its own login's backends).
+    bool AttendUnVerrou(int pid, TPoste *temoin = nullptr)
     {
         for (int i = 0; i < 1000; ++i) {
-            if (admin->Valeur("SELECT count(*) FROM pg_stat_activity WHERE pid = $1 AND wait_event_type = 'Lock'",
+            if ((temoin ? temoin : admin.get())->Valeur("SELECT count(*) FROM pg_stat_activity WHERE pid = $1 AND wait_event_type = 'Lock'",
                               {B(pid)}) == QLatin1String("1"))
                 return true;
             QThread::msleep(10);
@@ -307,6 +308,7 @@ private Q_SLOTS:
         TPoste chef(QStringLiteral("chef"), QStringLiteral("chef1234"));
         TPoste four(QStringLiteral("four"), QStringLiteral("four1234"));
         TPoste direct{TPoste::TProprietaire{}};
+        TPoste temoin{TPoste::TProprietaire{}}; // sees every backend's wait (the owner reads the statistics)
         const char *transmission = "SELECT dbo.P_Transmettre_Direction($1)";
         const char *ecriture = "UPDATE dbo.sorties_fours SET nb_wagons = nb_wagons + 1 WHERE dossier_id = $1";
         auto valide = [&](const QString &jour) {
@@ -328,7 +330,7 @@ private Q_SLOTS:
         TIssue e;
         int pid = direct.Pid();
         std::thread t([&] { e = direct.Exec(ecriture, {d.toUtf8()}); });
-        bool attend = AttendUnVerrou(pid);
+        bool attend = AttendUnVerrou(pid, &temoin);
         QVERIFY(chef.Exec("COMMIT").Ok());
         t.join();
         QVERIFY(attend);
