@@ -50,6 +50,7 @@ int Entier(const QString &section, const QString &cle, int defaut)
 
 QString UtilisateurSql() { return Valeur(QStringLiteral("SQL"), QStringLiteral("Utilisateur")); }
 QString MotDePasseSql() { return Valeur(QStringLiteral("SQL"), QStringLiteral("MotDePasse")); }
+QString RoleProprietaire() { return Valeur(QStringLiteral("SQL"), QStringLiteral("Proprietaire")); }
 int PortSqlDefaut() { return Entier(QStringLiteral("SQL"), QStringLiteral("PortDefaut"), 5432); }
 int ModuloBrouillage() { return Entier(QStringLiteral("BROUILLAGE"), QStringLiteral("Modulo"), 1); }
 int AjoutBrouillage() { return Entier(QStringLiteral("BROUILLAGE"), QStringLiteral("Ajout"), 0); }

@@ -18,6 +18,8 @@ QString CheminFichier();
 // Shortcuts for the values used across the program.
 QString UtilisateurSql();
 QString MotDePasseSql();
+// Role owning the databases' objects (no workstation logs in as it).
+QString RoleProprietaire();
 int ModuloBrouillage();
 int AjoutBrouillage();
 QString TexteHachage();

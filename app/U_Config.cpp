@@ -71,6 +71,17 @@ void TConfig::ChargerDepuis(const QString &chemin)
 
 void TConfig::EnregistrerVers(const QString &chemin) const
 {
+    // A line break inside a value would write other keys into the file: refused before
+    // anything is written, the file stays as it was.
+    const QList<QPair<QString, QString>> valeurs{
+        {QStringLiteral("Serveur"), Serveur},           {QStringLiteral("Base"), Base},
+        {QStringLiteral("Utilisateur"), UtilisateurSQL}, {QStringLiteral("Mot de passe"), MotDePasseSQL},
+        {QStringLiteral("Historique"), Historique},     {QStringLiteral("Dernier identifiant"), DernierLogin},
+        {QStringLiteral("Langue"), Langue}};
+    for (const auto &v : valeurs)
+        if (v.second.contains(QLatin1Char('\r')) || v.second.contains(QLatin1Char('\n')))
+            throw EOrmizan(EOrmizan::Autre, QStringLiteral("Configuration non enregistrée : la valeur « %1 » contient un "
+                                                           "retour à la ligne.").arg(v.first));
     // Keys written in their fixed order; keys of other sections already in the file are kept.
     TFichierIni ini;
     ini.Ecrire(SERVEUR, QStringLiteral("Serveur"), Serveur);

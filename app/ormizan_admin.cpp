@@ -3,6 +3,7 @@
 #include "app/U_Config.h"
 #include "data/Erreurs.h"
 #include "data/Installation.h"
+#include "data/Proprietaire.h"
 #include "data/ServeurLocal.h"
 #include "data/U_Data1.h"
 #include "demo/BaseAutoTest.h"
@@ -50,9 +51,20 @@ const char *const AIDE =
     "Bases de données :\n"
     "  install [--si-absente]     crée et installe une nouvelle base (--si-absente : ne fait rien,\n"
     "                             sans erreur, quand la base est déjà installée)\n"
-    "  upgrade                    sauvegarde puis met la base à jour (version 6)\n"
+    "  upgrade                    sauvegarde puis met la base à jour (version 7)\n"
     "  version                    affiche la version du schéma de la base\n"
-    "  psql [arguments psql]      ouvre psql sur la base avec le compte SQL du logiciel\n"
+    "  psql [--proprietaire] [arguments psql]\n"
+    "                             ouvre psql sur la base avec le compte SQL du logiciel\n"
+    "                             (--proprietaire : au nom du rôle propriétaire, comme l'installation)\n"
+    "\n"
+    "Droits : les tables et procédures appartiennent au rôle propriétaire (réglage de\n"
+    "déploiement [SQL] Proprietaire, défaut ormizan_proprietaire), auquel aucun poste ne se\n"
+    "connecte ; le compte SQL du logiciel ([SQL] Utilisateur) lit les tables et n'écrit que\n"
+    "par les procédures. Sur le serveur local \".\", install et upgrade préparent tout eux-mêmes.\n"
+    "Sur un autre serveur, ils se lancent avec un rôle d'administration (--user ROLE, mot de\n"
+    "passe dans ORMIZAN_SQL_PASSWORD) qui peut créer des rôles (CREATEROLE) et des bases\n"
+    "(CREATEDB), ou qui est déjà membre du rôle propriétaire existant ; le compte SQL du\n"
+    "logiciel doit exister et n'être jamais membre du rôle propriétaire.\n"
     "\n"
     "Données de démonstration et d'essai (jamais dans la base de production ORMIZAN) :\n"
     "  demo [--jours N] [--graine N] [--fin AAAA-MM-JJ] [--si-vide] [--remplacer]\n"
@@ -162,19 +174,27 @@ int Version(const TCible &c)
     return 0;
 }
 
-// Replaces this process by psql connected like the data module would be.
+// Replaces this process by psql connected like the data module would be, or with
+// --proprietaire acting as the owner role (as the installation does).
 int Psql(const TCible &c)
 {
-    PGconn *cx = OuvrirConnexionPg(c.p, c.p.Base, 0);
+    QStringList reste = c.reste;
+    const bool proprietaire = reste.removeAll(QStringLiteral("--proprietaire")) > 0;
+    PGconn *cx = proprietaire ? OuvrirConnexionProprietaire(c.p, c.p.Base) : OuvrirConnexionPg(c.p, c.p.Base, 0);
     const QByteArray hote = PQhost(cx), port = PQport(cx), user = PQuser(cx);
+    // Raw role name in the server's options, where only spaces and backslashes are escaped.
+    QByteArray role = Deploiement::RoleProprietaire().toUtf8();
+    role.replace('\\', "\\\\").replace(' ', "\\ ");
     PQfinish(cx);
     qputenv("PGHOST", hote);
     qputenv("PGPORT", port);
     qputenv("PGUSER", user);
     qputenv("PGDATABASE", c.p.Base.toUtf8());
     qputenv("PGPASSWORD", c.p.MotDePasse.toUtf8());
+    if (proprietaire)
+        qputenv("PGOPTIONS", "-c role=" + role);
     QList<QByteArray> args{"psql"};
-    for (const QString &a : c.reste)
+    for (const QString &a : reste)
         args << a.toUtf8();
     QVector<char *> argv;
     for (QByteArray &a : args)

@@ -9,7 +9,8 @@ chmod 755 "$ORMIZAN_LOCAL_DIR"
 trap '"$build/app/ormizan-admin" local stop --supprimer >/dev/null 2>&1 || true' EXIT
 "$build/app/ormizan-admin" local start --rapide >/dev/null
 for b in "$build"/bench/*/bench_*; do
-  [ -x "$b" ] || continue
+  # Programs only: the build also leaves folders named bench_*_autogen here.
+  [ -f "$b" ] && [ -x "$b" ] || continue
   echo "== $(basename "$b")"
   "$b"
 done

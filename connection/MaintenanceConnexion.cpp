@@ -80,8 +80,12 @@ void TF_Connecter::ReparerBase()
         return;
     try {
         {
+            // Only a table's owner may compact it: done as the owner role (on the local
+            // server; elsewhere an administration role is required, and said so).
             const TSablier sablier;
-            d->Executer(QStringLiteral("VACUUM (FULL, ANALYZE)"));
+            TData1 proprietaire;
+            proprietaire.ConnecterProprietaire(d->Parametres());
+            proprietaire.Executer(QStringLiteral("VACUUM (FULL, ANALYZE)"));
         }
         Info(QStringLiteral("Base « ") + nom + QStringLiteral(" » réduite."));
     } catch (const std::exception &e) {

@@ -56,7 +56,11 @@ struct TElement {
     }
 };
 
-std::unique_ptr<TElement> LireElement(QXmlStreamReader &x)
+// The file holds four levels (root, servers, server, database); far deeper nesting is
+// damage (or a hostile file) and is refused before it exhausts the stack.
+constexpr int PROFONDEUR_MAX = 32;
+
+std::unique_ptr<TElement> LireElement(QXmlStreamReader &x, int profondeur = 1)
 {
     auto e = std::make_unique<TElement>();
     e->nom = x.name().toString();
@@ -64,8 +68,12 @@ std::unique_ptr<TElement> LireElement(QXmlStreamReader &x)
         e->attributs.append({a.name().toString(), a.value().toString()});
     while (!x.atEnd()) {
         x.readNext();
+        if (x.isStartElement() && profondeur >= PROFONDEUR_MAX) {
+            x.raiseError(QStringLiteral("Imbrication trop profonde."));
+            break;
+        }
         if (x.isStartElement())
-            e->enfants.push_back(LireElement(x));
+            e->enfants.push_back(LireElement(x, profondeur + 1));
         else if (x.isCharacters() && !x.isWhitespace())
             e->texte += x.text();
         else if (x.isEndElement())

@@ -1,6 +1,7 @@
 #include "data/Installation.h"
 #include "app/Deploiement.h"
 #include "data/Erreurs.h"
+#include "data/Proprietaire.h"
 #include "data/ServeurLocal.h"
 
 #include <QDir>
@@ -90,6 +91,31 @@ void ScriptEnTransaction(PGconn *c, const std::function<void()> &travail)
     }
 }
 
+const QString DEBUT_OBJETS = QStringLiteral("-- @@DEBUT_OBJETS");
+const QString FIN_OBJETS = QStringLiteral("-- @@FIN_OBJETS");
+
+// Embedded migration script of version `v` (its numbered sections, assembled).
+QString RessourceMigration(int v) { return QStringLiteral("MAJ_V%1_ORMIZAN").arg(v); }
+
+void ExecuterLots(PGconn *c, const QStringList &lots, const TProgression &progression)
+{
+    for (int i = 0; i < lots.size(); ++i) {
+        if (progression)
+            progression(i, int(lots.size()));
+        Executer(c, Substituer(lots.at(i)).toUtf8());
+    }
+    if (progression)
+        progression(int(lots.size()), int(lots.size()));
+}
+
+// Last steps of an installation or an upgrade, as the owner: the version, and the
+// rights of the software's login on every object (the change table included).
+void Finir(PGconn *c, const QString &login)
+{
+    Executer(c, "UPDATE dbo.parametres SET valeur = $1 WHERE cle = 'VERSION_BASE'", {QByteArray::number(VERSION_SCHEMA)});
+    Executer(c, "SELECT dbo.QUELTA_DROITS($1)", {login.toUtf8()});
+}
+
 } // namespace
 
 QStringList LotsScript(const QString &texte, const QString &debut, const QString &fin)
@@ -126,14 +152,7 @@ QStringList LotsScript(const QString &texte, const QString &debut, const QString
 void ExecuterScript(PGconn *c, const QString &ressource, const QString &debut, const QString &fin,
                     const TProgression &progression)
 {
-    const QStringList lots = LotsScript(TexteRessource(ressource), debut, fin);
-    for (int i = 0; i < lots.size(); ++i) {
-        if (progression)
-            progression(i, int(lots.size()));
-        Executer(c, Substituer(lots.at(i)).toUtf8());
-    }
-    if (progression)
-        progression(int(lots.size()), int(lots.size()));
+    ExecuterLots(c, LotsScript(TexteRessource(ressource), debut, fin), progression);
 }
 
 void InstallerBase(const QString &AServeur, const QString &ABase, bool AAuthWindows, const QString &AUser,
@@ -145,7 +164,7 @@ void InstallerBase(const QString &AServeur, const QString &ABase, bool AAuthWind
     const TParametresConnexion p{AServeur, ABase, AAuthWindows, AUser, APass};
     const int delai = 600000;
     {
-        PGconn *c = OuvrirConnexionPg(p, QStringLiteral("postgres"), delai);
+        PGconn *c = OuvrirConnexionInstallation(p, QStringLiteral("postgres"), delai);
         auto fermer = qScopeGuard([c] { PQfinish(c); });
         const QByteArray nom = ABase.toUtf8();
         if (Valeur(c, "SELECT 1 FROM pg_database WHERE datname = $1", {nom}).isEmpty()) {
@@ -154,26 +173,37 @@ void InstallerBase(const QString &AServeur, const QString &ABase, bool AAuthWind
             PQfreemem(id);
             // UTF-8 with a neutral locale; case-insensitive comparisons use the
             // script's own ICU collation, so the server's locales do not matter.
+            const QByteArray proprietaire = " OWNER " + IdentProprietaire(c);
             try {
-                Executer(c, "CREATE DATABASE " + ident + " TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C.UTF-8'");
+                Executer(c, "CREATE DATABASE " + ident + proprietaire + " TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C.UTF-8'");
             } catch (const EBaseDonnees &e) {
                 if (e.EtatSql() != QLatin1String("22023") && e.EtatSql() != QLatin1String("42704"))
                     throw;
-                Executer(c, "CREATE DATABASE " + ident + " TEMPLATE template0 ENCODING 'UTF8'");
+                Executer(c, "CREATE DATABASE " + ident + proprietaire + " TEMPLATE template0 ENCODING 'UTF8'");
             }
         }
     }
-    PGconn *c = OuvrirConnexionPg(p, ABase, delai);
+    PGconn *c = OuvrirConnexionInstallation(p, ABase, delai);
     auto fermer = qScopeGuard([c] { PQfinish(c); });
     Relayer(c, messages);
     if (!Valeur(c, "SELECT to_regclass('dbo.parametres')::text").isEmpty())
         throw EOrmizan(EOrmizan::Autre, QStringLiteral("La base « %1 » est déjà installée.").arg(ABase));
     const QString mdp = AMdpAdmin.isEmpty() ? Deploiement::MotDePasseAdminInitial() : AMdpAdmin;
     ScriptEnTransaction(c, [&] {
+        // An existing empty database is handed to the owner role first.
+        TransfererPropriete(c);
+        Executer(c, "SET LOCAL ROLE " + IdentProprietaire(c));
         // Installation values reach the script as settings of this transaction only.
         Executer(c, "SELECT set_config('ormizan.mdp_admin_initial', $1, true), set_config('ormizan.adresse', $2, true)",
                  {mdp.toUtf8(), Deploiement::AdresseSociete().toUtf8()});
-        ExecuterScript(c, QStringLiteral("CREE_ORMIZAN"), QString(), QString(), progression);
+        // Tables of version 6, the migrations of every later version, then the objects,
+        // the initial data and the change events.
+        QStringList lots = LotsScript(TexteRessource(QStringLiteral("CREE_ORMIZAN")), QString(), DEBUT_OBJETS);
+        for (int v = 7; v <= VERSION_SCHEMA; ++v)
+            lots << LotsScript(TexteRessource(RessourceMigration(v)));
+        lots << LotsScript(TexteRessource(QStringLiteral("CREE_ORMIZAN")), DEBUT_OBJETS);
+        ExecuterLots(c, lots, progression);
+        Finir(c, LoginLogiciel(p));
     });
 }
 
@@ -233,7 +263,7 @@ QString MettreAJourBase(TData1 &d, const TProgression &progression, const TMessa
 {
     const TParametresConnexion p = d.Parametres();
     const QString base = QString::fromUtf8(PQdb(d.Connexion()));
-    PGconn *c = OuvrirConnexionPg(p, base, 1800000);
+    PGconn *c = OuvrirConnexionInstallation(p, base, 1800000);
     auto fermer = qScopeGuard([c] { PQfinish(c); });
     Relayer(c, messages);
 
@@ -247,14 +277,20 @@ QString MettreAJourBase(TData1 &d, const TProgression &progression, const TMessa
     const int version = VersionBase(d);
     try {
         ScriptEnTransaction(c, [&] {
+            // Databases of version 6 and before belong to the software's login: the owner
+            // role takes them over, then every step runs as the owner.
+            TransfererPropriete(c);
+            Executer(c, "SET LOCAL ROLE " + IdentProprietaire(c));
+            QStringList lots;
             if (version < 2)
-                ExecuterScript(c, QStringLiteral("MAJ_V2_ORMIZAN"));
-            ExecuterScript(c, QStringLiteral("CREE_ORMIZAN"), QStringLiteral("-- @@DEBUT_OBJETS"),
-                           QStringLiteral("-- @@FIN_OBJETS"), progression);
-            Executer(c, "UPDATE dbo.parametres SET valeur = $1 WHERE cle = 'VERSION_BASE'",
-                     {QByteArray::number(VERSION_SCHEMA)});
+                lots << LotsScript(TexteRessource(QStringLiteral("MAJ_V2_ORMIZAN")));
+            for (int v = qMax(version, 6) + 1; v <= VERSION_SCHEMA; ++v)
+                lots << LotsScript(TexteRessource(RessourceMigration(v)));
+            lots << LotsScript(TexteRessource(QStringLiteral("CREE_ORMIZAN")), DEBUT_OBJETS, FIN_OBJETS);
+            ExecuterLots(c, lots, progression);
             if (!Valeur(c, "SELECT to_regproc('dbo.quelta_create_ev')::text").isEmpty())
                 Executer(c, "SELECT dbo.QUELTA_CREATE_EV(false)");
+            Finir(c, LoginLogiciel(p));
         });
     } catch (const EBaseDonnees &e) {
         // Nothing was changed (one transaction); say where the backup is anyway.

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <libpq-fe.h>
@@ -163,45 +164,83 @@ void Journaliser(const TJournal &j, const QString &t)
         j(t);
 }
 
-// Creates the software's login role when it is missing (password sent as a SCRAM verifier).
-void AssurerRole(int port)
+// Runs one statement on the administration connection `c`; throws with `quoi` on failure.
+void Commande(PGconn *c, const QByteArray &sql, const QString &quoi, const QList<QByteArray> &params = {})
 {
-    const QByteArray hote = DossierSocket().toUtf8();
-    const QByteArray portTexte = QByteArray::number(port);
-    const char *cles[] = {"host", "port", "user", "dbname", "connect_timeout", nullptr};
-    const char *valeurs[] = {hote.constData(), portTexte.constData(), SUPER_UTILISATEUR, "postgres", "10", nullptr};
-    PGconn *c = PQconnectdbParams(cles, valeurs, 0);
-    auto fermer = qScopeGuard([c] { PQfinish(c); });
-    if (PQstatus(c) != CONNECTION_OK)
-        throw EOrmizan(EOrmizan::Autre, QStringLiteral("Serveur local : connexion d'administration impossible : %1")
-                                            .arg(QString::fromUtf8(PQerrorMessage(c)).trimmed()));
-    const QByteArray login = Deploiement::UtilisateurSql().toUtf8();
-    const QByteArray mdp = Deploiement::MotDePasseSql().toUtf8();
-    const char *p1[] = {login.constData()};
-    PGresult *r = PQexecParams(c, "SELECT 1 FROM pg_roles WHERE rolname = $1", 1, nullptr, p1, nullptr, nullptr, 0);
-    const bool existe = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0;
-    PQclear(r);
-    if (existe)
-        return;
-    char *verif = PQencryptPasswordConn(c, mdp.constData(), login.constData(), "scram-sha-256");
-    if (!verif)
-        throw EOrmizan(EOrmizan::Autre, QStringLiteral("Serveur local : chiffrement du mot de passe impossible."));
-    const QByteArray verifTexte(verif);
-    PQfreemem(verif);
-    const char *p2[] = {login.constData(), verifTexte.constData()};
-    r = PQexecParams(c, "SELECT format('CREATE ROLE %I LOGIN CREATEDB PASSWORD %L', $1::text, $2::text)", 2, nullptr, p2,
-                     nullptr, nullptr, 0);
-    const QByteArray ordre = PQresultStatus(r) == PGRES_TUPLES_OK ? QByteArray(PQgetvalue(r, 0, 0)) : QByteArray();
-    PQclear(r);
-    r = PQexec(c, ordre.constData());
-    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    QVector<const char *> v;
+    for (const QByteArray &p : params)
+        v << p.constData();
+    PGresult *r = PQexecParams(c, sql.constData(), int(v.size()), nullptr, v.constData(), nullptr, nullptr, 0);
+    const ExecStatusType st = PQresultStatus(r);
     const QString err = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
     PQclear(r);
-    if (!ok)
-        throw EOrmizan(EOrmizan::Autre, QStringLiteral("Serveur local : création du compte SQL impossible : %1").arg(err));
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+        throw EOrmizan(EOrmizan::Autre, QStringLiteral("Serveur local : %1 : %2").arg(quoi, err));
+}
+
+// Statement text built by the server from identifiers and literals passed as parameters.
+QByteArray Ordre(PGconn *c, const char *format, const QList<QByteArray> &params)
+{
+    QVector<const char *> v;
+    for (const QByteArray &p : params)
+        v << p.constData();
+    PGresult *r = PQexecParams(c, format, int(v.size()), nullptr, v.constData(), nullptr, nullptr, 0);
+    const QByteArray ordre = PQresultStatus(r) == PGRES_TUPLES_OK ? QByteArray(PQgetvalue(r, 0, 0)) : QByteArray();
+    PQclear(r);
+    return ordre;
+}
+
+// Creates the two roles of the local server when missing: the software's login
+// (password sent as a SCRAM verifier, CREATEDB) and the owner role of the databases
+// (no login; it reads the connections' start times to bind sessions, and creates the
+// throwaway copies of databases the tests use).
+void AssurerRoles(int port)
+{
+    PGconn *c = ConnexionAdministration(port, QStringLiteral("postgres"));
+    auto fermer = qScopeGuard([c] { PQfinish(c); });
+    const QByteArray login = Deploiement::UtilisateurSql().toUtf8();
+    const QByteArray mdp = Deploiement::MotDePasseSql().toUtf8();
+    const QByteArray proprietaire = Deploiement::RoleProprietaire().toUtf8();
+    if (Ordre(c, "SELECT count(*) FROM pg_roles WHERE rolname = $1", {login}) == "0") {
+        char *verif = PQencryptPasswordConn(c, mdp.constData(), login.constData(), "scram-sha-256");
+        if (!verif)
+            throw EOrmizan(EOrmizan::Autre, QStringLiteral("Serveur local : chiffrement du mot de passe impossible."));
+        const QByteArray verifTexte(verif);
+        PQfreemem(verif);
+        Commande(c, Ordre(c, "SELECT format('CREATE ROLE %I LOGIN CREATEDB PASSWORD %L', $1::text, $2::text)",
+                          {login, verifTexte}),
+                 QStringLiteral("création du compte SQL impossible"));
+    }
+    if (Ordre(c, "SELECT count(*) FROM pg_roles WHERE rolname = $1", {proprietaire}) == "0")
+        Commande(c, Ordre(c, "SELECT format('CREATE ROLE %I NOLOGIN CREATEDB', $1::text)", {proprietaire}),
+                 QStringLiteral("création du rôle propriétaire impossible"));
+    Commande(c, Ordre(c, "SELECT format('GRANT pg_read_all_stats TO %I', $1::text)", {proprietaire}),
+             QStringLiteral("droits du rôle propriétaire impossibles à donner"));
 }
 
 } // namespace
+
+PGconn *ConnexionAdministration(int port, const QString &base)
+{
+    const QByteArray hote = DossierSocket().toUtf8();
+    const QByteArray portTexte = QByteArray::number(port);
+    const QByteArray nomBase = base.toUtf8();
+    const char *cles[] = {"host", "port", "user", "dbname", "connect_timeout", "client_encoding", nullptr};
+    const char *valeurs[] = {hote.constData(), portTexte.constData(), SUPER_UTILISATEUR, nomBase.constData(), "10", "UTF8", nullptr};
+    PGconn *c = PQconnectdbParams(cles, valeurs, 0);
+    if (PQstatus(c) != CONNECTION_OK) {
+        const QString texte = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+        PQfinish(c);
+        throw EOrmizan(EOrmizan::Autre, QStringLiteral("Serveur local : connexion d'administration impossible : %1").arg(texte));
+    }
+    return c;
+}
+
+PGconn *OuvrirAdministration(const QString &base)
+{
+    AssurerDemarre();
+    return ConnexionAdministration(Port(), base);
+}
 
 QString Dossier()
 {
@@ -285,7 +324,7 @@ void Demarrer(const TJournal &journal, bool rapide)
         }
         e.port = port;
     }
-    AssurerRole(e.port);
+    AssurerRoles(e.port);
 }
 
 void Arreter(const TJournal &journal, bool supprimer)

@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+typedef struct pg_conn PGconn;
+
 namespace ServeurLocal {
 
 struct TEtat {
@@ -35,5 +37,12 @@ int Port();
 
 // Starts the server when it is not running (used when connecting to ".").
 void AssurerDemarre();
+
+// Administration connection of the local server (the cluster's superuser, over its
+// private socket) to database `base`, the server started when needed. Only the
+// installation, the upgrade and the tests' owner connection use it. The caller
+// owns the connection (PQfinish).
+PGconn *OuvrirAdministration(const QString &base);
+PGconn *ConnexionAdministration(int port, const QString &base);
 
 } // namespace ServeurLocal

@@ -1,4 +1,5 @@
 #include "data/U_Data1.h"
+#include "data/Proprietaire.h"
 #include "app/Deploiement.h"
 #include "app/Version.h"
 #include "data/AdresseServeur.h"
@@ -238,6 +239,13 @@ void TData1::Connecter(const QString &AServeur, const QString &ABase, bool AAuth
     Deconnecter();
     FParametres = {AServeur, ABase, AAuthWindows, AUser, APass};
     FConn = OuvrirConnexionPg(FParametres, ABase, 0);
+}
+
+void TData1::ConnecterProprietaire(const TParametresConnexion &p)
+{
+    Deconnecter();
+    FParametres = p;
+    FConn = OuvrirConnexionProprietaire(p, p.Base);
 }
 
 QStringList TData1::Droits() const { return QStringList(FDroits.begin(), FDroits.end()); }

@@ -47,6 +47,9 @@ public:
     // Connection and session
     void Connecter(const QString &AServeur, const QString &ABase, bool AAuthWindows, const QString &AUser,
                    const QString &APass);
+    // Connection acting as the owner role of the databases (installation tooling and the
+    // tests' direct set-up only; the program itself never uses it).
+    void ConnecterProprietaire(const TParametresConnexion &p);
     void Deconnecter();
     bool Connecte() const;
     bool EstConnecte() const { return Connecte() && UserId > 0; }

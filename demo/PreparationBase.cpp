@@ -1,6 +1,7 @@
 #include "demo/PreparationBase.h"
 #include "data/Erreurs.h"
 #include "data/Installation.h"
+#include "data/Proprietaire.h"
 
 #include <QScopeGuard>
 #include <libpq-fe.h>
@@ -18,9 +19,10 @@ QString Valeur(PGconn *c, const char *sql, const QByteArray &param = QByteArray(
     return PQntuples(r) > 0 ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
 }
 
+// Drops `base` as its owner role (the software's login owns no database).
 void Supprimer(const TParametresConnexion &p, const QString &base)
 {
-    PGconn *c = OuvrirConnexionPg(p, QStringLiteral("postgres"), 0);
+    PGconn *c = OuvrirConnexionProprietaire(p, QStringLiteral("postgres"));
     auto fermer = qScopeGuard([c] { PQfinish(c); });
     const QByteArray nom = base.toUtf8();
     char *id = PQescapeIdentifier(c, nom.constData(), size_t(nom.size()));

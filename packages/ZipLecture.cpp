@@ -63,6 +63,8 @@ private:
     QByteArray FBloc;
 };
 
+constexpr quint64 TAILLE_DECOMPRESSEE_MAX = 0xF0000000u;
+
 quint32 Crc32(quint32 crc, QByteArrayView b)
 {
     return quint32(crc32(uLong(crc), reinterpret_cast<const Bytef *>(b.data()), uInt(b.size())));
@@ -80,8 +82,10 @@ quint32 CopierStocke(TLecteurDonnees &lecteur, QIODevice *destination)
     return crc;
 }
 
-// Inflates the raw Deflate stream; bytes after the end of the stream are ignored.
-quint32 Decompresser(TLecteurDonnees &lecteur, QIODevice *destination)
+// Inflates the raw Deflate stream; bytes after the end of the stream are ignored. Output
+// beyond `limite` bytes means a damaged or hostile entry: refused at once, before more
+// of it is written.
+quint32 Decompresser(TLecteurDonnees &lecteur, QIODevice *destination, quint64 limite)
 {
     z_stream z{};
     if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
@@ -108,6 +112,8 @@ quint32 Decompresser(TLecteurDonnees &lecteur, QIODevice *destination)
         if (r != Z_OK && r != Z_STREAM_END)
             throw EZipMdp(ZipMessages::DonneesCompresseesInvalides());
         const QByteArrayView produit(sortie.constData(), sortie.size() - qsizetype(z.avail_out));
+        if (quint64(z.total_out) > limite)
+            throw EZipMdp(ZipMessages::DonneesCompresseesInvalides());
         crc = Crc32(crc, produit);
         if (destination)
             EcrireTout(*destination, produit.data(), produit.size());
@@ -183,7 +189,9 @@ void ExtraireEntree(QIODevice &archive, const TEntree &entree, const QByteArray 
         ErreurLecture(archive);
 
     TLecteurDonnees lecteur(archive, reste, chiffre);
-    const quint32 crc = entree.Methode == METHODE_DEFLATE ? Decompresser(lecteur, destination)
+    // The declared size bounds the output (an archive never holds more than 0xF0000000 bytes).
+    const quint64 limite = qMin<quint64>(entree.TailleU, TAILLE_DECOMPRESSEE_MAX);
+    const quint32 crc = entree.Methode == METHODE_DEFLATE ? Decompresser(lecteur, destination, limite)
                                                           : CopierStocke(lecteur, destination);
     if (crc != entree.Crc)
         throw EZipMdp(ZipMessages::CrcIncorrect());

@@ -23,7 +23,7 @@ int main(int argc, char *argv[])
     {
         TData1 d;
         NouvelleBase(d, nom);
-        RemplirJournal(d, lignes);
+        RemplirJournal(nom, lignes);
         // The screen's today is the newest line's day.
         const QDate fin = d.Valeur(QStringLiteral("SELECT max(date_action)::date FROM dbo.journal_audit")).toDate();
         DefinirContexteUI([fin] { return fin; }, [](const QString &) { return true; });

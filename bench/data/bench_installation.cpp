@@ -13,7 +13,7 @@ int main(int argc, char *argv[])
     const int n = argc > 1 ? atoi(argv[1]) : 3;
     const QString user = Deploiement::UtilisateurSql(), pass = Deploiement::MotDePasseSql();
     TData1 maitre;
-    maitre.Connecter(QStringLiteral("."), QStringLiteral("postgres"), false, user, pass);
+    maitre.ConnecterProprietaire({QStringLiteral("."), QStringLiteral("postgres"), false, user, pass}); // databases belong to the owner role
     auto supprimer = [&](const QString &nom) {
         maitre.Executer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(nom));
     };

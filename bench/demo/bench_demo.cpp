@@ -67,9 +67,9 @@ int main(int argc, char *argv[])
     const qint64 pleine = Taille(d);
     d.Deconnecter();
     {
-        TData1 maitre;
-        maitre.Connecter(QStringLiteral("."), QStringLiteral("postgres"), false, Deploiement::UtilisateurSql(),
-                         Deploiement::MotDePasseSql());
+        TData1 maitre; // databases belong to the owner role
+        maitre.ConnecterProprietaire({QStringLiteral("."), QStringLiteral("postgres"), false, Deploiement::UtilisateurSql(),
+                                      Deploiement::MotDePasseSql()});
         maitre.Executer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(Base));
     }
 

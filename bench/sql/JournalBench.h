@@ -1,11 +1,13 @@
 #pragma once
 // A plant's audit journal for the benchmarks: `lignes` lines, one a minute up to now,
 // oldest first: row changes of the entry tables with their JSON values and readable
-// text, and session events.
-#include "data/U_Data1.h"
+// text, and session events. Written as the owner role (the software's login may not).
+#include "OutilsBench.h"
 
-inline void RemplirJournal(TData1 &d, int lignes)
+inline void RemplirJournal(const QString &base, int lignes)
 {
+    TData1 d;
+    ConnecterProprietaire(d, base);
     d.Executer(QStringLiteral(R"(
         INSERT INTO dbo.journal_audit (date_action, utilisateur_id, poste_travail, table_nom, enregistrement_id,
                                        dossier_id, action, anciennes_valeurs, nouvelles_valeurs, modifications)

@@ -8,26 +8,29 @@
 #include <QElapsedTimer>
 #include <functional>
 
-// Installs database `nom` anew (dropped first when present) and connects `d` to it.
-inline void NouvelleBase(TData1 &d, const QString &nom)
+// Connects `d` to database `base` acting as the owner role: bulk loads and set-up write
+// tables directly, which the software's login may not; what is measured runs as that login.
+inline void ConnecterProprietaire(TData1 &d, const QString &base)
 {
-    const QString user = Deploiement::UtilisateurSql(), pass = Deploiement::MotDePasseSql();
-    {
-        TData1 maitre;
-        maitre.Connecter(QStringLiteral("."), QStringLiteral("postgres"), false, user, pass);
-        maitre.Executer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(nom));
-    }
-    InstallerBase(QStringLiteral("."), nom, false, user, pass);
-    d.Connecter(QStringLiteral("."), nom, false, user, pass);
+    d.ConnecterProprietaire({QStringLiteral("."), base, false, Deploiement::UtilisateurSql(), Deploiement::MotDePasseSql()});
 }
 
 // Drops database `nom` (after the caller closed its connections).
 inline void SupprimerBase(const QString &nom)
 {
     TData1 maitre;
-    maitre.Connecter(QStringLiteral("."), QStringLiteral("postgres"), false, Deploiement::UtilisateurSql(),
-                     Deploiement::MotDePasseSql());
+    ConnecterProprietaire(maitre, QStringLiteral("postgres"));
     maitre.Executer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(nom));
+}
+
+// Installs database `nom` anew (dropped first when present) and connects `d` to it with
+// the software's login.
+inline void NouvelleBase(TData1 &d, const QString &nom)
+{
+    const QString user = Deploiement::UtilisateurSql(), pass = Deploiement::MotDePasseSql();
+    SupprimerBase(nom);
+    InstallerBase(QStringLiteral("."), nom, false, user, pass);
+    d.Connecter(QStringLiteral("."), nom, false, user, pass);
 }
 
 // Runs `mesure` and `reference` in alternating blocks of `bloc` calls each (so that both

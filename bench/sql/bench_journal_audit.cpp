@@ -18,7 +18,7 @@ int main(int argc, char *argv[])
     {
         TData1 d;
         NouvelleBase(d, nom);
-        RemplirJournal(d, lignes);
+        RemplirJournal(nom, lignes);
 
         // The screen's default period: the last seven days up to the newest line.
         const QDate fin = d.Valeur(QStringLiteral("SELECT max(date_action)::date FROM dbo.journal_audit")).toDate();

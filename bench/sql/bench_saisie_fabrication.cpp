@@ -33,7 +33,13 @@ int main(int argc, char *argv[])
             d.Ouvrir(QStringLiteral("SELECT * FROM dbo.P_Enregistrer_Fabrication(:p0, 1, 1, 150, 20000, 32, 100, 60)"), {id});
             dossiers << id;
         }
-        d.Executer(QStringLiteral("CREATE TABLE public.fabrication_simple (LIKE dbo.fabrication INCLUDING ALL)"));
+        {
+            // The bare baseline's table, written by the same login as the entries.
+            TData1 proprietaire;
+            ConnecterProprietaire(proprietaire, nom);
+            proprietaire.Executer(QStringLiteral("CREATE TABLE public.fabrication_simple (LIKE dbo.fabrication INCLUDING ALL)"));
+            proprietaire.Executer(QStringLiteral("GRANT INSERT ON public.fabrication_simple TO \"%1\"").arg(Deploiement::UtilisateurSql()));
+        }
 
         auto saisie = [&](int i) {
             d.Ouvrir(QStringLiteral("SELECT * FROM dbo.P_Enregistrer_Fabrication(:p0, 1, 1, :p1, 20000, 32, :p2, 60)"),

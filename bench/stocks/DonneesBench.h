@@ -20,8 +20,8 @@ inline void PreparerBaseBench(TData1 &d, const QString &base)
 {
     const QString user = Deploiement::UtilisateurSql(), pass = Deploiement::MotDePasseSql();
     {
-        TData1 maitre;
-        maitre.Connecter(QStringLiteral("."), QStringLiteral("postgres"), false, user, pass);
+        TData1 maitre; // databases belong to the owner role
+        maitre.ConnecterProprietaire({QStringLiteral("."), QStringLiteral("postgres"), false, user, pass});
         maitre.Executer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(base));
     }
     InstallerBase(QStringLiteral("."), base, false, user, pass);
@@ -29,12 +29,15 @@ inline void PreparerBaseBench(TData1 &d, const QString &base)
     d.OuvrirSession(QStringLiteral("admin"), Deploiement::MotDePasseAdminInitial());
     d.Executer(QStringLiteral("SELECT * FROM dbo.P_Admin_Enregistrer_Utilisateur(NULL, 'chef', 'Chef', 3, true, 'chef1234')"));
 
+    // Bulk load as the owner role (direct writes, triggers off meanwhile).
+    TData1 proprietaire;
+    proprietaire.ConnecterProprietaire({QStringLiteral("."), base, false, user, pass});
     const QStringList tables{QStringLiteral("dossiers_production"), QStringLiteral("fabrication"), QStringLiteral("sechage"),
                              QStringLiteral("depilage"), QStringLiteral("sorties_fours"), QStringLiteral("expeditions"),
                              QStringLiteral("stock_journees")};
     for (const QString &t : tables)
-        d.Executer(QStringLiteral("ALTER TABLE dbo.%1 DISABLE TRIGGER USER").arg(t));
-    d.Executer(QStringLiteral(R"(
+        proprietaire.Executer(QStringLiteral("ALTER TABLE dbo.%1 DISABLE TRIGGER USER").arg(t));
+    proprietaire.Executer(QStringLiteral(R"(
 WITH bornes AS (
     SELECT (SELECT c.date_operationnelle FROM dbo.F_Contexte_Poste(dbo.F_Maintenant()) c) - 3650 AS d0
 ), p AS (SELECT * FROM bornes)
@@ -91,9 +94,9 @@ SELECT g::date, 2, 1, 1, CASE WHEN extract(dow FROM g) = 1 THEN 500 END, 1
 FROM generate_series(dbo.F_Debut_Stocks() + 3650 - 365, dbo.F_Debut_Stocks() + 3649, interval '1 day') g;
 )"));
     for (const QString &t : tables)
-        d.Executer(QStringLiteral("ALTER TABLE dbo.%1 ENABLE TRIGGER USER").arg(t));
-    d.Executer(QStringLiteral("VACUUM ANALYZE"));
-    d.Executer(QStringLiteral("SELECT dbo.P_Recalculer_Stocks()"));
+        proprietaire.Executer(QStringLiteral("ALTER TABLE dbo.%1 ENABLE TRIGGER USER").arg(t));
+    proprietaire.Executer(QStringLiteral("VACUUM ANALYZE"));
+    proprietaire.Executer(QStringLiteral("SELECT dbo.P_Recalculer_Stocks()"));
     d.FermerSession();
     d.OuvrirSession(QStringLiteral("chef"), QStringLiteral("chef1234"));
 }

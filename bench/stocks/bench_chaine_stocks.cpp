@@ -19,6 +19,9 @@ int main(int argc, char *argv[])
     const QString premierB12 = d.Valeur(QStringLiteral("SELECT min(date_operationnelle)::text FROM dbo.stock_journees WHERE produit_id = :p0"), {2})
                                    .toString();
     const int idUnJour = d.Valeur(QStringLiteral("SELECT max(id) FROM dbo.stock_journees")).toInt();
+    TData1 proprietaire; // the bare one-row update writes the table directly: the owner role's
+    proprietaire.ConnecterProprietaire({QStringLiteral("."), QStringLiteral("BENCH_STOCKS_CHAINE"), false,
+                                        Deploiement::UtilisateurSql(), Deploiement::MotDePasseSql()});
 
     // The first day's count changes at every run, so every later day really changes too.
     auto chaine = [&](const QString &jour, int produit, int i) {
@@ -30,7 +33,8 @@ int main(int argc, char *argv[])
     auto unJour = [&](int i) {
         QElapsedTimer t;
         t.start();
-        d.Executer(QStringLiteral("UPDATE dbo.stock_journees SET observation = :p0 WHERE id = :p1"), {QString::number(i), idUnJour});
+        proprietaire.Executer(QStringLiteral("UPDATE dbo.stock_journees SET observation = :p0 WHERE id = :p1"),
+                              {QString::number(i), idUnJour});
         return t.nsecsElapsed();
     };
 

@@ -3,6 +3,7 @@
 // connection, in the same run (median of each).
 #include "app/Deploiement.h"
 #include "data/Installation.h"
+#include "data/Proprietaire.h"
 #include "data/U_Data1.h"
 
 #include <QCoreApplication>
@@ -38,14 +39,14 @@ int main(int argc, char *argv[])
     const QString user = Deploiement::UtilisateurSql(), pass = Deploiement::MotDePasseSql();
     const QString base = QStringLiteral("BENCH_NOTIFICATION");
     {
-        TData1 maitre;
-        maitre.Connecter(QStringLiteral("."), QStringLiteral("postgres"), false, user, pass);
+        TData1 maitre; // databases belong to the owner role
+        maitre.ConnecterProprietaire({QStringLiteral("."), QStringLiteral("postgres"), false, user, pass});
         maitre.Executer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(base));
     }
     InstallerBase(QStringLiteral("."), base, false, user, pass);
     const TParametresConnexion p{QStringLiteral("."), base, false, user, pass};
     PGconn *ecoute = OuvrirConnexionPg(p, base, 0);
-    PGconn *poste = OuvrirConnexionPg(p, base, 0);
+    PGconn *poste = OuvrirConnexionProprietaire(p, base); // a direct write: the owner role's
     Executer(ecoute, "LISTEN ormizan_ev");
     const char *sql = "UPDATE dbo.produits SET designation = designation WHERE id = 1";
 

@@ -1,16 +1,17 @@
 -- Session user and rights: the one reader of the connection's user, the rights test
 -- used by every write procedure, and the rights of the session user.
 
--- Id of the user logged in on this connection (set by P_Connexion), NULL when none.
--- A value that is not an integer counts as no user.
--- (one expression without FROM, so that PostgreSQL inlines it in every caller)
+-- Id of the user logged in on this connection (bound by P_Connexion to this server
+-- process), NULL when none. Runs as the owner, the only reader of the sessions table.
 CREATE OR REPLACE FUNCTION dbo.F_User_Id()
 RETURNS integer
-LANGUAGE sql STABLE
+LANGUAGE sql STABLE SECURITY DEFINER
+SET search_path = pg_catalog, dbo, pg_temp
 AS $$
-    SELECT CASE WHEN current_setting('ormizan.user_id', true) ~ '^\s*[+-]?[0-9]{1,10}\s*$'
-                 AND trim(current_setting('ormizan.user_id', true))::bigint BETWEEN -2147483648 AND 2147483647
-                THEN trim(current_setting('ormizan.user_id', true))::integer END
+    SELECT s.utilisateur_id
+    FROM dbo.sessions_connexion s
+    WHERE s.pid = pg_backend_pid()
+      AND s.debut_processus = (SELECT a.backend_start FROM pg_stat_get_activity(pg_backend_pid()) a)
 $$;
 
 -- True when the session user exists, is active and its role holds the right.

@@ -16,13 +16,13 @@ DECLARE
     v_effet     date    := P_Admin_Nouveau_Calendrier.date_effet;
     v_ref       date    := P_Admin_Nouveau_Calendrier.date_reference;
     v_duree     integer := P_Admin_Nouveau_Calendrier.duree_jours;
-    v_motif     varchar := P_Admin_Nouveau_Calendrier.motif;
+    v_motif     varchar := dbo.F_Texte_Borne(P_Admin_Nouveau_Calendrier.motif, 300, 'Motif');
     v_dernier   date;
     v_source    integer;
     v_id        integer;
 BEGIN
     PERFORM dbo.P_Exiger_Droit('ADMIN_PLANNING');
-    IF v_effet IS NULL OR v_ref IS NULL THEN
+    IF v_effet IS NULL OR v_ref IS NULL OR NOT isfinite(v_effet) OR NOT isfinite(v_ref) THEN
         RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Date d''effet et date de référence obligatoires.';
     END IF;
     IF v_duree IS NULL OR v_duree <= 0 THEN

@@ -17,6 +17,9 @@ DECLARE
     v_rot    char(2);
     v_id     integer;
 BEGIN
+    IF v_date IS NULL OR NOT isfinite(v_date) THEN
+        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Date invalide.';
+    END IF;
     SELECT p.id, p.heure_debut INTO v_poste, v_debut
       FROM dbo.postes p
      WHERE p.code = P_Creer_Dossier.poste_code;
@@ -99,6 +102,9 @@ DECLARE
 BEGIN
     IF dbo.F_User_Id() IS NULL THEN
         RAISE EXCEPTION USING ERRCODE = '50001', MESSAGE = 'Session non authentifiée.';
+    END IF;
+    IF NOT isfinite(P_Generer_Dossiers.du) OR NOT isfinite(P_Generer_Dossiers.au) THEN
+        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Date invalide.';
     END IF;
     v_jour := P_Generer_Dossiers.du;
     WHILE v_jour <= P_Generer_Dossiers.au LOOP

@@ -42,9 +42,9 @@ DECLARE
     v_claies    integer := P_Enregistrer_Fabrication.nb_claies_chargees;
     v_coupes    integer := P_Enregistrer_Fabrication.compteur_coupeur;
     v_butee     integer := P_Enregistrer_Fabrication.compteur_butee;
-    v_obs       varchar := P_Enregistrer_Fabrication.observation;
+    v_obs       varchar := dbo.F_Texte_Borne(P_Enregistrer_Fabrication.observation, 500, 'Observation');
     v_ordre     integer := P_Enregistrer_Fabrication.ordre;
-    v_heure     time := P_Enregistrer_Fabrication.heure_changement;
+    v_heure     time := dbo.F_Heure_Valide(P_Enregistrer_Fabrication.heure_changement, 'Heure du changement');
     v_date      date;
     v_precedent integer;
     v_ref       dbo.references_production;
@@ -185,7 +185,7 @@ LANGUAGE plpgsql
 AS $$
 DECLARE
     v_id      integer := P_Annuler_Fabrication.id;
-    v_motif   varchar := P_Annuler_Fabrication.motif;
+    v_motif   varchar := dbo.F_Texte_Borne(P_Annuler_Fabrication.motif, 300, 'Motif d''annulation');
     v_dossier integer;
     v_ligne   integer;
     v_passe   integer;

@@ -17,7 +17,7 @@ DECLARE
     v_sechoir  integer := P_Enregistrer_Sechage.sechoir;
     v_produit  integer := P_Enregistrer_Sechage.produit_id;
     v_decharge integer := P_Enregistrer_Sechage.nb_claies_dechargees;
-    v_obs      varchar := P_Enregistrer_Sechage.observation;
+    v_obs      varchar := dbo.F_Texte_Borne(P_Enregistrer_Sechage.observation, 500, 'Observation');
     v_date     date;
     v_ref      dbo.references_production;
     v_id       integer;

@@ -111,7 +111,7 @@ LANGUAGE plpgsql
 AS $$
 DECLARE
     v_id       integer := P_Annuler_Sortie_Four.id;
-    v_motif    varchar := P_Annuler_Sortie_Four.motif;
+    v_motif    varchar := dbo.F_Texte_Borne(P_Annuler_Sortie_Four.motif, 300, 'Motif d''annulation');
     v_dossier  integer;
     v_passe    integer;
 BEGIN

@@ -32,7 +32,7 @@ LANGUAGE plpgsql
 AS $$
 DECLARE
     v_id          integer := P_Valider_Chef.dossier_id;
-    v_commentaire varchar := P_Valider_Chef.commentaire;
+    v_commentaire varchar := dbo.F_Texte_Borne(P_Valider_Chef.commentaire, 1000, 'Commentaire');
     v_statut      varchar;
     v_bloquants   text;
 BEGIN
@@ -81,7 +81,7 @@ BEGIN
             MESSAGE = 'Seul un dossier validé par le chef de poste peut être transmis à la Direction.';
     END IF;
     PERFORM dbo.P_Changer_Statut(P_Transmettre_Direction.dossier_id, 'SUBMITTED', 'TRANSMISSION',
-                                 P_Transmettre_Direction.commentaire);
+                                 dbo.F_Texte_Borne(P_Transmettre_Direction.commentaire, 1000, 'Commentaire'));
 END;
 $$;
 
@@ -101,7 +101,8 @@ BEGIN
     UPDATE dbo.dossiers_production d
        SET valide_direction_par = dbo.F_User_Id(), valide_direction_le = dbo.F_Maintenant()
      WHERE d.id = v_id;
-    PERFORM dbo.P_Changer_Statut(v_id, 'VALIDATED_DIRECTION', 'VALIDATION_DIRECTION', P_Valider_Direction.commentaire);
+    PERFORM dbo.P_Changer_Statut(v_id, 'VALIDATED_DIRECTION', 'VALIDATION_DIRECTION',
+                                 dbo.F_Texte_Borne(P_Valider_Direction.commentaire, 1000, 'Commentaire'));
 END;
 $$;
 
@@ -115,7 +116,8 @@ LANGUAGE plpgsql
 AS $$
 DECLARE
     v_id          integer := P_Retourner_Correction.dossier_id;
-    v_commentaire varchar := P_Retourner_Correction.commentaire;
+    v_commentaire varchar := dbo.F_Texte_Borne(P_Retourner_Correction.commentaire, 1000, 'Commentaire');
+    v_section     varchar := dbo.F_Texte_Borne(P_Retourner_Correction.section, 30, 'Section');
 BEGIN
     PERFORM dbo.P_Exiger_Droit('VALIDATION_DIRECTION');
     IF char_length(trim(coalesce(v_commentaire, ''))) < 3 THEN
@@ -131,7 +133,7 @@ BEGIN
      WHERE d.id = v_id;
     PERFORM dbo.P_Changer_Statut(v_id, 'RETURNED', 'RETOUR_CORRECTION', v_commentaire);
     INSERT INTO dbo.commentaires (dossier_id, type, section, texte, utilisateur_id)
-    VALUES (v_id, 'CORRECTION', P_Retourner_Correction.section, v_commentaire, dbo.F_User_Id());
+    VALUES (v_id, 'CORRECTION', v_section, v_commentaire, dbo.F_User_Id());
 END;
 $$;
 
@@ -144,7 +146,7 @@ LANGUAGE plpgsql
 AS $$
 DECLARE
     v_id    integer := P_Reouvrir_Dossier.dossier_id;
-    v_motif varchar := P_Reouvrir_Dossier.motif;
+    v_motif varchar := dbo.F_Texte_Borne(P_Reouvrir_Dossier.motif, 1000, 'Motif');
 BEGIN
     PERFORM dbo.P_Exiger_Droit('REOUVERTURE');
     IF char_length(trim(coalesce(v_motif, ''))) < 3 THEN

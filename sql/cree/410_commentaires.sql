@@ -14,8 +14,8 @@ BEGIN
         RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Commentaire vide.';
     END IF;
     INSERT INTO dbo.commentaires (dossier_id, type, section, texte, utilisateur_id)
-    VALUES (P_Ajouter_Commentaire.dossier_id, 'OBSERVATION', P_Ajouter_Commentaire.section,
-            P_Ajouter_Commentaire.texte, dbo.F_User_Id());
+    VALUES (P_Ajouter_Commentaire.dossier_id, 'OBSERVATION', dbo.F_Texte_Borne(P_Ajouter_Commentaire.section, 30, 'Section'),
+            dbo.F_Texte_Borne(P_Ajouter_Commentaire.texte, 1000, 'Commentaire'), dbo.F_User_Id());
 END;
 $$;
 GO

@@ -23,12 +23,12 @@ DECLARE
     v_inv_c    integer := P_Enregistrer_Stock_Journee.inv_conforme;
     v_inv_2    integer := P_Enregistrer_Stock_Journee.inv_2c;
     v_inv_r    integer := P_Enregistrer_Stock_Journee.inv_recyclage;
-    v_obs      varchar := P_Enregistrer_Stock_Journee.observation;
+    v_obs      varchar := dbo.F_Texte_Borne(P_Enregistrer_Stock_Journee.observation, 500, 'Observation');
     v_user     integer;
     v_id       integer;
 BEGIN
     PERFORM dbo.P_Exiger_Droit('SAISIE_STOCKS');
-    IF v_jour IS NULL OR v_produit IS NULL THEN
+    IF v_jour IS NULL OR NOT isfinite(v_jour) OR v_produit IS NULL THEN
         RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Journée et produit obligatoires.';
     END IF;
     IF v_jour > (SELECT c.date_operationnelle FROM dbo.F_Contexte_Poste(dbo.F_Maintenant()) c) THEN

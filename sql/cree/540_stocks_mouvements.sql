@@ -31,9 +31,11 @@ DECLARE
     v_dh       timestamp(0) := P_Ajouter_Mouvement_Stock.date_heure;
     v_produit  integer := P_Ajouter_Mouvement_Stock.produit_id;
     v_nb       integer := P_Ajouter_Mouvement_Stock.nb_palettes;
-    v_texte    varchar := P_Ajouter_Mouvement_Stock.camion_ou_destination;
+    v_texte    varchar := dbo.F_Texte_Borne(P_Ajouter_Mouvement_Stock.camion_ou_destination,
+                                            CASE WHEN upper(rtrim(P_Ajouter_Mouvement_Stock.type)) = 'EXP' THEN 50 ELSE 100 END,
+                                            CASE WHEN upper(rtrim(P_Ajouter_Mouvement_Stock.type)) = 'EXP' THEN 'Camion' ELSE 'Destination' END);
     v_ref      varchar := P_Ajouter_Mouvement_Stock.reference;
-    v_comm     varchar := P_Ajouter_Mouvement_Stock.commentaire;
+    v_comm     varchar := dbo.F_Texte_Borne(P_Ajouter_Mouvement_Stock.commentaire, 500, 'Commentaire');
     v_guid     uuid := P_Ajouter_Mouvement_Stock.op_guid;
     v_jour     date;
     v_auto     varchar;
@@ -45,7 +47,7 @@ BEGIN
     IF v_type IS NULL OR v_type NOT IN ('EXP', '2C', 'REC') THEN
         RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Type de mouvement inconnu.';
     END IF;
-    IF v_guid IS NULL OR v_produit IS NULL OR v_dh IS NULL THEN
+    IF v_guid IS NULL OR v_produit IS NULL OR v_dh IS NULL OR NOT isfinite(v_dh) THEN
         RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Date, produit et quantité obligatoires.';
     END IF;
     IF v_nb IS NULL OR v_nb <= 0 THEN
@@ -124,7 +126,7 @@ AS $$
 DECLARE
     v_type     varchar := upper(rtrim(P_Annuler_Mouvement_Stock.type));
     v_id       integer := P_Annuler_Mouvement_Stock.id;
-    v_motif    varchar := P_Annuler_Mouvement_Stock.motif;
+    v_motif    varchar := dbo.F_Texte_Borne(P_Annuler_Mouvement_Stock.motif, 300, 'Motif d''annulation');
     v_produit  integer;
     v_jour     date;
     v_user     integer;

@@ -16,7 +16,7 @@ $$;
 
 -- Lock of a production entry row: no deletion at all, and no row of a file whose status is
 -- not modifiable may be written, before or after the change (moving a row between a
--- modifiable file and a locked one is refused both ways).
+-- modifiable file and a locked one is refused both ways), whatever commits first.
 CREATE OR REPLACE FUNCTION dbo.TR_Production_VERROU()
 RETURNS trigger
 LANGUAGE plpgsql
@@ -26,10 +26,15 @@ BEGIN
         RAISE EXCEPTION USING ERRCODE = '50002',
             MESSAGE = 'Suppression interdite : les données de production sont conservées (annulation avec motif uniquement).';
     END IF;
+    -- The file rows are share-locked first: a status change in progress is waited for,
+    -- and the status read is the one it committed; a later status change waits for us.
     IF EXISTS (SELECT 1
-                 FROM dbo.dossiers_production d
+                 FROM (SELECT d.statut
+                         FROM dbo.dossiers_production d
+                        WHERE d.id IN (NEW.dossier_id, OLD.dossier_id)
+                          FOR SHARE) AS d
                  JOIN dbo.statuts_dossier s ON s.code = d.statut
-                WHERE d.id IN (NEW.dossier_id, OLD.dossier_id) AND NOT s.modifiable) THEN
+                WHERE NOT s.modifiable) THEN
         RAISE EXCEPTION USING ERRCODE = '50002', MESSAGE = 'Dossier verrouillé : modification directe interdite.';
     END IF;
     RETURN NULL;

@@ -9,7 +9,7 @@ CREATE TABLE IF NOT EXISTS dbo.sauvegardes (
     fichier         varchar(400) NOT NULL,
     etat            varchar(10) NOT NULL DEFAULT 'EN_COURS'
                     CONSTRAINT CK_sauvegardes_etat CHECK (etat IN ('EN_COURS', 'REUSSIE', 'ECHEC')),
-    debut           timestamp(0) NOT NULL DEFAULT localtimestamp(0),
+    debut           timestamp(0) NOT NULL DEFAULT (dbo.F_Maintenant())::timestamp(0),
     fin             timestamp(0) NULL,
     message         varchar(1000) NULL,
     utilisateur_id  integer NULL,

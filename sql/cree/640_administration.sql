@@ -22,8 +22,12 @@ AS $$
 DECLARE
     v_produit  integer := P_Admin_Ajouter_Reference.produit_id;
     v_effet    date := P_Admin_Ajouter_Reference.date_effet;
+    v_motif    varchar := dbo.F_Texte_Borne(P_Admin_Ajouter_Reference.motif, 200, 'Motif');
 BEGIN
     PERFORM dbo.P_Exiger_Droit('ADMIN_REFERENCES');
+    IF v_effet IS NULL OR NOT isfinite(v_effet) THEN
+        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Date invalide.';
+    END IF;
     IF trim(coalesce(P_Admin_Ajouter_Reference.motif, '')) = '' THEN
         RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Le motif de la nouvelle référence est obligatoire.';
     END IF;
@@ -40,7 +44,7 @@ BEGIN
     VALUES (v_produit, v_effet, P_Admin_Ajouter_Reference.pieces_par_coupe, P_Admin_Ajouter_Reference.pieces_par_claie,
             P_Admin_Ajouter_Reference.pieces_par_butee, P_Admin_Ajouter_Reference.pieces_par_palette,
             P_Admin_Ajouter_Reference.briques_par_wagon, P_Admin_Ajouter_Reference.piles_par_wagon,
-            P_Admin_Ajouter_Reference.poids_brique_kg, P_Admin_Ajouter_Reference.motif, dbo.F_User_Id());
+            P_Admin_Ajouter_Reference.poids_brique_kg, v_motif, dbo.F_User_Id());
 END;
 $$;
 

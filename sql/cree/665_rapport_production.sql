@@ -75,6 +75,9 @@ BEGIN
     IF dbo.F_User_Id() IS NULL THEN
         RAISE EXCEPTION USING ERRCODE = '50001', MESSAGE = 'Session non authentifiée.';
     END IF;
+    IF NOT isfinite(v_du) OR NOT isfinite(v_au) THEN
+        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Date invalide.';
+    END IF;
 
     RETURN QUERY
     WITH dos AS (

@@ -9,7 +9,7 @@ CREATE OR REPLACE FUNCTION dbo.F_EV_Surveillee(nom text)
 RETURNS boolean
 LANGUAGE sql IMMUTABLE
 AS $$
-    SELECT lower(F_EV_Surveillee.nom) NOT IN ('ev', 'sysdiagrams', 'journal_audit', 'connexions')
+    SELECT lower(F_EV_Surveillee.nom) NOT IN ('ev', 'sysdiagrams', 'journal_audit', 'connexions', 'sessions_connexion')
 $$;
 
 -- Trigger function of every "<table>_EV" trigger: stamps the table's EV row with the server

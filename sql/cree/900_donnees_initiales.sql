@@ -8,7 +8,7 @@ INSERT INTO dbo.parametres (cle, valeur, description) VALUES
     ('ADRESSE', coalesce(current_setting('ormizan.adresse', true), ''), 'Adresse'),
     ('DATE_DEBUT_STOCKS', to_char(dbo.F_Maintenant(), 'YYYY-MM-DD'),
         'Début du suivi des stocks (AAAA-MM-JJ) : flux antérieurs ignorés'),
-    ('VERSION_BASE', '6', 'Version du schéma de la base');
+    ('VERSION_BASE', '7', 'Version du schéma de la base');
 
 INSERT INTO dbo.roles (id, code, libelle) VALUES
     (1, 'ADMIN', 'Administrateur'),
@@ -75,7 +75,7 @@ GO
 
 -- First rotation calendar: R1 starts on 2026-10-28, each rotation lasts 2 days.
 INSERT INTO dbo.calendriers_rotation (id, date_effet, date_reference, duree_jours, motif, cree_par)
-VALUES (1, '2000-01-01', '2026-10-28', 2, 'Calendrier initial - cahier des charges', NULL);
+VALUES (1, '2000-01-01', '2026-10-28', 2, 'Calendrier initial', NULL);
 SELECT setval(pg_get_serial_sequence('dbo.calendriers_rotation', 'id'),
               (SELECT max(id) FROM dbo.calendriers_rotation));
 
@@ -102,8 +102,8 @@ INSERT INTO dbo.equipements (id, type, numero, libelle, ligne_associee) VALUES
 
 INSERT INTO dbo.references_production (produit_id, date_effet, pieces_par_coupe, pieces_par_claie,
         pieces_par_butee, pieces_par_palette, briques_par_wagon, piles_par_wagon, poids_brique_kg, motif) VALUES
-    (1, '2020-01-01', 32, 96, 48, 176, 6912, 3, 4.000, 'Référence initiale - cahier des charges'),
-    (2, '2020-01-01', 24, 72, 32, 92, 4608, 3, 5.000, 'Référence initiale - cahier des charges');
+    (1, '2020-01-01', 32, 96, 48, 176, 6912, 3, 4.000, 'Référence initiale'),
+    (2, '2020-01-01', 24, 72, 32, 92, 4608, 3, 5.000, 'Référence initiale');
 GO
 
 -- Administrator's account, hashed with a fresh salt from the password supplied by the

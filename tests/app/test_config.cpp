@@ -2,6 +2,7 @@
 #include "app/Deploiement.h"
 #include "app/FichierIni.h"
 #include "app/U_Config.h"
+#include "data/Erreurs.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -112,6 +113,50 @@ private Q_SLOTS:
         QCOMPARE(c.Serveur, QStringLiteral("."));
         QCOMPARE(c.MotDePasseSQL, QString());
         QCOMPARE(c.Langue, QStringLiteral("FR"));
+    }
+
+    // A value holding a line break is refused before writing; the file stays as it was.
+    void retourALaLigneRefuse_data()
+    {
+        QTest::addColumn<QString>("champ");
+        QTest::addColumn<QString>("valeur");
+        QTest::newRow("base LF") << QStringLiteral("Base") << QStringLiteral("X\nCle=ZZ");
+        QTest::newRow("base CR") << QStringLiteral("Base") << QStringLiteral("X\rServeur=pirate");
+        QTest::newRow("serveur") << QStringLiteral("Serveur") << QStringLiteral("srv\r\n[SESSION]");
+        QTest::newRow("dernier login") << QStringLiteral("Dernier identifiant") << QStringLiteral("chef\nLangue=AR");
+        QTest::newRow("mot de passe") << QStringLiteral("Mot de passe") << QStringLiteral("a\nb");
+    }
+    void retourALaLigneRefuse()
+    {
+        QFETCH(QString, champ);
+        QFETCH(QString, valeur);
+        QTemporaryDir dir;
+        const QString chemin = dir.filePath(QStringLiteral("ormizan.ini"));
+        TConfig c;
+        c.ChargerDepuis(chemin);
+        c.Base = QStringLiteral("PROD");
+        c.EnregistrerVers(chemin);
+        QFile f(chemin);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray avant = f.readAll();
+        f.close();
+        if (champ == QLatin1String("Base"))
+            c.Base = valeur;
+        else if (champ == QLatin1String("Serveur"))
+            c.Serveur = valeur;
+        else if (champ == QLatin1String("Dernier identifiant"))
+            c.DernierLogin = valeur;
+        else
+            c.MotDePasseSQL = valeur;
+        try {
+            c.EnregistrerVers(chemin);
+            QFAIL("aucune erreur");
+        } catch (const std::exception &e) {
+            QVERIFY2(MessageErreur(e).contains(QStringLiteral("« %1 » contient un retour à la ligne").arg(champ)),
+                     qPrintable(MessageErreur(e)));
+        }
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), avant);
     }
 
     void enregistrementImpossible()

@@ -9,6 +9,7 @@
 #include "connection/U_Connecter.h"
 #include "connection/MemoireConnexion.h"
 #include "connection/Sondes.h"
+#include "data/Proprietaire.h"
 #include "ui/Application.h"
 #include "ui/Messages.h"
 #include "ui/U_Langue.h"
@@ -28,7 +29,7 @@ const QString BASE = QStringLiteral("ORMIZAN_PRINCIPAL");
 void ExecuterBrut(const QString &sql)
 {
     const TParametresConnexion p{QStringLiteral("."), BASE, false, Deploiement::UtilisateurSql(), Deploiement::MotDePasseSql()};
-    PGconn *c = OuvrirConnexionPg(p, BASE, 0);
+    PGconn *c = OuvrirConnexionProprietaire(p, BASE); // direct writes: the owner role's
     PGresult *r = PQexec(c, sql.toUtf8().constData());
     if (PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK)
         qWarning() << PQresultErrorMessage(r);

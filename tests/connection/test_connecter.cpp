@@ -10,6 +10,7 @@
 #include "connection/Sondes.h"
 #include "connection/U_Connecter.h"
 #include "data/AdresseServeur.h"
+#include "data/Proprietaire.h"
 #include "ui/Application.h"
 #include "ui/Messages.h"
 
@@ -32,7 +33,7 @@ QVariant Lire(const QString &base, const QString &sql)
 {
     const TParametresConnexion p{QStringLiteral("."), base, false, Deploiement::UtilisateurSql(),
                                  Deploiement::MotDePasseSql()};
-    PGconn *c = OuvrirConnexionPg(p, base, 0);
+    PGconn *c = OuvrirConnexionProprietaire(p, base); // direct writes: the owner role's
     PGresult *r = PQexec(c, sql.toUtf8().constData());
     QVariant v;
     if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 && !PQgetisnull(r, 0, 0))
@@ -101,7 +102,7 @@ private Q_SLOTS:
             CloneModele(b);
         {
             TData1 maitre;
-            ConnecterTest(maitre);
+            ConnecterProprietaire(maitre);
             maitre.Executer(QStringLiteral("DROP DATABASE IF EXISTS \"Nouvelle_base\" WITH (FORCE)"));
         }
         Lire(BASE_V5, QStringLiteral("UPDATE dbo.parametres SET valeur = '5' WHERE cle = 'VERSION_BASE'"));
@@ -143,7 +144,7 @@ private Q_SLOTS:
     {
         FData.reset();
         TData1 maitre;
-        ConnecterTest(maitre);
+        ConnecterProprietaire(maitre);
         maitre.Executer(QStringLiteral("DROP DATABASE IF EXISTS \"Nouvelle_base\" WITH (FORCE)"));
     }
 
@@ -289,7 +290,7 @@ private Q_SLOTS:
         f->Connexion(); // the capture answers No
         QCOMPARE(FCapture.size(), 1);
         QVERIFY2(FCapture.at(0).startsWith(QStringLiteral("CONFIRMER La base « ") + BASE_V5
-                                           + QStringLiteral(" » doit être mise à jour (version 6 : stocks,")),
+                                           + QStringLiteral(" » doit être mise à jour (version 7 : stocks,")),
                  qPrintable(FCapture.at(0)));
         QVERIFY(FCapture.at(0).endsWith(QLatin1String("Continuer ?")));
         QCOMPARE(FData->UserId, 0);

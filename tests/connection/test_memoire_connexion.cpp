@@ -108,12 +108,36 @@ private Q_SLOTS:
         QCOMPARE(relu.DernierUtilisateur(), QStringLiteral("chef"));
     }
 
+    // Damaged files are set aside and the initial file rebuilt: broken XML, and a
+    // nesting far deeper than the file's own (which would exhaust the stack).
+    void fichierAbime_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::newRow("XML interrompu") << QByteArray("<QUELTA><LASTIP IP=\"x\"><SERVERS>");
+        QTest::newRow("200 000 niveaux") << QByteArray("<QUELTA><LASTDB DATABASE=\"AUTRE\"/>") + QByteArray("<a>").repeated(200000)
+                                                + QByteArray("</a>").repeated(200000) + QByteArray("</QUELTA>");
+        QTest::newRow("33 niveaux") << QByteArray("<QUELTA><LASTDB DATABASE=\"AUTRE\"/>") + QByteArray("<a>").repeated(32)
+                                           + QByteArray("</a>").repeated(32) + QByteArray("</QUELTA>");
+    }
     void fichierAbime()
     {
-        Ecrire(chemin(), "<QUELTA><LASTIP IP=\"x\"><SERVERS>");
+        QFETCH(QByteArray, xml);
+        QFile::remove(chemin() + QStringLiteral(".abime"));
+        Ecrire(chemin(), xml);
         TMemoireConnexion m(chemin());
         QCOMPARE(m.DerniereBase(), QStringLiteral("ORMIZAN"));
         QVERIFY(QFile::exists(chemin() + QStringLiteral(".abime")));
+    }
+
+    // The file's own depth and a little more still read as they are.
+    void imbricationOrdinaireLue()
+    {
+        Ecrire(chemin(), QByteArray("<QUELTA><LASTDB DATABASE=\"AUTRE\"/>") + QByteArray("<a>").repeated(30)
+                             + QByteArray("</a>").repeated(30) + QByteArray("</QUELTA>"));
+        QFile::remove(chemin() + QStringLiteral(".abime"));
+        TMemoireConnexion m(chemin());
+        QCOMPARE(m.DerniereBase(), QStringLiteral("AUTRE"));
+        QVERIFY(!QFile::exists(chemin() + QStringLiteral(".abime")));
     }
 };
 

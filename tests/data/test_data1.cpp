@@ -165,7 +165,12 @@ private Q_SLOTS:
         QVERIFY(apres != avant);
         // Killed while busy (57P01): same outcome; the statement runs once more (a
         // sequence, outside transactions, makes only the first run kill its backend).
-        d.Executer(QStringLiteral("DROP SEQUENCE IF EXISTS essai_tue; CREATE SEQUENCE essai_tue"));
+        {
+            TData1 proprietaire; // only the owner role creates objects in the database
+            ConnecterProprietaire(proprietaire, QStringLiteral("ORMIZAN_ESSAI_DATA1"));
+            proprietaire.Executer(QStringLiteral("DROP SEQUENCE IF EXISTS essai_tue; CREATE SEQUENCE essai_tue; "
+                                                 "GRANT USAGE ON SEQUENCE essai_tue TO \"%1\"").arg(Deploiement::UtilisateurSql()));
+        }
         QCOMPARE(d.Valeur(QStringLiteral("SELECT 7 FROM (SELECT CASE WHEN nextval('essai_tue') = 1 THEN "
                                          "pg_terminate_backend(pg_backend_pid()) END) x")).toInt(), 7);
         QCOMPARE(d.Valeur(QStringLiteral("SELECT currval('essai_tue')")).toInt(), 2);

@@ -93,12 +93,14 @@ private Q_SLOTS:
         CloneModele(nom);
         TData1 d;
         ConnecterTest(d, nom);
-        QCOMPARE(VersionBase(d), 6);
-        d.Executer(QStringLiteral("UPDATE dbo.parametres SET valeur = 'abc' WHERE cle = 'VERSION_BASE'"));
+        QCOMPARE(VersionBase(d), VERSION_SCHEMA);
+        TData1 proprietaire;
+        ConnecterProprietaire(proprietaire, nom);
+        proprietaire.Executer(QStringLiteral("UPDATE dbo.parametres SET valeur = 'abc' WHERE cle = 'VERSION_BASE'"));
         QCOMPARE(VersionBase(d), 1);
-        d.Executer(QStringLiteral("UPDATE dbo.parametres SET valeur = '' WHERE cle = 'VERSION_BASE'"));
+        proprietaire.Executer(QStringLiteral("UPDATE dbo.parametres SET valeur = '' WHERE cle = 'VERSION_BASE'"));
         QCOMPARE(VersionBase(d), 1);
-        d.Executer(QStringLiteral("DELETE FROM dbo.parametres WHERE cle = 'VERSION_BASE'"));
+        proprietaire.Executer(QStringLiteral("DELETE FROM dbo.parametres WHERE cle = 'VERSION_BASE'"));
         QCOMPARE(VersionBase(d), 1);
     }
 
@@ -123,12 +125,14 @@ private Q_SLOTS:
 
         TData1 d;
         ConnecterTest(d, nom);
-        d.Executer(QStringLiteral("UPDATE dbo.parametres SET valeur = '2' WHERE cle = 'VERSION_BASE'"));
+        TData1 proprietaire;
+        ConnecterProprietaire(proprietaire, nom);
+        proprietaire.Executer(QStringLiteral("UPDATE dbo.parametres SET valeur = '2' WHERE cle = 'VERSION_BASE'"));
         const QString fichier = MettreAJourBase(d);
-        QCOMPARE(VersionBase(d), 6);
+        QCOMPARE(VersionBase(d), VERSION_SCHEMA);
         QVERIFY(QFileInfo(fichier).size() > 0);
         QCOMPARE(QFileInfo(fichier).absolutePath(), QDir(sauvegardes.path()).absolutePath());
-        QVERIFY2(QRegularExpression(QStringLiteral("^ORMIZAN_ESSAI_MAJ2_avant_v6_\\d{8}_\\d{6}\\.bak$"))
+        QVERIFY2(QRegularExpression(QStringLiteral("^ORMIZAN_ESSAI_MAJ2_avant_v7_\\d{8}_\\d{6}\\.bak$"))
                      .match(QFileInfo(fichier).fileName()).hasMatch(), qPrintable(fichier));
 
         // A backup that cannot be written stops the upgrade before any change.
@@ -138,7 +142,7 @@ private Q_SLOTS:
             f.write("[SAUVEGARDE]\nDossier=/proc/ormizan-interdit\n");
         }
         Deploiement::Recharger();
-        d.Executer(QStringLiteral("UPDATE dbo.parametres SET valeur = '2' WHERE cle = 'VERSION_BASE'"));
+        proprietaire.Executer(QStringLiteral("UPDATE dbo.parametres SET valeur = '2' WHERE cle = 'VERSION_BASE'"));
         const QString t = Texte([&] { MettreAJourBase(d); });
         QVERIFY2(t.startsWith(QStringLiteral("La sauvegarde de la base est impossible")), qPrintable(t));
         QCOMPARE(VersionBase(d), 2);

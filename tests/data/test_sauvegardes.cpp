@@ -58,7 +58,9 @@ class TestSauvegardes : public QObject {
     // Ages every recorded backup by 21 hours: the next session is the first of a new day.
     void Vieillir(TData1 &d)
     {
-        d.Executer(QStringLiteral("UPDATE dbo.sauvegardes SET debut = debut - interval '21 hours', fin = fin - interval '21 hours'"));
+        TData1 proprietaire;
+        ConnecterProprietaire(proprietaire, d.Parametres().Base);
+        proprietaire.Executer(QStringLiteral("UPDATE dbo.sauvegardes SET debut = debut - interval '21 hours', fin = fin - interval '21 hours'"));
     }
 
     // Replaces pg_dump by a script that writes `contenu` into its output file and exits with `code`.

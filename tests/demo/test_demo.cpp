@@ -337,7 +337,9 @@ private Q_SLOTS:
             " recycler_depilage, charges_camion, sorties_2c, recycles, theo_conforme, theo_2c, theo_recyclage, cumul_casses,"
             " ecart_conforme, ecart_2c, ecart_recyclage), ';' ORDER BY id)) FROM dbo.stock_journees");
         const QString avant = FBase.Valeur(etat).toString();
-        FBase.Executer(QStringLiteral("SELECT dbo.P_Recalculer_Stocks()"));
+        TData1 proprietaire; // an internal building block: the owner role's alone
+        ConnecterProprietaire(proprietaire, BaseMois);
+        proprietaire.Executer(QStringLiteral("SELECT dbo.P_Recalculer_Stocks()"));
         QCOMPARE(FBase.Valeur(etat).toString(), avant);
     }
 

@@ -12,11 +12,18 @@ inline void ConnecterTest(TData1 &d, const QString &base = QStringLiteral("postg
     d.Connecter(QStringLiteral("."), base, false, Deploiement::UtilisateurSql(), Deploiement::MotDePasseSql());
 }
 
-// (Re)creates an empty database owned by the software's login, for one test suite.
+// Connection acting as the owner role of the databases: the one way tests write
+// tables directly or create and drop databases (the software's login cannot).
+inline void ConnecterProprietaire(TData1 &d, const QString &base = QStringLiteral("postgres"))
+{
+    d.ConnecterProprietaire({QStringLiteral("."), base, false, Deploiement::UtilisateurSql(), Deploiement::MotDePasseSql()});
+}
+
+// (Re)creates an empty database owned by the owner role, for one test suite.
 inline void CreerBaseVide(const QString &nom)
 {
     TData1 maitre;
-    ConnecterTest(maitre);
+    ConnecterProprietaire(maitre);
     maitre.Executer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(nom));
     maitre.Executer(QStringLiteral("CREATE DATABASE \"%1\"").arg(nom));
 }
@@ -25,7 +32,7 @@ inline void CreerBaseVide(const QString &nom)
 inline void CloneModele(const QString &nom)
 {
     TData1 maitre;
-    ConnecterTest(maitre);
+    ConnecterProprietaire(maitre);
     maitre.Executer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(nom));
     maitre.Executer(QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE \"ORMIZAN_MODELE\"").arg(nom));
 }

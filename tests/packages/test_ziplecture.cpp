@@ -116,6 +116,48 @@ private Q_SLOTS:
         QVERIFY2(m == INFLATE || m == CRC, qPrintable(m));
     }
 
+    // The size the central directory declares bounds the inflated output: an entry that
+    // inflates past it is refused as damaged as soon as it does, with little written
+    // and nothing left behind; the exact size passes.
+    void tailleDeclareeBorneLaDecompression_data()
+    {
+        QTest::addColumn<qint64>("ecart"); // declared size minus the real size
+        QTest::addColumn<QString>("attendu");
+        QTest::newRow("taille exacte") << qint64(0) << SUCCES;
+        QTest::newRow("un octet de moins") << qint64(-1) << INFLATE;
+        QTest::newRow("1000 octets déclarés") << qint64(1000 - 4000000) << INFLATE;
+        QTest::newRow("rien de déclaré") << qint64(-4000000) << INFLATE;
+    }
+    void tailleDeclareeBorneLaDecompression()
+    {
+        QFETCH(qint64, ecart);
+        QFETCH(QString, attendu);
+        static QByteArray archive;
+        const qint64 reel = 4000000;
+        if (archive.isEmpty()) {
+            const QString source = FDir.filePath(QStringLiteral("zeros.bak"));
+            Ecrire(source, QByteArray(reel, '\0'));
+            ZipCreer(source, FDir.filePath(QStringLiteral("zeros.zip")), MotDePasseTest());
+            archive = Lire(FDir.filePath(QStringLiteral("zeros.zip")));
+        }
+        QByteArray a = archive;
+        const TPositions p = Positions(a);
+        QCOMPARE(qint64(Lu32(a, p.centrale + 24)), reel);
+        Mettre32(a, p.centrale + 24, quint32(reel + ecart));
+        QCOMPARE(Extraire(a), attendu);
+
+        QBuffer entree;
+        entree.setData(a);
+        entree.open(QIODevice::ReadOnly);
+        QBuffer sortie;
+        sortie.open(QIODevice::WriteOnly);
+        try {
+            ExtraireEntree(entree, LocaliserEntree(entree), MotDePasseTest().toUtf8(), &sortie);
+        } catch (const EZipMdp &) {
+        }
+        QVERIFY2(sortie.size() <= qMax<qint64>(0, reel + ecart), qPrintable(QString::number(sortie.size())));
+    }
+
     // A changed header byte is mostly caught by the password check.
     void octetEnteteModifie()
     {

@@ -4,6 +4,7 @@
 // refused as locked or recorded before it, never after.
 #include "BaseTest.h"
 #include "app/Deploiement.h"
+#include "data/Proprietaire.h"
 
 #include <QtTest>
 #include <latch>
@@ -35,6 +36,14 @@ public:
             if (!r.Ok())
                 qFatal("connexion de %s : %s", qPrintable(login), qPrintable(r.message));
         }
+    }
+    // A connection acting as the owner role, which alone may write the tables directly.
+    struct TProprietaire {};
+    explicit TPoste(TProprietaire)
+        : c(OuvrirConnexionProprietaire({QStringLiteral("."), Base, false, Deploiement::UtilisateurSql(),
+                                         Deploiement::MotDePasseSql()},
+                                        Base, 60000))
+    {
     }
     ~TPoste() { PQfinish(c); }
     TPoste(const TPoste &) = delete;
@@ -81,11 +90,12 @@ class TestConcurrenceDossiers : public QObject {
     Q_OBJECT
     std::unique_ptr<TPoste> admin;
 
-    // True once the backend `pid` waits for a lock held by another transaction.
-    bool AttendUnVerrou(int pid)
+    // True once the backend `pid` waits for a lock held by another transaction (seen from
+    // `temoin`, by default the administrator's workstation, which sees its own login's backends).
+    bool AttendUnVerrou(int pid, TPoste *temoin = nullptr)
     {
         for (int i = 0; i < 1000; ++i) {
-            if (admin->Valeur("SELECT count(*) FROM pg_stat_activity WHERE pid = $1 AND wait_event_type = 'Lock'",
+            if ((temoin ? temoin : admin.get())->Valeur("SELECT count(*) FROM pg_stat_activity WHERE pid = $1 AND wait_event_type = 'Lock'",
                               {B(pid)}) == QLatin1String("1"))
                 return true;
             QThread::msleep(10);
@@ -112,11 +122,15 @@ private Q_SLOTS:
         admin = std::make_unique<TPoste>(QStringLiteral("admin"), QStringLiteral("admin"));
         admin->Valeur("SELECT count(*) FROM dbo.P_Admin_Enregistrer_Utilisateur(NULL, 'chef', 'Chef', 3, true, 'chef1234')");
         admin->Valeur("SELECT count(*) FROM dbo.P_Admin_Enregistrer_Utilisateur(NULL, 'four', 'Four', 2, true, 'four1234')");
-        // A third product, so that two die changes may follow each other on one line.
-        admin->Valeur("INSERT INTO dbo.produits (id, code, designation) VALUES (3, 'B16', 'Brique B16') RETURNING id");
-        admin->Valeur("INSERT INTO dbo.references_production (produit_id, date_effet, pieces_par_coupe, pieces_par_claie, "
-                      "pieces_par_butee, pieces_par_palette, briques_par_wagon, piles_par_wagon, poids_brique_kg, motif) "
-                      "VALUES (3, '2020-01-01', 16, 48, 24, 60, 3456, 3, 6.000, 'Essai') RETURNING id");
+        // A third product, so that two die changes may follow each other on one line
+        // (written directly, as the owner role).
+        TData1 proprietaire;
+        ConnecterProprietaire(proprietaire, Base);
+        proprietaire.Executer(QStringLiteral("INSERT INTO dbo.produits (id, code, designation) VALUES (3, 'B16', 'Brique B16')"));
+        proprietaire.Executer(QStringLiteral(
+            "INSERT INTO dbo.references_production (produit_id, date_effet, pieces_par_coupe, pieces_par_claie, "
+            "pieces_par_butee, pieces_par_palette, briques_par_wagon, piles_par_wagon, poids_brique_kg, motif) "
+            "VALUES (3, '2020-01-01', 16, 48, 24, 60, 3456, 3, 6.000, 'Essai')"));
     }
 
     // The second opening of a file being created waits for the first one's commit and then
@@ -285,11 +299,66 @@ private Q_SLOTS:
         }
     }
 
+    // A direct write racing a status change (made outside the procedures, by the owner):
+    // the lock trigger share-locks the file row, so the write waits for a transmission in
+    // progress and is then refused, and a transmission waits for a write in progress and
+    // lands after it. Never a changed row on a transmitted file.
+    void ecritureDirecteContreTransmission()
+    {
+        TPoste chef(QStringLiteral("chef"), QStringLiteral("chef1234"));
+        TPoste four(QStringLiteral("four"), QStringLiteral("four1234"));
+        TPoste direct{TPoste::TProprietaire{}};
+        TPoste temoin{TPoste::TProprietaire{}}; // sees every backend's wait (the owner reads the statistics)
+        const char *transmission = "SELECT dbo.P_Transmettre_Direction($1)";
+        const char *ecriture = "UPDATE dbo.sorties_fours SET nb_wagons = nb_wagons + 1 WHERE dossier_id = $1";
+        auto valide = [&](const QString &jour) {
+            const QString d = DossierSaisi(chef, jour);
+            four.Valeur("SELECT id FROM dbo.P_Ajouter_Sortie_Four($1, 1, 1, 5, gen_random_uuid())", {d.toUtf8()});
+            chef.Valeur("SELECT dbo.P_Valider_Chef($1, NULL, true)", {d.toUtf8()});
+            return d;
+        };
+        auto etat = [&](const QString &d) {
+            return admin->Valeur("SELECT statut || ':' || (SELECT sum(nb_wagons) FROM dbo.sorties_fours s WHERE s.dossier_id = d.id) "
+                                 "FROM dbo.dossiers_production d WHERE d.id = $1",
+                                 {d.toUtf8()});
+        };
+
+        // The transmission first: the write waits, then is refused.
+        QString d = valide(QStringLiteral("2027-06-01"));
+        QVERIFY(chef.Exec("BEGIN").Ok());
+        QVERIFY(chef.Exec(transmission, {d.toUtf8()}).Ok());
+        TIssue e;
+        int pid = direct.Pid();
+        std::thread t([&] { e = direct.Exec(ecriture, {d.toUtf8()}); });
+        bool attend = AttendUnVerrou(pid, &temoin);
+        QVERIFY(chef.Exec("COMMIT").Ok());
+        t.join();
+        QVERIFY(attend);
+        QCOMPARE(e.etat, QStringLiteral("50002"));
+        QCOMPARE(e.message, QStringLiteral("Dossier verrouillé : modification directe interdite."));
+        QCOMPARE(etat(d), QStringLiteral("SUBMITTED:5"));
+
+        // The write first: the transmission waits for it and lands after it.
+        d = valide(QStringLiteral("2027-06-02"));
+        QVERIFY(direct.Exec("BEGIN").Ok());
+        QVERIFY(direct.Exec(ecriture, {d.toUtf8()}).Ok());
+        TIssue r;
+        pid = chef.Pid();
+        std::thread u([&] { r = chef.Exec(transmission, {d.toUtf8()}); });
+        attend = AttendUnVerrou(pid);
+        QVERIFY(direct.Exec("COMMIT").Ok());
+        u.join();
+        QVERIFY(attend);
+        QVERIFY2(r.Ok(), qPrintable(r.message));
+        QCOMPARE(etat(d), QStringLiteral("SUBMITTED:6"));
+        QCOMPARE(direct.Exec(ecriture, {d.toUtf8()}).etat, QStringLiteral("50002"));
+    }
+
     void cleanupTestCase()
     {
         admin.reset();
         TData1 maitre;
-        ConnecterTest(maitre);
+        ConnecterProprietaire(maitre);
         maitre.Executer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(Base));
     }
 };

@@ -222,7 +222,7 @@ BEGIN
     PERFORM essai.verifier(NOT EXISTS (SELECT 1 FROM dbo.F_Reference(1, '2019-12-31')), 'aucune référence avant la première');
     PERFORM essai.verifier(NOT EXISTS (SELECT 1 FROM dbo.F_Reference(99, '2026-11-01')), 'produit sans référence');
     PERFORM essai.egal((SELECT concat_ws('|', pieces_par_coupe, tonnage_wagon, motif) FROM dbo.F_Reference(1, '2026-10-31')),
-        '32|27.648|Référence initiale - cahier des charges', 'veille de la nouvelle référence');
+        '32|27.648|Référence initiale', 'veille de la nouvelle référence');
     PERFORM essai.egal((SELECT concat_ws('|', pieces_par_coupe, tonnage_wagon, motif) FROM dbo.F_Reference(1, '2026-11-01')),
         '36|31.882|Nouvelle filière', 'jour de la nouvelle référence');
     PERFORM essai.egal((SELECT pieces_par_coupe::text FROM dbo.F_Reference(2, '2030-01-01')), '24', 'l''autre produit garde la sienne');

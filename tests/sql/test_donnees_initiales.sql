@@ -23,7 +23,7 @@ BEGIN
         $q$SELECT cle::text, valeur::text, description::text FROM dbo.parametres WHERE cle <> 'ADRESSE'$q$,
         $q$VALUES ('SOCIETE', 'EURL ORMIZAN', 'Raison sociale'),
                   ('DATE_DEBUT_STOCKS', to_char(localtimestamp, 'YYYY-MM-DD'), 'Début du suivi des stocks (AAAA-MM-JJ) : flux antérieurs ignorés'),
-                  ('VERSION_BASE', '6', 'Version du schéma de la base')$q$, 'paramètres');
+                  ('VERSION_BASE', '7', 'Version du schéma de la base')$q$, 'paramètres');
     PERFORM essai.egal((SELECT description FROM dbo.parametres WHERE cle = 'ADRESSE'), 'Adresse', 'paramètre ADRESSE');
 
     PERFORM essai.memes_lignes($q$SELECT id, code::text, libelle::text FROM dbo.roles$q$,
@@ -76,7 +76,7 @@ BEGIN
                   (3, 'N', 'Nuit', time '22:00', time '06:00', 3)$q$, 'postes');
 
     PERFORM essai.memes_lignes($q$SELECT id, date_effet, date_reference, duree_jours, motif::text, cree_par FROM dbo.calendriers_rotation$q$,
-        $q$VALUES (1, date '2000-01-01', date '2026-10-28', 2, 'Calendrier initial - cahier des charges', NULL::int)$q$, 'calendrier initial');
+        $q$VALUES (1, date '2000-01-01', date '2026-10-28', 2, 'Calendrier initial', NULL::int)$q$, 'calendrier initial');
 
     PERFORM essai.memes_lignes($q$SELECT calendrier_id, code::text, ordre, equipe_matin, equipe_apres_midi, equipe_nuit, equipe_repos FROM dbo.rotations$q$,
         $q$VALUES (1, 'R1', 1, 3, 1, 2, 4), (1, 'R2', 2, 4, 3, 1, 2), (1, 'R3', 3, 2, 4, 3, 1), (1, 'R4', 4, 1, 2, 4, 3)$q$, 'rotations');
@@ -96,8 +96,8 @@ BEGIN
         $q$SELECT p.code::text, r.date_effet, r.pieces_par_coupe, r.pieces_par_claie, r.pieces_par_butee, r.pieces_par_palette,
                   r.briques_par_wagon, r.piles_par_wagon, r.poids_brique_kg, r.tonnage_wagon, r.motif::text, r.cree_par
            FROM dbo.references_production r JOIN dbo.produits p ON p.id = r.produit_id$q$,
-        $q$VALUES ('B08', date '2020-01-01', 32, 96, 48, 176, 6912, 3, 4.000, 27.648, 'Référence initiale - cahier des charges', NULL::int),
-                  ('B12', date '2020-01-01', 24, 72, 32, 92, 4608, 3, 5.000, 23.040, 'Référence initiale - cahier des charges', NULL)$q$,
+        $q$VALUES ('B08', date '2020-01-01', 32, 96, 48, 176, 6912, 3, 4.000, 27.648, 'Référence initiale', NULL::int),
+                  ('B12', date '2020-01-01', 24, 72, 32, 92, 4608, 3, 5.000, 23.040, 'Référence initiale', NULL)$q$,
         'références de calcul');
 
     PERFORM essai.memes_lignes($q$SELECT login::text, nom_complet::text, role_id, actif, doit_changer_mdp FROM dbo.utilisateurs$q$,

@@ -5,6 +5,7 @@
 #include "BaseTest.h"
 #include "data/Erreurs.h"
 #include "data/Installation.h"
+#include "data/Proprietaire.h"
 #include "data/ServeurLocal.h"
 
 #include <QElapsedTimer>
@@ -17,10 +18,12 @@
 namespace {
 const QString BASE = QStringLiteral("ORMIZAN_ESSAI_EV");
 
+// Connection acting as the owner role: these cases write tables directly, which the
+// software's login may not.
 PGconn *Ouvrir(const QString &base)
 {
     TParametresConnexion p{QStringLiteral("."), base, false, Deploiement::UtilisateurSql(), Deploiement::MotDePasseSql()};
-    return OuvrirConnexionPg(p, base, 0);
+    return OuvrirConnexionProprietaire(p, base);
 }
 
 // Connection of the cluster's superuser through the local server's socket (null when the
@@ -163,7 +166,7 @@ private Q_SLOTS:
         QVERIFY(n.lignes.contains(QStringLiteral("OK : stock_journees")));
         QVERIFY(!n.lignes.contains(QStringLiteral("OK : journal_audit")));
         QVERIFY(n.lignes.filter(QStringLiteral("TR_DB_AUTO_EV : non installé (le rôle « %1 » n'est pas superutilisateur)")
-                                    .arg(Deploiement::UtilisateurSql())).size() == 1);
+                                    .arg(Deploiement::RoleProprietaire())).size() == 1);
         QCOMPARE(n.lignes.last(), QStringLiteral("Deploiement termine sur : %1").arg(BASE));
         n.lignes.clear();
         Executer(FPoste, QStringLiteral("SELECT dbo.QUELTA_CREATE_EV(false)"));

@@ -17,9 +17,9 @@ BEGIN
         '50001', 'Session non authentifiée : veuillez vous reconnecter.', 'administration sans session');
     PERFORM essai.erreur($q$SELECT dbo.P_Changer_Mot_De_Passe('admin', 'nouveau')$q$, '50001',
         'Session non authentifiée.', 'changement de mot de passe sans session');
-    -- A setting that is not an integer counts as no user.
-    PERFORM set_config('ormizan.user_id', 'abc', true);
-    PERFORM essai.verifier(dbo.F_User_Id() IS NULL, 'user_id non entier : pas d''utilisateur');
+    -- No setting a client can change names the user.
+    PERFORM set_config('ormizan.user_id', '1', true);
+    PERFORM essai.verifier(dbo.F_User_Id() IS NULL, 'réglage ormizan.user_id : pas d''utilisateur');
 END $$;
 
 -- Password storage: format, salt, case, UTF-16LE digest.
@@ -281,7 +281,7 @@ END $$;
 -- An account disabled while its connection is open loses its rights at once.
 SELECT essai.connecter('admin', 'admin');
 SELECT dbo.P_Admin_Enregistrer_Utilisateur(essai.id('essai_four'), 'essai_four', 'Four', 2, false, NULL);
-SELECT set_config('ormizan.user_id', essai.id('essai_four')::text, false);
+SELECT essai.agir_comme(essai.id('essai_four'));
 DO $$
 BEGIN
     PERFORM essai.verifier(NOT dbo.F_A_Droit('SAISIE_FOURS') AND NOT EXISTS (SELECT 1 FROM dbo.V_Mes_Droits),

@@ -345,9 +345,12 @@ INSERT INTO dbo.commentaires (dossier_id, type, texte, utilisateur_id) VALUES (1
 INSERT INTO dbo.journal_audit (utilisateur_id, poste_travail, table_nom, enregistrement_id, action, nouvelles_valeurs)
 VALUES (2, 'POSTE1', 'utilisateurs', '2', 'CONNEXION', NULL);
 
--- What the upgrade must give.
+-- What the upgrade must give (read, and the schema completed, by the checks that run as
+-- the owner role after the upgrade).
 CREATE SCHEMA essai;
+GRANT USAGE, CREATE ON SCHEMA essai TO PUBLIC;
 CREATE TABLE essai.attendu_v1 (scenario text, date_reference date, duree_jours integer);
+GRANT SELECT ON essai.attendu_v1 TO PUBLIC;
 INSERT INTO essai.attendu_v1
 SELECT :'scenario', CASE WHEN :'sans_parametres' THEN date '2026-10-28' ELSE date '2026-11-02' END,
        CASE WHEN :'sans_parametres' THEN 2 ELSE 3 END;

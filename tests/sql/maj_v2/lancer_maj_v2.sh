@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Upgrade of a real version-1 database by the program's own upgrade (backup first,
-# version-2 script, object section, version 6), then checks of the result, and a
+# version-2 script, migrations, object section), then checks of the result, and a
 # comparison of its tables with a freshly installed database (the run's template).
 # Usage: lancer_maj_v2.sh ORMIZAN_ADMIN SCENARIO
 set -euo pipefail
@@ -10,13 +10,14 @@ ici="$(cd "$(dirname "$0")" && pwd)"
 base="ORMIZAN_MAJ_V1_$scenario"
 cd "$ici"
 psql_admin() { "$admin" psql -X -q -v ON_ERROR_STOP=1 "$@"; }
-nettoyer() { psql_admin --base postgres -c "DROP DATABASE IF EXISTS \"$base\" WITH (FORCE)" >/dev/null 2>&1 || true; }
+psql_proprietaire() { "$admin" psql --proprietaire -X -q -v ON_ERROR_STOP=1 "$@"; }
+nettoyer() { psql_proprietaire --base postgres -c "DROP DATABASE IF EXISTS \"$base\" WITH (FORCE)" >/dev/null 2>&1 || true; }
 trap nettoyer EXIT
 nettoyer
 psql_admin --base postgres -c "CREATE DATABASE \"$base\" TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C.UTF-8'" >/dev/null
 psql_admin --base "$base" -v "scenario=$scenario" -f base_v1.sql
 "$admin" upgrade --base "$base"
-psql_admin --base "$base" -f test_maj_v2.sql
-diff -u <(psql_admin --base ORMIZAN_MODELE -A -t -f description_tables.sql) \
-        <(psql_admin --base "$base" -A -t -f description_tables.sql)
+psql_proprietaire --base "$base" -f test_maj_v2.sql
+diff -u <(psql_admin --base ORMIZAN_MODELE -A -t -f ../outils/description_base.sql) \
+        <(psql_admin --base "$base" -A -t -f ../outils/description_base.sql)
 echo "Mise à jour de la version 1 ($scenario) : conforme à une base neuve."

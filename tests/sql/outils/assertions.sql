@@ -94,6 +94,15 @@ BEGIN
     RETURN (SELECT r.id FROM dbo.P_Admin_Enregistrer_Utilisateur(NULL, login, 'Compte ' || login, role_id, true, mdp) r);
 END $$;
 
+-- Binds this connection to an account without its password, as the owner role may
+-- (a disabled account, for instance): the session row P_Connexion would write.
+CREATE OR REPLACE FUNCTION essai.agir_comme(utilisateur_id integer)
+RETURNS void LANGUAGE sql AS $$
+    INSERT INTO dbo.sessions_connexion (pid, debut_processus, utilisateur_id)
+    SELECT pg_backend_pid(), a.backend_start, agir_comme.utilisateur_id FROM pg_stat_get_activity(pg_backend_pid()) a
+    ON CONFLICT (pid) DO UPDATE SET debut_processus = excluded.debut_processus, utilisateur_id = excluded.utilisateur_id;
+$$;
+
 -- Id of an account by login.
 CREATE OR REPLACE FUNCTION essai.id(login text)
 RETURNS integer LANGUAGE sql STABLE AS $$
