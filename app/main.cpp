@@ -4,6 +4,7 @@
 #include "connection/U_Connecter.h"
 #include "data/Sauvegardes.h"
 #include "data/U_Data1.h"
+#include "packages/U_MiseAJour.h"
 #include "screens/Ecrans.h"
 #include "ui/Application.h"
 #include "ui/Icones.h"
@@ -55,6 +56,8 @@ int main(int argc, char *argv[])
     auto data = std::make_unique<TData1>();
     // The daily automatic backup is taken at the first session of the day.
     BrancherSauvegardeAuto(*data);
+    // The main window checks the publisher's site for a newer version once per run.
+    TF_PRINCIPAL::VerificationVersion = [](TF_PRINCIPAL &) { VerifierAuDemarrage(); };
 
     const TOptionsLigne options = AnalyserLigneCommande(QApplication::arguments());
     TF_PRINCIPAL *principal = nullptr;
