@@ -12,6 +12,8 @@
 #include "ui/Messages.h"
 #include "ui/TraductionFormes.h"
 
+#include <QPointer>
+
 namespace {
 
 QString TexteErreur(std::exception_ptr e)
@@ -41,8 +43,10 @@ void TF_PRINCIPAL::ArchiverLaBase()
     LancerAvecProgression(
         QStringLiteral("Archiver la base"),
         [cible, resultat](const TRapportProgression &rapport) { *resultat = ArchiverBase(cible, QString(), QString(), rapport); },
-        [this, resultat](std::exception_ptr e) {
-            FTravailArchive = false;
+        [moi = QPointer<TF_PRINCIPAL>(this), resultat](std::exception_ptr e) {
+            if (!moi)
+                return;
+            moi->FTravailArchive = false;
             if (e) {
                 Erreur(QStringLiteral("Sauvegarde échouée :\r\n") + TexteErreur(e));
                 return;
@@ -91,10 +95,12 @@ void TF_PRINCIPAL::OuvrirArchiveFichier(const QString &AFichier)
         [cible, AFichier, base](const TRapportProgression &rapport) {
             *base = RestaurerFichierArchive(cible, AFichier, QString(), rapport);
         },
-        [this, base, AFichier](std::exception_ptr e) {
-            FTravailArchive = false;
+        [moi = QPointer<TF_PRINCIPAL>(this), base, AFichier](std::exception_ptr e) {
+            if (!moi)
+                return;
+            moi->FTravailArchive = false;
             if (!e) {
-                FermerPages();
+                moi->FermerPages();
                 try {
                     Data1()->BasculerBase(*base);
                 } catch (...) {
@@ -103,10 +109,10 @@ void TF_PRINCIPAL::OuvrirArchiveFichier(const QString &AFichier)
             }
             if (e) {
                 Erreur(QStringLiteral("Archive non ouverte :\r\n") + TexteErreur(e));
-                ApresChangementArchive(Data1()->ArchiveOuverte ? FichierArchive : QString());
+                moi->ApresChangementArchive(Data1()->ArchiveOuverte ? moi->FichierArchive : QString());
                 return;
             }
-            ApresChangementArchive(AFichier);
+            moi->ApresChangementArchive(AFichier);
         },
         this);
 }
