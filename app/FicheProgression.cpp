@@ -43,11 +43,13 @@ TFicheProgression::TFicheProgression(const QString &ATitre, QWidget *parent) : Q
     l->addLayout(bas);
     FChrono.start();
     FMinuteur = new QTimer(this);
-    connect(FMinuteur, &QTimer::timeout, this, [this] {
+    auto duree = [this] {
         const qint64 s = FChrono.elapsed() / 1000;
         FDuree->setText(Traduire(QStringLiteral("Durée :")) + QLatin1Char(' ')
                         + QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0')));
-    });
+    };
+    duree();
+    connect(FMinuteur, &QTimer::timeout, this, duree);
     FMinuteur->start(500);
     AppliquerTraductionForme(this);
 }

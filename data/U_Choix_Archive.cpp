@@ -13,9 +13,27 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QPainter>
 #include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+namespace {
+// The folder's path, shortened in the middle when it is wider than the label.
+class TEtiquetteChemin : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter,
+                   fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width()));
+    }
+};
+} // namespace
 
 QString TypeArchive(const QString &fichier)
 {
@@ -43,7 +61,7 @@ TFicheChoix::TFicheChoix(const QString &ADossier, QWidget *parent) : QDialog(par
     haut->setFixedHeight(44);
     auto *h = new QHBoxLayout(haut);
     h->setContentsMargins(12, 8, 12, 8);
-    FDossier = new QLabel(haut);
+    FDossier = new TEtiquetteChemin(haut);
     FDossier->setTextFormat(Qt::PlainText);
     FDossier->setMinimumWidth(50);
     FDossier->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -61,7 +79,8 @@ TFicheChoix::TFicheChoix(const QString &ADossier, QWidget *parent) : QDialog(par
     FListe->setSelectionBehavior(QAbstractItemView::SelectRows);
     FListe->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FListe->setAlternatingRowColors(true);
-    FListe->setStyleSheet(QStringLiteral("QTreeWidget::item{border-right:1px solid #d8d8d8;border-bottom:1px solid #e4e4e4}"));
+    FListe->setStyleSheet(QStringLiteral("QTreeWidget::item{border-right:1px solid #d8d8d8;border-bottom:1px solid #e4e4e4}"
+                                         "QTreeWidget::item:selected{background:#cfe0f5;color:#000000}"));
     FListe->setHeaderLabels({QStringLiteral("Fichier"), QStringLiteral("Type"), QStringLiteral("Date"), QStringLiteral("Taille")});
     const int largeurs[] = {400, 290, 160, 110};
     for (int i = 0; i < 4; ++i)
@@ -153,14 +172,8 @@ void TFicheChoix::Remplir(const QString &ADossier)
 
 void TFicheChoix::MontrerDossier()
 {
-    FDossier->setText(FDossier->fontMetrics().elidedText(FDir, Qt::ElideMiddle, qMax(50, FDossier->width())));
+    FDossier->setText(FDir);
     FDossier->setToolTip(FDir);
-}
-
-void TFicheChoix::resizeEvent(QResizeEvent *e)
-{
-    QDialog::resizeEvent(e);
-    MontrerDossier();
 }
 
 void TFicheChoix::AutreDossier()

@@ -23,9 +23,6 @@ public:
     QLabel *FVide = nullptr;
     QString Choix;             // full path of the selected file
 
-protected:
-    void resizeEvent(QResizeEvent *e) override;
-
 private:
     void AutreDossier();
     void MontrerDossier();

@@ -85,7 +85,8 @@ private Q_SLOTS:
         QTRY_VERIFY(r.Termine());
         QVERIFY(!w.findChild<TFicheProgression *>());
         QCOMPARE(r.Vus.size(), 1);
-        const QString prefixe = QStringLiteral("INFO Sauvegarde réussie et vérifiée :\r\n");
+        // The box shows the message's line break as a plain one.
+        const QString prefixe = QStringLiteral("INFO Sauvegarde réussie et vérifiée :\n");
         QVERIFY2(r.Vus.at(0).startsWith(prefixe), qPrintable(r.Vus.at(0)));
         const QString zip = r.Vus.at(0).mid(prefixe.size());
         QVERIFY2(zip.startsWith(FDossier.filePath(QStringLiteral("sauvegardes/") + BASE)) && zip.endsWith(QLatin1String(".zip")),
@@ -137,7 +138,7 @@ private Q_SLOTS:
         w.OuvrirArchiveFichier(zip);
         QTRY_VERIFY_WITH_TIMEOUT(!w.TravailArchiveEnCours(), 60000);
         QTRY_VERIFY(r.Termine());
-        QVERIFY2(r.Vus.value(0).startsWith(QStringLiteral("ERREUR Archive non ouverte :\r\n")), qPrintable(r.Vus.value(0)));
+        QVERIFY2(r.Vus.value(0).startsWith(QStringLiteral("ERREUR Archive non ouverte :\n")), qPrintable(r.Vus.value(0)));
         QVERIFY(!Data1()->ArchiveOuverte);
         QCOMPARE(Data1()->Parametres().Base, BASE);
         QVERIFY(Data1()->EstConnecte());
