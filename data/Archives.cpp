@@ -134,6 +134,31 @@ void LancerRestauration(const TParametresConnexion &p, const QString &travail, c
     }
 }
 
+// Packs backup `fichier` into the same name with ".zip" and verifies it: the result names the
+// ZIP when it is verified (the backup is then no longer needed), else the backup itself, with
+// the packing error as a warning; a ZIP that fails verification is deleted silently.
+TResultatArchivage Empaqueter(const QString &fichier, const QString &motDePasse, const TSuiviArchive &suivi)
+{
+    TResultatArchivage r;
+    r.Fichier = fichier;
+    // pg_dump runs on this workstation, so the file is within reach unless its folder vanished.
+    if (!QFileInfo::exists(fichier))
+        return r;
+    const QString zip = QFileInfo(fichier).path() + QLatin1Char('/') + QFileInfo(fichier).completeBaseName() + QStringLiteral(".zip");
+    try {
+        Suivre(suivi, QStringLiteral("Compression de l'archive..."));
+        ZipCreer(fichier, zip, MotDePasse(motDePasse));
+        Suivre(suivi, QStringLiteral("Vérification de l'archive..."));
+        if (ZipVerifier(zip, MotDePasse(motDePasse)))
+            r.Fichier = zip;
+        else
+            QFile::remove(zip);
+    } catch (const std::exception &e) {
+        r.Avertissement = MessageErreur(e);
+    }
+    return r;
+}
+
 } // namespace
 
 bool EstBaseArchive(const QString &base) { return base.contains(MARQUEUR_ARCHIVE); }
@@ -240,32 +265,75 @@ void SupprimerBaseArchive(const TParametresConnexion &p, const QString &ABase)
 
 void SupprimerBaseArchive(TData1 &d, const QString &ABase) { SupprimerBaseArchive(d.Parametres(), ABase); }
 
-TResultatArchivage ArchiverBase(const TCibleArchive &c, const QString &ADossier, const QString &motDePasse,
+TResultatArchivage ArchiverBase(const TCibleArchive &cible, const QString &ADossier, const QString &motDePasse,
                                 const TSuiviArchive &suivi)
 {
-    TResultatArchivage r;
-    const QString sauvegarde = SauvegarderArchive(c, ADossier, suivi);
-    r.Fichier = sauvegarde;
-    // pg_dump runs on this workstation, so the file is always within reach; the check keeps
-    // the rule when the folder is a share that vanished meanwhile.
-    if (!QFileInfo::exists(sauvegarde))
-        return r;
-    const QString zip = QFileInfo(sauvegarde).path() + QLatin1Char('/') + QFileInfo(sauvegarde).completeBaseName()
-                        + QStringLiteral(".zip");
-    try {
-        Suivre(suivi, QStringLiteral("Compression de l'archive..."));
-        ZipCreer(sauvegarde, zip, MotDePasse(motDePasse));
-        Suivre(suivi, QStringLiteral("Vérification de l'archive..."));
-        if (ZipVerifier(zip, MotDePasse(motDePasse))) {
-            QFile::remove(sauvegarde);
-            r.Fichier = zip;
-        } else {
-            QFile::remove(zip);
+    const TParametresConnexion &p = cible.Parametres;
+    const QString dossier = ADossier.trimmed().isEmpty() ? DossierSauvegardes(p.Serveur) : ADossier;
+    Suivre(suivi, QStringLiteral("Sauvegarde de la base..."));
+    PGconn *c = OuvrirConnexionPg(p, cible.Base, DELAI_ARCHIVE_MS);
+    auto fermer = qScopeGuard([c] { PQfinish(c); });
+    const QString fichier = Requete(c, "SELECT dbo.P_Archive('S', $1)", {dossier.toUtf8()});
+    auto terminee = [&](const QString &erreur) {
+        try {
+            if (erreur.isEmpty())
+                Requete(c, "SELECT dbo.P_Sauvegarde_Terminee($1, true)", {fichier.toUtf8()});
+            else
+                Requete(c, "SELECT dbo.P_Sauvegarde_Terminee($1, false, $2)", {fichier.toUtf8(), erreur.toUtf8()});
+        } catch (...) {
+            if (erreur.isEmpty())
+                throw;
         }
-    } catch (const std::exception &e) {
-        r.Avertissement = MessageErreur(e);
+    };
+    TResultatArchivage r;
+    r.Fichier = fichier;
+    if (QFileInfo::exists(fichier)) {
+        // A file of that name already: it is replaced only once the new one is checked.
+        try {
+            EcrireSauvegardeVerifiee(p, cible.Base, fichier);
+        } catch (const std::exception &e) {
+            terminee(MessageErreur(e));
+            throw;
+        }
+    } else {
+        // pg_dump writes under the final name (nothing older is there); the full read of the
+        // backup runs while it is packed, and nothing is kept unless both succeed.
+        try {
+            SauvegarderBase(p, cible.Base, fichier);
+        } catch (const std::exception &e) {
+            terminee(MessageErreur(e));
+            throw;
+        }
+        QProcess lecture;
+        lecture.start(QStringLiteral("pg_restore"), {QStringLiteral("--file"), QProcess::nullDevice(), fichier});
+        auto controle = [&] {
+            TableDesMatieres(fichier);
+            const bool fini = lecture.waitForStarted(10000) && lecture.waitForFinished(DELAI_ARCHIVE_MS);
+            if (!fini || lecture.exitStatus() != QProcess::NormalExit || lecture.exitCode() != 0) {
+                QString texte = QString::fromLocal8Bit(lecture.readAllStandardError()).trimmed();
+                throw EOrmizan(EOrmizan::BaseDonnees, texte.isEmpty() ? QStringLiteral("pg_restore: ") + lecture.errorString() : texte);
+            }
+        };
+        const TResultatArchivage zip = Empaqueter(fichier, motDePasse, suivi);
+        try {
+            controle();
+        } catch (const std::exception &e) {
+            QFile::remove(fichier);
+            if (zip.Fichier != fichier)
+                QFile::remove(zip.Fichier);
+            terminee(MessageErreur(e));
+            throw;
+        }
+        terminee(QString());
+        if (zip.Fichier != fichier)
+            QFile::remove(fichier);
+        return zip;
     }
-    return r;
+    terminee(QString());
+    const TResultatArchivage zip = Empaqueter(fichier, motDePasse, suivi);
+    if (zip.Fichier != fichier)
+        QFile::remove(fichier);
+    return zip;
 }
 
 QString DossierExtraction(const QString &zip) { return QFileInfo(zip).absolutePath() + QStringLiteral("_ouverture"); }
