@@ -46,6 +46,18 @@ QByteArray Identifiant(PGconn *c, const QString &nom)
     return r;
 }
 
+// Drops database `nom` when it exists: this login's sessions on it are ended first, then
+// DROP DATABASE stops the server's own workers there itself (WITH (FORCE) would refuse to end
+// an autovacuum worker, which a freshly restored archive often has).
+void SupprimerBase(PGconn *c, const QString &nom)
+{
+    Requete(c,
+            "SELECT count(pg_terminate_backend(a.pid)) FROM pg_stat_activity a "
+            "WHERE a.datname = $1 AND a.pid <> pg_backend_pid() AND a.usename = current_user",
+            {nom.toUtf8()});
+    Requete(c, "DROP DATABASE IF EXISTS " + Identifiant(c, nom));
+}
+
 // A value of a libpq connection string, quoted.
 QString ValeurConnexion(const QString &v)
 {
@@ -159,6 +171,31 @@ TResultatArchivage Empaqueter(const QString &fichier, const QString &motDePasse,
     return r;
 }
 
+// Claims an archive file name from the server in `ADossier` (empty: the backup folder),
+// runs `ecrire` on it and reports the outcome to the server (a failure is reported, then
+// thrown again).
+TResultatArchivage ArchiveReclamee(const TCibleArchive &cible, const QString &ADossier, const TSuiviArchive &suivi,
+                                   const std::function<TResultatArchivage(const QString &fichier)> &ecrire)
+{
+    const QString dossier = ADossier.trimmed().isEmpty() ? DossierSauvegardes(cible.Parametres.Serveur) : ADossier;
+    Suivre(suivi, QStringLiteral("Sauvegarde de la base..."));
+    PGconn *c = OuvrirConnexionPg(cible.Parametres, cible.Base, DELAI_ARCHIVE_MS);
+    auto fermer = qScopeGuard([c] { PQfinish(c); });
+    const QString fichier = Requete(c, "SELECT dbo.P_Archive('S', $1)", {dossier.toUtf8()});
+    TResultatArchivage r;
+    try {
+        r = ecrire(fichier);
+    } catch (const std::exception &e) {
+        try {
+            Requete(c, "SELECT dbo.P_Sauvegarde_Terminee($1, false, $2)", {fichier.toUtf8(), MessageErreur(e).toUtf8()});
+        } catch (...) {
+        }
+        throw;
+    }
+    Requete(c, "SELECT dbo.P_Sauvegarde_Terminee($1, true)", {fichier.toUtf8()});
+    return r;
+}
+
 } // namespace
 
 bool EstBaseArchive(const QString &base) { return base.contains(MARQUEUR_ARCHIVE); }
@@ -179,24 +216,10 @@ TCibleArchive CibleArchive(TData1 &d)
 
 QString SauvegarderArchive(const TCibleArchive &cible, const QString &ADossier, const TSuiviArchive &suivi)
 {
-    const TParametresConnexion &p = cible.Parametres;
-    const QString dossier = ADossier.trimmed().isEmpty() ? DossierSauvegardes(p.Serveur) : ADossier;
-    Suivre(suivi, QStringLiteral("Sauvegarde de la base..."));
-    PGconn *c = OuvrirConnexionPg(p, cible.Base, DELAI_ARCHIVE_MS);
-    auto fermer = qScopeGuard([c] { PQfinish(c); });
-
-    const QString fichier = Requete(c, "SELECT dbo.P_Archive('S', $1)", {dossier.toUtf8()});
-    try {
-        EcrireSauvegardeVerifiee(p, cible.Base, fichier);
-    } catch (const std::exception &e) {
-        try {
-            Requete(c, "SELECT dbo.P_Sauvegarde_Terminee($1, false, $2)", {fichier.toUtf8(), MessageErreur(e).toUtf8()});
-        } catch (...) {
-        }
-        throw;
-    }
-    Requete(c, "SELECT dbo.P_Sauvegarde_Terminee($1, true)", {fichier.toUtf8()});
-    return fichier;
+    return ArchiveReclamee(cible, ADossier, suivi, [&](const QString &fichier) {
+               EcrireSauvegardeVerifiee(cible.Parametres, cible.Base, fichier);
+               return TResultatArchivage{fichier, QString()};
+           }).Fichier;
 }
 
 QString SauvegarderArchive(TData1 &d, const QString &ADossier) { return SauvegarderArchive(CibleArchive(d), ADossier); }
@@ -228,7 +251,7 @@ QString RestaurerArchive(const TCibleArchive &cible, const QString &AFichier, co
     liste.flush();
 
     const QByteArray ident = Identifiant(c, archive);
-    Requete(c, "DROP DATABASE IF EXISTS " + ident + " WITH (FORCE)");
+    SupprimerBase(c, archive);
     try {
         Requete(c, "CREATE DATABASE " + ident + " TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C.UTF-8'");
     } catch (const EBaseDonnees &e) {
@@ -240,7 +263,7 @@ QString RestaurerArchive(const TCibleArchive &cible, const QString &AFichier, co
         LancerRestauration(p, travail, archive, AFichier, liste.fileName(), retenues, suivi);
     } catch (...) {
         try {
-            Requete(c, "DROP DATABASE IF EXISTS " + ident + " WITH (FORCE)");
+            SupprimerBase(c, archive);
         } catch (...) {
         }
         throw;
@@ -258,7 +281,7 @@ void SupprimerBaseArchive(const TParametresConnexion &p, const QString &ABase)
     try {
         PGconn *c = OuvrirConnexionPg(p, BaseDeTravail(ABase), 0);
         auto fermer = qScopeGuard([c] { PQfinish(c); });
-        Requete(c, "DROP DATABASE IF EXISTS " + Identifiant(c, ABase) + " WITH (FORCE)");
+        SupprimerBase(c, ABase);
     } catch (...) {
     }
 }
@@ -268,72 +291,38 @@ void SupprimerBaseArchive(TData1 &d, const QString &ABase) { SupprimerBaseArchiv
 TResultatArchivage ArchiverBase(const TCibleArchive &cible, const QString &ADossier, const QString &motDePasse,
                                 const TSuiviArchive &suivi)
 {
-    const TParametresConnexion &p = cible.Parametres;
-    const QString dossier = ADossier.trimmed().isEmpty() ? DossierSauvegardes(p.Serveur) : ADossier;
-    Suivre(suivi, QStringLiteral("Sauvegarde de la base..."));
-    PGconn *c = OuvrirConnexionPg(p, cible.Base, DELAI_ARCHIVE_MS);
-    auto fermer = qScopeGuard([c] { PQfinish(c); });
-    const QString fichier = Requete(c, "SELECT dbo.P_Archive('S', $1)", {dossier.toUtf8()});
-    auto terminee = [&](const QString &erreur) {
-        try {
-            if (erreur.isEmpty())
-                Requete(c, "SELECT dbo.P_Sauvegarde_Terminee($1, true)", {fichier.toUtf8()});
-            else
-                Requete(c, "SELECT dbo.P_Sauvegarde_Terminee($1, false, $2)", {fichier.toUtf8(), erreur.toUtf8()});
-        } catch (...) {
-            if (erreur.isEmpty())
+    return ArchiveReclamee(cible, ADossier, suivi, [&](const QString &fichier) {
+        TResultatArchivage zip;
+        if (QFileInfo::exists(fichier)) {
+            // A file of that name already: it is replaced only once the new one is checked.
+            EcrireSauvegardeVerifiee(cible.Parametres, cible.Base, fichier);
+            zip = Empaqueter(fichier, motDePasse, suivi);
+        } else {
+            // pg_dump writes under the final name (nothing older is there); the full read of
+            // the backup runs while it is packed, and nothing is kept unless both succeed.
+            SauvegarderBase(cible.Parametres, cible.Base, fichier);
+            QProcess lecture;
+            lecture.start(QStringLiteral("pg_restore"), {QStringLiteral("--file"), QProcess::nullDevice(), fichier});
+            zip = Empaqueter(fichier, motDePasse, suivi);
+            try {
+                TableDesMatieres(fichier);
+                const bool fini = lecture.waitForStarted(10000) && lecture.waitForFinished(DELAI_ARCHIVE_MS);
+                if (!fini || lecture.exitStatus() != QProcess::NormalExit || lecture.exitCode() != 0) {
+                    const QString texte = QString::fromLocal8Bit(lecture.readAllStandardError()).trimmed();
+                    throw EOrmizan(EOrmizan::BaseDonnees,
+                                   texte.isEmpty() ? QStringLiteral("pg_restore: ") + lecture.errorString() : texte);
+                }
+            } catch (...) {
+                QFile::remove(fichier);
+                if (zip.Fichier != fichier)
+                    QFile::remove(zip.Fichier);
                 throw;
-        }
-    };
-    TResultatArchivage r;
-    r.Fichier = fichier;
-    if (QFileInfo::exists(fichier)) {
-        // A file of that name already: it is replaced only once the new one is checked.
-        try {
-            EcrireSauvegardeVerifiee(p, cible.Base, fichier);
-        } catch (const std::exception &e) {
-            terminee(MessageErreur(e));
-            throw;
-        }
-    } else {
-        // pg_dump writes under the final name (nothing older is there); the full read of the
-        // backup runs while it is packed, and nothing is kept unless both succeed.
-        try {
-            SauvegarderBase(p, cible.Base, fichier);
-        } catch (const std::exception &e) {
-            terminee(MessageErreur(e));
-            throw;
-        }
-        QProcess lecture;
-        lecture.start(QStringLiteral("pg_restore"), {QStringLiteral("--file"), QProcess::nullDevice(), fichier});
-        auto controle = [&] {
-            TableDesMatieres(fichier);
-            const bool fini = lecture.waitForStarted(10000) && lecture.waitForFinished(DELAI_ARCHIVE_MS);
-            if (!fini || lecture.exitStatus() != QProcess::NormalExit || lecture.exitCode() != 0) {
-                QString texte = QString::fromLocal8Bit(lecture.readAllStandardError()).trimmed();
-                throw EOrmizan(EOrmizan::BaseDonnees, texte.isEmpty() ? QStringLiteral("pg_restore: ") + lecture.errorString() : texte);
             }
-        };
-        const TResultatArchivage zip = Empaqueter(fichier, motDePasse, suivi);
-        try {
-            controle();
-        } catch (const std::exception &e) {
-            QFile::remove(fichier);
-            if (zip.Fichier != fichier)
-                QFile::remove(zip.Fichier);
-            terminee(MessageErreur(e));
-            throw;
         }
-        terminee(QString());
         if (zip.Fichier != fichier)
-            QFile::remove(fichier);
+            QFile::remove(fichier); // the verified ZIP holds it
         return zip;
-    }
-    terminee(QString());
-    const TResultatArchivage zip = Empaqueter(fichier, motDePasse, suivi);
-    if (zip.Fichier != fichier)
-        QFile::remove(fichier);
-    return zip;
+    });
 }
 
 QString DossierExtraction(const QString &zip) { return QFileInfo(zip).absolutePath() + QStringLiteral("_ouverture"); }

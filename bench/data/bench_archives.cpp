@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cstdio>
 
 namespace {
@@ -40,6 +41,22 @@ void Outil(const QString &outil, const QStringList &args, const QProcessEnvironm
     }
 }
 
+// Drops a database of the bench (its restore may still be analysed by the server).
+void Supprimer(const QString &base)
+{
+    TData1 m;
+    m.Connecter(QStringLiteral("."), QStringLiteral("postgres"), false, Deploiement::UtilisateurSql(), Deploiement::MotDePasseSql());
+    for (int essai = 0;; ++essai)
+        try {
+            m.Executer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\"").arg(base));
+            return;
+        } catch (const std::exception &) {
+            if (essai == 20)
+                throw;
+            QThread::sleep(1);
+        }
+}
+
 void Sql(const QString &sql)
 {
     TData1 m;
@@ -60,12 +77,13 @@ double Secondes(const std::function<void()> &f)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    setvbuf(stdout, nullptr, _IONBF, 0);
     const QString dump = qEnvironmentVariable("ORMIZAN_BENCH_DUMP");
     QTemporaryDir dossier;
     const QString mdp = Deploiement::MotDePasseArchives();
 
     if (!dump.isEmpty() && QFileInfo::exists(dump)) {
-        Sql(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(Base));
+        Supprimer(Base);
         Sql(QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE template0 ENCODING 'UTF8'").arg(Base));
         Outil(QStringLiteral("pg_restore"), {QStringLiteral("--no-owner"), QStringLiteral("-d"), Base, dump},
               EnvironnementOutilsPg(Serveur(), Base));
@@ -107,7 +125,7 @@ int main(int argc, char *argv[])
     const double unzipRestore = Secondes([&] {
         Outil(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral("-o"), QStringLiteral("-P"), mdp, main + QStringLiteral("/b.zip"),
                                         QStringLiteral("-d"), main + QStringLiteral("/x")});
-        Sql(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(cibleMain));
+        Supprimer(cibleMain);
         Sql(QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE template0 ENCODING 'UTF8'").arg(cibleMain));
         Outil(QStringLiteral("pg_restore"), {QStringLiteral("--no-owner"), QStringLiteral("--single-transaction"), QStringLiteral("-d"),
                                              cibleMain, main + QStringLiteral("/x/b.dump")},
@@ -125,7 +143,7 @@ int main(int argc, char *argv[])
 
     d.Deconnecter();
     SupprimerBaseArchive(Serveur(), archive);
-    Sql(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(cibleMain));
-    Sql(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(Base));
+    Supprimer(cibleMain);
+    Supprimer(Base);
     return 0;
 }
