@@ -8,13 +8,15 @@ PAQUETS=(
   cmake ninja-build g++ ccache pkg-config
   # libraries
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-charts-dev qt6-svg-dev
-  libpq-dev zlib1g-dev libcurl4-openssl-dev libxlsxwriter-dev
+  libpq-dev zlib1g-dev libcurl4-openssl-dev libssl-dev libxlsxwriter-dev
   # database server (the local default server ".")
   postgresql-15 postgresql-client-15
   # fonts with Arabic glyphs
   fonts-dejavu-core fonts-noto-core
   # tests: ZIP peers, fuzzing, screens without a display
   zip unzip p7zip-full libarchive-tools clang libclang-rt-14-dev xvfb xauth
+  # tests: local HTTPS update site (its own certificate authority)
+  python3 openssl
 )
 
 manquants=()
