@@ -114,7 +114,16 @@ int main(int argc, char *argv[])
                                       main + QStringLiteral("/b.zip"), main + QStringLiteral("/b.dump")});
     });
     TResultatArchivage r;
-    const double archivage = Secondes([&] { r = ArchiverBase(cible, dossier.filePath(QStringLiteral("programme"))); });
+    QElapsedTimer etapes;
+    etapes.start();
+    QString etape;
+    const TSuiviArchive detail = [&](const QString &e, int) {
+        if (e != etape) {
+            printf("  %6.1f s : %s\n", etapes.nsecsElapsed() / 1e9, qPrintable(e));
+            etape = e;
+        }
+    };
+    const double archivage = Secondes([&] { r = ArchiverBase(cible, dossier.filePath(QStringLiteral("programme")), QString(), detail); });
     if (!r.Fichier.endsWith(QLatin1String(".zip"))) {
         fprintf(stderr, "archive non compressée : %s\n", qPrintable(r.Avertissement));
         return 1;
