@@ -5,6 +5,7 @@
 #include "connection/U_Connecter.h"
 #include "data/Erreurs.h"
 #include "data/U_Data1.h"
+#include "packages/U_MiseAJour.h"
 #include "ui/Application.h"
 #include "ui/Dialogue.h"
 #include "ui/Messages.h"
@@ -27,11 +28,6 @@ QStringList Droits(std::initializer_list<const char *> codes)
     return l;
 }
 
-QString TexteCommandeIndisponible()
-{
-    return QStringLiteral("Cette commande n'est pas encore disponible dans cette version.");
-}
-
 // Class name of an error, for the self-test journal.
 QString NomClasse(const std::exception &e)
 {
@@ -52,7 +48,6 @@ void TF_PRINCIPAL::ConstruireRuban()
     auto ecran = [this, protege](const char *nom, const QString &titre, const QVariant &param) {
         return protege([this, nom = QString::fromLatin1(nom), titre, param] { AfficherEcran(nom, titre, param); });
     };
-    auto indisponible = [] { Info(TexteCommandeIndisponible()); };
     const QStringList dossiers = DROITS_SAISIE + QStringList{QStringLiteral("CONSULTATION_DOSSIERS")};
 
     R->AjouterOnglet(QStringLiteral("Production"));
@@ -137,18 +132,18 @@ void TF_PRINCIPAL::ConstruireRuban()
                      QStringLiteral("session"));
     R->AjouterBouton(g, QStringLiteral("Quitter"), {}, [this] { close(); }, QStringLiteral("quitter"));
     g = R->AjouterGroupe(QStringLiteral("Archive"));
-    B_Archiver = R->AjouterBouton(g, QStringLiteral("Archiver la base"), Droits({"ADMIN_PARAMETRES"}), indisponible,
-                                  QStringLiteral("archiver"));
+    B_Archiver = R->AjouterBouton(g, QStringLiteral("Archiver la base"), Droits({"ADMIN_PARAMETRES"}),
+                                  protege([this] { ArchiverLaBase(); }), QStringLiteral("archiver"));
     B_OuvrirArchive = R->AjouterBouton(g, QStringLiteral("Ouvrir une archive"), Droits({"ADMIN_PARAMETRES"}),
-                                       indisponible, QStringLiteral("ouvrir"));
+                                       protege([this] { OuvrirUneArchive(); }), QStringLiteral("ouvrir"));
     B_FermerArchive = R->AjouterBouton(g, QStringLiteral("Fermer l'archive"), Droits({"ADMIN_PARAMETRES"}),
-                                       indisponible, QStringLiteral("session"));
+                                       protege([this] { FermerArchive(); }), QStringLiteral("session"));
 
     R->AjouterOnglet(QStringLiteral("Aide"));
     g = R->AjouterGroupe(QString());
     auto fenetreIndisponible = [] { Info(TexteEcranIndisponible()); };
     R->AjouterBouton(g, QStringLiteral("Guide"), {}, fenetreIndisponible, QStringLiteral("guide"));
-    R->AjouterBouton(g, QStringLiteral("Mise à jour"), {}, fenetreIndisponible, QStringLiteral("miseajour"));
+    R->AjouterBouton(g, QStringLiteral("Mise à jour"), {}, protege([] { AfficherMiseAJour(); }), QStringLiteral("miseajour"));
     R->AjouterBouton(g, QStringLiteral("À propos"), {}, fenetreIndisponible, QStringLiteral("apropos"));
 
     R->ActiverOnglet(0);

@@ -96,6 +96,13 @@ public:
     void MettreAJourArchive();
     QString FichierArchive;
 
+    // Archive commands of the ribbon (long work runs on a worker with a progress window).
+    void ArchiverLaBase();
+    void OuvrirUneArchive();
+    void OuvrirArchiveFichier(const QString &AFichier);
+    void FermerArchive();
+    bool TravailArchiveEnCours() const { return FTravailArchive; }
+
     // Extension points of the layers that come with later parts of the program: the
     // change listener (returns it, throws when it cannot listen), the background check
     // for a newer version, and the self-test journal (timing lines of Afficher).
@@ -121,6 +128,8 @@ private:
 
     QWidget *FCorps = nullptr;
     QString FTexteServeur; // status bar's server text without the live-refresh notice
+    bool FTravailArchive = false;
+    void ApresChangementArchive(const QString &AFichier);
 };
 
 // The program's main window (null when none).

@@ -5,6 +5,7 @@
 #include "connection/U_Serveur_Deconnecte.h"
 #include "data/Sauvegardes.h"
 #include "data/U_Data1.h"
+#include "packages/U_MiseAJour.h"
 #include "screens/Ecrans.h"
 #include "ui/Application.h"
 #include "ui/Icones.h"
@@ -66,6 +67,8 @@ int main(int argc, char *argv[])
     };
     // The change listener: its own connection, created by the main window at start.
     TF_PRINCIPAL::CreationEcouteur = CreerEcouteurProgramme;
+    // The main window checks the publisher's site for a newer version once per run.
+    TF_PRINCIPAL::VerificationVersion = [](TF_PRINCIPAL &) { VerifierAuDemarrage(); };
 
     const TOptionsLigne options = AnalyserLigneCommande(QApplication::arguments());
     int code = 0;

@@ -1,11 +1,16 @@
 #include "data/Archives.h"
+#include "app/Deploiement.h"
 #include "data/Erreurs.h"
 #include "data/Installation.h"
 #include "data/Sauvegardes.h"
+#include "packages/U_ZipMdp.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <libpq-fe.h>
@@ -29,13 +34,28 @@ QString Requete(PGconn *c, const QByteArray &sql, const QList<QByteArray> &param
     return st == PGRES_TUPLES_OK && PQntuples(r) && !PQgetisnull(r, 0, 0) ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
 }
 
+// A database name as a quoted identifier, the only form in which it reaches SQL text.
 QByteArray Identifiant(PGconn *c, const QString &nom)
 {
     const QByteArray n = nom.toUtf8();
     char *id = PQescapeIdentifier(c, n.constData(), size_t(n.size()));
+    if (!id)
+        throw ErreurPg(c, nullptr);
     const QByteArray r(id);
     PQfreemem(id);
     return r;
+}
+
+// Drops database `nom` when it exists: this login's sessions on it are ended first, then
+// DROP DATABASE stops the server's own workers there itself (WITH (FORCE) would refuse to end
+// an autovacuum worker, which a freshly restored archive often has).
+void SupprimerBase(PGconn *c, const QString &nom)
+{
+    Requete(c,
+            "SELECT count(pg_terminate_backend(a.pid)) FROM pg_stat_activity a "
+            "WHERE a.datname = $1 AND a.pid <> pg_backend_pid() AND a.usename = current_user",
+            {nom.toUtf8()});
+    Requete(c, "DROP DATABASE IF EXISTS " + Identifiant(c, nom));
 }
 
 // A value of a libpq connection string, quoted.
@@ -47,7 +67,134 @@ QString ValeurConnexion(const QString &v)
     return QLatin1Char('\'') + r + QLatin1Char('\'');
 }
 
-QString BaseConnectee(TData1 &d) { return QString::fromUtf8(PQdb(d.Connexion())); }
+void Suivre(const TSuiviArchive &suivi, const QString &etape, int pourcent = -1)
+{
+    if (suivi)
+        suivi(etape, pourcent);
+}
+
+QString MotDePasse(const QString &m) { return m.isEmpty() ? Deploiement::MotDePasseArchives() : m; }
+
+// Table of contents of a backup file (pg_restore --list), without comments; throws with
+// pg_restore's words when the file is not a readable backup.
+QStringList TableDesMatieres(const QString &fichier)
+{
+    QProcess p;
+    p.start(QStringLiteral("pg_restore"), {QStringLiteral("--list"), fichier});
+    const bool fini = p.waitForStarted(10000) && p.waitForFinished(DELAI_ARCHIVE_MS);
+    if (!fini || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        QString texte = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+        if (texte.isEmpty())
+            texte = QStringLiteral("pg_restore: ") + p.errorString();
+        throw EOrmizan(EOrmizan::BaseDonnees, texte);
+    }
+    QStringList entrees;
+    for (const QString &ligne : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QString l = ligne.trimmed();
+        if (!l.isEmpty() && !l.startsWith(QLatin1Char(';')))
+            entrees << l;
+    }
+    if (entrees.isEmpty())
+        throw EOrmizan(EOrmizan::BaseDonnees, QStringLiteral("pg_restore: la sauvegarde %1 est vide.").arg(fichier));
+    return entrees;
+}
+
+// Restores `fichier` into the existing empty database `base` in one transaction, reporting
+// the share of the table of contents done from pg_restore's verbose lines.
+void LancerRestauration(const TParametresConnexion &p, const QString &travail, const QString &base, const QString &fichier,
+                        const QString &liste, int nbEntrees, const TSuiviArchive &suivi)
+{
+    QProcess r;
+    r.setProcessEnvironment(EnvironnementOutilsPg(p, travail));
+    r.start(QStringLiteral("pg_restore"),
+            {QStringLiteral("--no-owner"), QStringLiteral("--exit-on-error"), QStringLiteral("--single-transaction"),
+             QStringLiteral("--verbose"), QStringLiteral("--use-list"), liste, QStringLiteral("--dbname"),
+             QStringLiteral("dbname=") + ValeurConnexion(base), fichier});
+    if (!r.waitForStarted(10000))
+        throw EOrmizan(EOrmizan::BaseDonnees, QStringLiteral("pg_restore: ") + r.errorString());
+    QStringList lignes;
+    QByteArray reste;
+    int faites = 0;
+    while (r.state() != QProcess::NotRunning) {
+        r.waitForReadyRead(250);
+        reste += r.readAllStandardError();
+        qsizetype fin;
+        while ((fin = reste.indexOf('\n')) >= 0) {
+            lignes << QString::fromLocal8Bit(reste.left(fin)).trimmed();
+            reste.remove(0, fin + 1);
+            ++faites;
+        }
+        if (lignes.size() > 400)
+            lignes = lignes.mid(lignes.size() - 200);
+        Suivre(suivi, QStringLiteral("Restauration de l'archive..."), qMin(99, faites * 100 / qMax(1, nbEntrees)));
+    }
+    r.waitForFinished(-1);
+    reste += r.readAllStandardError();
+    if (!reste.trimmed().isEmpty())
+        lignes << QString::fromLocal8Bit(reste).trimmed();
+    if (r.exitStatus() != QProcess::NormalExit || r.exitCode() != 0) {
+        // pg_restore's own error lines, without its progress lines.
+        QStringList erreurs;
+        for (const QString &l : lignes)
+            if (l.contains(QLatin1String("error"), Qt::CaseInsensitive) || l.contains(QLatin1String("erreur"), Qt::CaseInsensitive)
+                || l.contains(QLatin1String("fatal"), Qt::CaseInsensitive))
+                erreurs << l;
+        QString texte = (erreurs.isEmpty() ? lignes.mid(qMax<qsizetype>(0, lignes.size() - 3)) : erreurs).join(QLatin1Char('\n'));
+        if (texte.isEmpty())
+            texte = QStringLiteral("pg_restore: ") + r.errorString();
+        throw EOrmizan(EOrmizan::BaseDonnees, texte);
+    }
+}
+
+// Packs backup `fichier` into the same name with ".zip" and verifies it: the result names the
+// ZIP when it is verified (the backup is then no longer needed), else the backup itself, with
+// the packing error as a warning; a ZIP that fails verification is deleted silently.
+TResultatArchivage Empaqueter(const QString &fichier, const QString &motDePasse, const TSuiviArchive &suivi)
+{
+    TResultatArchivage r;
+    r.Fichier = fichier;
+    // pg_dump runs on this workstation, so the file is within reach unless its folder vanished.
+    if (!QFileInfo::exists(fichier))
+        return r;
+    const QString zip = QFileInfo(fichier).path() + QLatin1Char('/') + QFileInfo(fichier).completeBaseName() + QStringLiteral(".zip");
+    try {
+        Suivre(suivi, QStringLiteral("Compression de l'archive..."));
+        ZipCreer(fichier, zip, MotDePasse(motDePasse));
+        Suivre(suivi, QStringLiteral("Vérification de l'archive..."));
+        if (ZipVerifier(zip, MotDePasse(motDePasse)))
+            r.Fichier = zip;
+        else
+            QFile::remove(zip);
+    } catch (const std::exception &e) {
+        r.Avertissement = MessageErreur(e);
+    }
+    return r;
+}
+
+// Claims an archive file name from the server in `ADossier` (empty: the backup folder),
+// runs `ecrire` on it and reports the outcome to the server (a failure is reported, then
+// thrown again).
+TResultatArchivage ArchiveReclamee(const TCibleArchive &cible, const QString &ADossier, const TSuiviArchive &suivi,
+                                   const std::function<TResultatArchivage(const QString &fichier)> &ecrire)
+{
+    const QString dossier = ADossier.trimmed().isEmpty() ? DossierSauvegardes(cible.Parametres.Serveur) : ADossier;
+    Suivre(suivi, QStringLiteral("Sauvegarde de la base..."));
+    PGconn *c = OuvrirConnexionPg(cible.Parametres, cible.Base, DELAI_ARCHIVE_MS);
+    auto fermer = qScopeGuard([c] { PQfinish(c); });
+    const QString fichier = Requete(c, "SELECT dbo.P_Archive('S', $1)", {dossier.toUtf8()});
+    TResultatArchivage r;
+    try {
+        r = ecrire(fichier);
+    } catch (const std::exception &e) {
+        try {
+            Requete(c, "SELECT dbo.P_Sauvegarde_Terminee($1, false, $2)", {fichier.toUtf8(), MessageErreur(e).toUtf8()});
+        } catch (...) {
+        }
+        throw;
+    }
+    Requete(c, "SELECT dbo.P_Sauvegarde_Terminee($1, true)", {fichier.toUtf8()});
+    return r;
+}
 
 } // namespace
 
@@ -59,52 +206,52 @@ QString BaseDeTravail(const QString &base)
     return i < 0 ? base : base.left(i);
 }
 
-QString SauvegarderArchive(TData1 &d, const QString &ADossier)
+TCibleArchive CibleArchive(TData1 &d)
 {
-    const TParametresConnexion p = d.Parametres();
-    const QString base = BaseConnectee(d);
-    const QString dossier = ADossier.trimmed().isEmpty() ? DossierSauvegardes(p.Serveur) : ADossier;
-    PGconn *c = OuvrirConnexionPg(p, base, DELAI_ARCHIVE_MS);
-    auto fermer = qScopeGuard([c] { PQfinish(c); });
-
-    const QString fichier = Requete(c, "SELECT dbo.P_Archive('S', $1)", {dossier.toUtf8()});
-    try {
-        EcrireSauvegardeVerifiee(p, base, fichier);
-    } catch (const std::exception &e) {
-        try {
-            Requete(c, "SELECT dbo.P_Sauvegarde_Terminee($1, false, $2)", {fichier.toUtf8(), MessageErreur(e).toUtf8()});
-        } catch (...) {
-        }
-        throw;
-    }
-    Requete(c, "SELECT dbo.P_Sauvegarde_Terminee($1, true)", {fichier.toUtf8()});
-    return fichier;
+    if (!d.Connexion())
+        throw EBaseDonnees(QStringLiteral("08003"), QStringLiteral("Aucune connexion au serveur."), QString(),
+                           EBaseDonnees::ServeurParti);
+    return {d.Parametres(), QString::fromUtf8(PQdb(d.Connexion())), d.Login};
 }
 
-QString RestaurerArchive(TData1 &d, const QString &AFichier)
+QString SauvegarderArchive(const TCibleArchive &cible, const QString &ADossier, const TSuiviArchive &suivi)
 {
-    const TParametresConnexion p = d.Parametres();
-    const QString travail = BaseDeTravail(BaseConnectee(d));
-    const QString archive = travail + MARQUEUR_ARCHIVE + d.Login;
+    return ArchiveReclamee(cible, ADossier, suivi, [&](const QString &fichier) {
+               EcrireSauvegardeVerifiee(cible.Parametres, cible.Base, fichier);
+               return TResultatArchivage{fichier, QString()};
+           }).Fichier;
+}
+
+QString SauvegarderArchive(TData1 &d, const QString &ADossier) { return SauvegarderArchive(CibleArchive(d), ADossier); }
+
+QString RestaurerArchive(const TCibleArchive &cible, const QString &AFichier, const TSuiviArchive &suivi)
+{
+    const TParametresConnexion &p = cible.Parametres;
+    const QString travail = BaseDeTravail(cible.Base);
+    const QString archive = travail + MARQUEUR_ARCHIVE + cible.Login;
+    Suivre(suivi, QStringLiteral("Lecture de l'archive..."));
     PGconn *c = OuvrirConnexionPg(p, travail, DELAI_ARCHIVE_MS);
     auto fermer = qScopeGuard([c] { PQfinish(c); });
 
     // The server decides which database may be replaced, before anything is touched.
     Requete(c, "SELECT dbo.P_Archive('R', $1, $2)", {AFichier.toUtf8(), archive.toUtf8()});
 
-    // The file is read whole before the older archive database is dropped. Event triggers
-    // are left out: only a superuser may create them, and an archive needs none.
-    const QStringList entrees = VerifierSauvegarde(AFichier);
+    // The older archive database is dropped only once the file's contents were read.
+    // Event triggers are left out: only a superuser may create them, and an archive needs none.
+    const QStringList entrees = TableDesMatieres(AFichier);
     QTemporaryFile liste;
     if (!liste.open())
         throw EOrmizan(EOrmizan::FichierCreation, QStringLiteral("Fichier temporaire impossible à créer."));
+    int retenues = 0;
     for (const QString &e : entrees)
-        if (!e.contains(QLatin1String(" EVENT TRIGGER ")))
+        if (!e.contains(QLatin1String(" EVENT TRIGGER "))) {
             liste.write(e.toUtf8() + '\n');
+            ++retenues;
+        }
     liste.flush();
 
     const QByteArray ident = Identifiant(c, archive);
-    Requete(c, "DROP DATABASE IF EXISTS " + ident + " WITH (FORCE)");
+    SupprimerBase(c, archive);
     try {
         Requete(c, "CREATE DATABASE " + ident + " TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C.UTF-8'");
     } catch (const EBaseDonnees &e) {
@@ -112,34 +259,87 @@ QString RestaurerArchive(TData1 &d, const QString &AFichier)
             throw;
         Requete(c, "CREATE DATABASE " + ident + " TEMPLATE template0 ENCODING 'UTF8'");
     }
-    QProcess restauration;
-    restauration.setProcessEnvironment(EnvironnementOutilsPg(p, travail));
-    restauration.start(QStringLiteral("pg_restore"),
-                       {QStringLiteral("--no-owner"), QStringLiteral("--exit-on-error"), QStringLiteral("--single-transaction"),
-                        QStringLiteral("--use-list"), liste.fileName(),
-                        QStringLiteral("--dbname"), QStringLiteral("dbname=") + ValeurConnexion(archive), AFichier});
-    const bool fini = restauration.waitForStarted(10000) && restauration.waitForFinished(DELAI_ARCHIVE_MS);
-    if (!fini || restauration.exitStatus() != QProcess::NormalExit || restauration.exitCode() != 0) {
-        QString texte = QString::fromLocal8Bit(restauration.readAllStandardError()).trimmed();
-        if (texte.isEmpty())
-            texte = QStringLiteral("pg_restore: ") + restauration.errorString();
+    try {
+        LancerRestauration(p, travail, archive, AFichier, liste.fileName(), retenues, suivi);
+    } catch (...) {
         try {
-            Requete(c, "DROP DATABASE IF EXISTS " + ident + " WITH (FORCE)");
+            SupprimerBase(c, archive);
         } catch (...) {
         }
-        throw EOrmizan(EOrmizan::BaseDonnees, texte);
+        throw;
     }
+    Suivre(suivi, QStringLiteral("Restauration de l'archive..."), 100);
     return archive;
 }
 
-void SupprimerBaseArchive(TData1 &d, const QString &ABase)
+QString RestaurerArchive(TData1 &d, const QString &AFichier) { return RestaurerArchive(CibleArchive(d), AFichier); }
+
+void SupprimerBaseArchive(const TParametresConnexion &p, const QString &ABase)
 {
     if (!EstBaseArchive(ABase))
         return;
     try {
-        PGconn *c = OuvrirConnexionPg(d.Parametres(), BaseDeTravail(ABase), 0);
+        PGconn *c = OuvrirConnexionPg(p, BaseDeTravail(ABase), 0);
         auto fermer = qScopeGuard([c] { PQfinish(c); });
-        Requete(c, "DROP DATABASE IF EXISTS " + Identifiant(c, ABase) + " WITH (FORCE)");
+        SupprimerBase(c, ABase);
     } catch (...) {
     }
+}
+
+void SupprimerBaseArchive(TData1 &d, const QString &ABase) { SupprimerBaseArchive(d.Parametres(), ABase); }
+
+TResultatArchivage ArchiverBase(const TCibleArchive &cible, const QString &ADossier, const QString &motDePasse,
+                                const TSuiviArchive &suivi)
+{
+    return ArchiveReclamee(cible, ADossier, suivi, [&](const QString &fichier) {
+        TResultatArchivage zip;
+        if (QFileInfo::exists(fichier)) {
+            // A file of that name already: it is replaced only once the new one is checked.
+            EcrireSauvegardeVerifiee(cible.Parametres, cible.Base, fichier);
+            zip = Empaqueter(fichier, motDePasse, suivi);
+        } else {
+            // pg_dump writes under the final name (nothing older is there); the full read of
+            // the backup runs while it is packed, and nothing is kept unless both succeed.
+            SauvegarderBase(cible.Parametres, cible.Base, fichier);
+            QProcess lecture;
+            lecture.start(QStringLiteral("pg_restore"), {QStringLiteral("--file"), QProcess::nullDevice(), fichier});
+            zip = Empaqueter(fichier, motDePasse, suivi);
+            try {
+                TableDesMatieres(fichier);
+                const bool fini = lecture.waitForStarted(10000) && lecture.waitForFinished(DELAI_ARCHIVE_MS);
+                if (!fini || lecture.exitStatus() != QProcess::NormalExit || lecture.exitCode() != 0) {
+                    const QString texte = QString::fromLocal8Bit(lecture.readAllStandardError()).trimmed();
+                    throw EOrmizan(EOrmizan::BaseDonnees,
+                                   texte.isEmpty() ? QStringLiteral("pg_restore: ") + lecture.errorString() : texte);
+                }
+            } catch (...) {
+                QFile::remove(fichier);
+                if (zip.Fichier != fichier)
+                    QFile::remove(zip.Fichier);
+                throw;
+            }
+        }
+        if (zip.Fichier != fichier)
+            QFile::remove(fichier); // the verified ZIP holds it
+        return zip;
+    });
+}
+
+QString DossierExtraction(const QString &zip) { return QFileInfo(zip).absolutePath() + QStringLiteral("_ouverture"); }
+
+QString RestaurerFichierArchive(const TCibleArchive &c, const QString &AFichier, const QString &motDePasse,
+                                const TSuiviArchive &suivi)
+{
+    if (!AFichier.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
+        return RestaurerArchive(c, AFichier, suivi);
+    // One extraction folder per opening: two workstations opening archives of the same folder
+    // at once never remove each other's extracted file.
+    QTemporaryDir extraction(DossierExtraction(AFichier) + QStringLiteral("_XXXXXX"));
+    if (!extraction.isValid())
+        throw EOrmizan(EOrmizan::FichierCreation,
+                       QStringLiteral("Dossier d'extraction impossible à créer : %1").arg(extraction.path()));
+    extraction.setAutoRemove(true); // the extracted file and the folder go in every outcome
+    Suivre(suivi, QStringLiteral("Extraction de l'archive..."));
+    const QString sauvegarde = ZipExtraire(AFichier, extraction.path(), MotDePasse(motDePasse));
+    return RestaurerArchive(c, sauvegarde, suivi);
 }

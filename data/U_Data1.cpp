@@ -4,6 +4,7 @@
 #include "app/Version.h"
 #include "data/AdresseServeur.h"
 #include "data/ClassementConnexion.h"
+#include "data/Archives.h"
 #include "data/Erreurs.h"
 #include "data/Parametres.h"
 #include "data/ServeurLocal.h"
@@ -17,6 +18,7 @@
 #include <QSysInfo>
 
 #include <cstdlib>
+#include <exception>
 #include <libpq-fe.h>
 
 namespace {
@@ -239,6 +241,44 @@ void TData1::Connecter(const QString &AServeur, const QString &ABase, bool AAuth
     Deconnecter();
     FParametres = {AServeur, ABase, AAuthWindows, AUser, APass};
     FConn = OuvrirConnexionPg(FParametres, ABase, 0);
+    ArchiveOuverte = EstBaseArchive(ABase);
+}
+
+void TData1::BasculerBase(const QString &ABase)
+{
+    const QString login = Login;
+    const QString mdp = FMotDePasse;
+    const QString ancienne = FParametres.Base;
+    if (Connecte() && UserId > 0) {
+        try {
+            Executer(QStringLiteral("SELECT dbo.P_Deconnexion()"));
+        } catch (...) {
+        }
+    }
+    UserId = 0;
+    FEnReconnexion = true; // a failure here is the switch's own, never a lost server to wait for
+    auto fin = qScopeGuard([this] { FEnReconnexion = false; });
+    auto ouvrir = [&](const QString &base) {
+        Deconnecter();
+        FParametres.Base = base;
+        ArchiveOuverte = EstBaseArchive(base);
+        FConn = OuvrirConnexionPg(FParametres, base, 0);
+        OuvrirSession(login, mdp);
+    };
+    try {
+        ouvrir(ABase);
+    } catch (...) {
+        const std::exception_ptr premiere = std::current_exception();
+        try {
+            ouvrir(ancienne);
+        } catch (...) {
+        }
+        std::rethrow_exception(premiere);
+    }
+    fin.dismiss();
+    FEnReconnexion = false;
+    Q_EMIT BaseBasculee(ABase);
+    Q_EMIT Reprise();
 }
 
 void TData1::ConnecterProprietaire(const TParametresConnexion &p)

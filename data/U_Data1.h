@@ -76,6 +76,11 @@ public:
     void ConnexionRetablie();    // the connection came back by other means
     void Reconnecter();
 
+    // Moves the session to database `ABase` of the same server with the same login and
+    // password (an archive database and back). On failure the session returns to the
+    // previous database and the first error is thrown again.
+    void BasculerBase(const QString &ABase);
+
     void DefinirAttente(IAttenteServeur *attente) { FAttente = attente; }
     // Millisecond tick source and process end, replaceable by tests. `Terminer` ends the
     // program (the program's handler tells the user and closes cleanly with a non-zero
@@ -103,6 +108,9 @@ public:
 Q_SIGNALS:
     // The connection and session are back: the change listener resumes listening.
     void Reprise();
+    // The session moved to database `ABase` (BasculerBase); Reprise follows, so a listener
+    // connected to Reprise follows the switch through Parametres().Base.
+    void BaseBasculee(const QString &ABase);
 
 private:
     enum class Issue { Ok, ServeurParti };

@@ -8,7 +8,7 @@ PAQUETS=(
   cmake ninja-build g++ ccache pkg-config
   # libraries
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-charts-dev qt6-svg-dev
-  libpq-dev zlib1g-dev libcurl4-openssl-dev libxlsxwriter-dev
+  libpq-dev zlib1g-dev libcurl4-openssl-dev libssl-dev libxlsxwriter-dev
   # database server (the local default server ".")
   postgresql-15 postgresql-client-15
   # fonts with Arabic glyphs
@@ -17,6 +17,8 @@ PAQUETS=(
   zip unzip p7zip-full libarchive-tools clang libclang-rt-14-dev xvfb xauth
   # tests of printed reports: text and pictures of PDF pages
   poppler-utils
+  # tests: local HTTPS update site (its own certificate authority)
+  python3 openssl
 )
 
 manquants=()
