@@ -7,6 +7,7 @@
 // the dump named by ORMIZAN_HISTOIRE_10ANS (pg_dump -Fc of a 3 650-day demonstration
 // database) restored into a new database; otherwise ten years generated through the
 // server's procedures (about forty minutes on a loaded two-core machine).
+#include "../outils/RestaurationBench.h"
 #include "app/Deploiement.h"
 #include "app/EcouteurChangements.h"
 #include "data/ServeurLocal.h"
@@ -48,26 +49,9 @@ QString PreparerHistoire()
     const QString existante = qEnvironmentVariable("ORMIZAN_BENCH_BASE");
     if (!existante.isEmpty())
         return existante;
-    const QString user = Deploiement::UtilisateurSql(), pass = Deploiement::MotDePasseSql();
     const QString dump = qEnvironmentVariable("ORMIZAN_HISTOIRE_10ANS");
     if (!dump.isEmpty()) {
-        {
-            TData1 maitre;
-            maitre.Connecter(QStringLiteral("."), QStringLiteral("postgres"), false, user, pass);
-            maitre.Executer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(BASE));
-            maitre.Executer(QStringLiteral("CREATE DATABASE \"%1\"").arg(BASE));
-        }
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PGPASSWORD"), pass);
-        p.setProcessEnvironment(env);
-        QString outil = QStandardPaths::findExecutable(QStringLiteral("pg_restore"));
-        if (outil.isEmpty())
-            outil = QStandardPaths::findExecutable(QStringLiteral("pg_restore"), {QStringLiteral("/usr/lib/postgresql/15/bin")});
-        p.start(outil, {QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"), QStringLiteral("-h"),
-                        ServeurLocal::Hote(), QStringLiteral("-p"), QString::number(ServeurLocal::Port()),
-                        QStringLiteral("-U"), user, QStringLiteral("-d"), BASE, dump});
-        p.waitForFinished(-1);
+        RestaurerDump(BASE, dump);
         return BASE;
     }
     std::fprintf(stderr, "Génération de dix ans d'exploitation (ORMIZAN_HISTOIRE_10ANS non défini)...\n");

@@ -6,6 +6,7 @@
 // History: the dump named by ORMIZAN_HISTOIRE_10ANS (pg_dump -Fc of a 3 650-day
 // demonstration database) restored into a new database; without it, ten years generated
 // in bulk (the stock benchmarks' data set).
+#include "../outils/RestaurationBench.h"
 #include "DonneesBench.h"
 #include "data/ServeurLocal.h"
 #include "screens/Ecrans.h"
@@ -25,37 +26,15 @@ namespace {
 
 const QString BASE = QStringLiteral("BENCH_ECRAN_STOCKS");
 
-QString Outil(const QString &nom)
-{
-    QString p = QStandardPaths::findExecutable(nom);
-    if (p.isEmpty())
-        p = QStandardPaths::findExecutable(nom, {QStringLiteral("/usr/lib/postgresql/15/bin")});
-    return p;
-}
-
 // Restores the dump into a new database and opens the session of one of its shift chiefs.
 void RestaurerHistoire(TData1 &d, const QString &dump)
 {
     const QString user = Deploiement::UtilisateurSql(), pass = Deploiement::MotDePasseSql();
-    {
-        TData1 maitre;
-        maitre.Connecter(QStringLiteral("."), QStringLiteral("postgres"), false, user, pass);
-        maitre.Executer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(BASE));
-        maitre.Executer(QStringLiteral("CREATE DATABASE \"%1\"").arg(BASE));
-    }
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PGPASSWORD"), pass);
-    p.setProcessEnvironment(env);
-    p.start(Outil(QStringLiteral("pg_restore")),
-            {QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"), QStringLiteral("-h"), ServeurLocal::Hote(),
-             QStringLiteral("-p"), QString::number(ServeurLocal::Port()), QStringLiteral("-U"), user, QStringLiteral("-d"),
-             BASE, dump});
-    p.waitForFinished(-1);
+    const QByteArray erreurs = RestaurerDump(BASE, dump);
     // Objects that need a superuser may be refused; the tables are what counts.
     d.Connecter(QStringLiteral("."), BASE, false, user, pass);
     if (d.Valeur(QStringLiteral("SELECT count(*) FROM dbo.stock_journees")).toInt() == 0)
-        qFatal("Restauration de %s : aucune journée de stock\n%s", qPrintable(dump), p.readAllStandardError().constData());
+        qFatal("Restauration de %s : aucune journée de stock\n%s", qPrintable(dump), erreurs.constData());
     d.Executer(QStringLiteral("VACUUM ANALYZE"));
     const QString mdp = Deploiement::Valeur(QStringLiteral("DEMO"), QStringLiteral("MotDePasse"));
     d.OuvrirSession(QStringLiteral("chef.a"), mdp.isEmpty() ? QStringLiteral("demo") : mdp);
