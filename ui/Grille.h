@@ -75,6 +75,8 @@ public:
     // Group-by box and footer of summaries (both shown by default); a grid without
     // them shows neither, whatever its columns.
     void DefinirParties(bool boiteGroupes, bool pied);
+    bool AvecBoiteGroupes() const { return FAvecBoiteGroupes; }
+    bool AvecPied() const { return FAvecPied; }
 
     void AfficherRecherche(bool visible);
     bool RechercheVisible() const;

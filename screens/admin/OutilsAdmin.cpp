@@ -14,7 +14,7 @@ TRequete *RequeteEcran(QObject *parent, const QString &sql, std::function<TParam
 // The grid shows its footer again after each reload: a height of zero keeps it out of sight.
 void SansPied(TVueGrille *vue) { vue->Grille()->Pied()->setMaximumHeight(0); }
 
-void SansBoiteGroupes(TVueGrille *vue) { vue->Grille()->BoiteGroupes()->hide(); }
+void SansBoiteGroupes(TVueGrille *vue) { vue->Grille()->DefinirParties(false, vue->Grille()->AvecPied()); }
 
 int LigneFocalisee(TVueGrille *vue)
 {

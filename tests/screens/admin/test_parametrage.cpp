@@ -67,7 +67,7 @@ private Q_SLOTS:
         QCOMPARE(e->O[ongPostes].Q->Jeu().NbLignes(), 3);
         QCOMPARE(e->O[ongEquipements].Q->Jeu().NbLignes(), 8);
         QCOMPARE(Calendriers(e.get()),
-                 QStringList{QStringLiteral("Calendrier : Calendrier du 01/01/2000  (en vigueur)  -  Calendrier initial - cahier des charges")});
+                 QStringList{QStringLiteral("Calendrier : Calendrier du 01/01/2000  (en vigueur)  -  Calendrier initial")});
         TModeleGrille *m = e->O[ongCalendriers].V->Modele();
         QCOMPARE(m->TitreColonne(m->ColonneDuChamp(QStringLiteral("matin"))), QStringLiteral("Matin 06h-14h"));
         QCOMPARE(m->Texte(0, m->ColonneDuChamp(QStringLiteral("matin"))), QStringLiteral("C")); // R1: C, A, B, D
@@ -134,7 +134,7 @@ private Q_SLOTS:
                                     << "Four tunnel n°1/false" << "";
         QTest::newRow("paramètre réservé") << int(ongParametres) << "cle" << "VERSION_BASE"
                                            << QVariantMap{{"Valeur", "99"}}
-                                           << "SELECT valeur FROM dbo.parametres WHERE cle = 'VERSION_BASE'" << "6"
+                                           << "SELECT valeur FROM dbo.parametres WHERE cle = 'VERSION_BASE'" << "7"
                                            << "Paramètre réservé.";
         QTest::newRow("début des stocks invalide") << int(ongParametres) << "cle" << "DATE_DEBUT_STOCKS"
                                                    << QVariantMap{{"Valeur", "2026-13-01"}}
