@@ -168,6 +168,14 @@ int main(int argc, char **argv)
     t->AllerOnglet(7);
     const QVariantList p = {debut.toString(Qt::ISODate), fin.toString(Qt::ISODate), QStringLiteral("J")};
     int points = 0;
+    {
+        QElapsedTimer e;
+        e.start();
+        t->Q_Evol->Ouvrir();
+        const double a = e.nsecsElapsed() / 1e6;
+        t->V_Chart->grab();
+        std::printf("  évolution : lecture et montage %.1f ms, dessin %.1f ms\n", a, e.nsecsElapsed() / 1e6 - a);
+    }
     const double graphique = Mediane(3, [&] {
         t->Q_Evol->Ouvrir();
         t->V_Chart->grab();
