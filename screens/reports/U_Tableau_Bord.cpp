@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTimeZone>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
@@ -391,28 +392,34 @@ void TF_Tableau_Bord::MontrerEvolution()
     const bool parMois = ParMois(C_Periode);
     FAxeX->setFormat(parMois ? QStringLiteral("MMM yyyy") : QStringLiteral("dd/MM/yyyy"));
     FAxeX->setTickCount(qBound(2, int(FEvolution.NbLignes()), parMois ? 12 : 8));
+    // One abscissa per period: noon UTC of its day, computed once (a local date-time per
+    // point costs a time-zone lookup each; noon keeps the day whatever the zone shown).
+    QVector<double> x(FEvolution.NbLignes());
+    double premier = 0, dernier = 0;
+    for (int i = 0; i < FEvolution.NbLignes(); ++i) {
+        x[i] = double(QDateTime(FEvolution.Valeur(i, 0).toDate(), QTime(12, 0), QTimeZone::utc()).toMSecsSinceEpoch());
+        premier = i == 0 ? x[i] : qMin(premier, x[i]);
+        dernier = i == 0 ? x[i] : qMax(dernier, x[i]);
+    }
     double maxi = 0;
-    QDateTime premier, dernier;
     for (int s = 0; s < FSeries.size(); ++s) {
         const int c = FEvolution.IndexColonne(QString::fromLatin1(SERIES[s].champ));
         QList<QPointF> points;
         points.reserve(FEvolution.NbLignes());
         for (int i = 0; c >= 0 && i < FEvolution.NbLignes(); ++i) {
-            const QDateTime t(FEvolution.Valeur(i, 0).toDate(), QTime(0, 0));
-            if (!premier.isValid() || t < premier)
-                premier = t;
-            if (!dernier.isValid() || t > dernier)
-                dernier = t;
             const QVariant valeur = FEvolution.Valeur(i, c);
             if (valeur.isNull())
                 continue;
-            points << QPointF(double(t.toMSecsSinceEpoch()), valeur.toDouble());
+            points << QPointF(x[i], valeur.toDouble());
             maxi = qMax(maxi, valeur.toDouble());
         }
         FSeries.at(s)->replace(points);
     }
-    if (premier.isValid())
-        FAxeX->setRange(premier == dernier ? premier.addDays(-1) : premier, premier == dernier ? dernier.addDays(1) : dernier);
+    if (!x.isEmpty()) {
+        const double jour = 86400000.0;
+        FAxeX->setRange(QDateTime::fromMSecsSinceEpoch(qint64(premier == dernier ? premier - jour : premier), QTimeZone::utc()),
+                        QDateTime::fromMSecsSinceEpoch(qint64(premier == dernier ? dernier + jour : dernier), QTimeZone::utc()));
+    }
     FAxeY->setRange(0, maxi > 0 ? maxi * 1.1 : 1);
     // Smooth lines only for short periods: ten years by day stay quick to draw.
     V_Chart->setRenderHint(QPainter::Antialiasing, FEvolution.NbLignes() <= 400);
