@@ -13,26 +13,14 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
+#include "data/RequetePg.h"
+
 #include <libpq-fe.h>
 
 namespace {
 
 // Connections of the archive functions wait up to one hour for large backups and restores.
 constexpr int DELAI_ARCHIVE_MS = 3600000;
-
-// Runs one statement with text parameters and returns the first value of its first row.
-QString Requete(PGconn *c, const QByteArray &sql, const QList<QByteArray> &params = {})
-{
-    QVector<const char *> v;
-    for (const QByteArray &p : params)
-        v << p.constData();
-    PGresult *r = PQexecParams(c, sql.constData(), int(v.size()), nullptr, v.constData(), nullptr, nullptr, 0);
-    auto liberer = qScopeGuard([r] { PQclear(r); });
-    const ExecStatusType st = PQresultStatus(r);
-    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
-        throw ErreurPg(c, r);
-    return st == PGRES_TUPLES_OK && PQntuples(r) && !PQgetisnull(r, 0, 0) ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
-}
 
 // A database name as a quoted identifier, the only form in which it reaches SQL text.
 QByteArray Identifiant(PGconn *c, const QString &nom)
@@ -51,11 +39,11 @@ QByteArray Identifiant(PGconn *c, const QString &nom)
 // an autovacuum worker, which a freshly restored archive often has).
 void SupprimerBase(PGconn *c, const QString &nom)
 {
-    Requete(c,
+    ValeurPg(c,
             "SELECT count(pg_terminate_backend(a.pid)) FROM pg_stat_activity a "
             "WHERE a.datname = $1 AND a.pid <> pg_backend_pid() AND a.usename = current_user",
             {nom.toUtf8()});
-    Requete(c, "DROP DATABASE IF EXISTS " + Identifiant(c, nom));
+    ValeurPg(c, "DROP DATABASE IF EXISTS " + Identifiant(c, nom));
 }
 
 // A value of a libpq connection string, quoted.
@@ -181,18 +169,18 @@ TResultatArchivage ArchiveReclamee(const TCibleArchive &cible, const QString &AD
     Suivre(suivi, QStringLiteral("Sauvegarde de la base..."));
     PGconn *c = OuvrirConnexionPg(cible.Parametres, cible.Base, DELAI_ARCHIVE_MS);
     auto fermer = qScopeGuard([c] { PQfinish(c); });
-    const QString fichier = Requete(c, "SELECT dbo.P_Archive('S', $1)", {dossier.toUtf8()});
+    const QString fichier = ValeurPg(c, "SELECT dbo.P_Archive('S', $1)", {dossier.toUtf8()});
     TResultatArchivage r;
     try {
         r = ecrire(fichier);
     } catch (const std::exception &e) {
         try {
-            Requete(c, "SELECT dbo.P_Sauvegarde_Terminee($1, false, $2)", {fichier.toUtf8(), MessageErreur(e).toUtf8()});
+            ValeurPg(c, "SELECT dbo.P_Sauvegarde_Terminee($1, false, $2)", {fichier.toUtf8(), MessageErreur(e).toUtf8()});
         } catch (...) {
         }
         throw;
     }
-    Requete(c, "SELECT dbo.P_Sauvegarde_Terminee($1, true)", {fichier.toUtf8()});
+    ValeurPg(c, "SELECT dbo.P_Sauvegarde_Terminee($1, true)", {fichier.toUtf8()});
     return r;
 }
 
@@ -234,7 +222,7 @@ QString RestaurerArchive(const TCibleArchive &cible, const QString &AFichier, co
     auto fermer = qScopeGuard([c] { PQfinish(c); });
 
     // The server decides which database may be replaced, before anything is touched.
-    Requete(c, "SELECT dbo.P_Archive('R', $1, $2)", {AFichier.toUtf8(), archive.toUtf8()});
+    ValeurPg(c, "SELECT dbo.P_Archive('R', $1, $2)", {AFichier.toUtf8(), archive.toUtf8()});
 
     // The older archive database is dropped only once the file's contents were read.
     // Event triggers are left out: only a superuser may create them, and an archive needs none.
@@ -253,11 +241,11 @@ QString RestaurerArchive(const TCibleArchive &cible, const QString &AFichier, co
     const QByteArray ident = Identifiant(c, archive);
     SupprimerBase(c, archive);
     try {
-        Requete(c, "CREATE DATABASE " + ident + " TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C.UTF-8'");
+        ValeurPg(c, "CREATE DATABASE " + ident + " TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C.UTF-8'");
     } catch (const EBaseDonnees &e) {
         if (e.EtatSql() != QLatin1String("22023") && e.EtatSql() != QLatin1String("42704"))
             throw;
-        Requete(c, "CREATE DATABASE " + ident + " TEMPLATE template0 ENCODING 'UTF8'");
+        ValeurPg(c, "CREATE DATABASE " + ident + " TEMPLATE template0 ENCODING 'UTF8'");
     }
     try {
         LancerRestauration(p, travail, archive, AFichier, liste.fileName(), retenues, suivi);

@@ -2,6 +2,7 @@
 #include "app/Deploiement.h"
 #include "data/Erreurs.h"
 #include "data/Proprietaire.h"
+#include "data/RequetePg.h"
 #include "data/ServeurLocal.h"
 
 #include <QDir>
@@ -47,18 +48,6 @@ void Executer(PGconn *c, const QByteArray &sql, const QList<QByteArray> &params 
     const ExecStatusType st = PQresultStatus(r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
         throw ErreurPg(c, r);
-}
-
-QString Valeur(PGconn *c, const QByteArray &sql, const QList<QByteArray> &params = {})
-{
-    QVector<const char *> v;
-    for (const QByteArray &p : params)
-        v << p.constData();
-    PGresult *r = PQexecParams(c, sql.constData(), int(v.size()), nullptr, v.constData(), nullptr, nullptr, 0);
-    auto liberer = qScopeGuard([r] { PQclear(r); });
-    if (PQresultStatus(r) != PGRES_TUPLES_OK)
-        throw ErreurPg(c, r);
-    return PQntuples(r) && !PQgetisnull(r, 0, 0) ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
 }
 
 // Forwards the server's notices of connection `c` to `messages` (when given).
@@ -167,7 +156,7 @@ void InstallerBase(const QString &AServeur, const QString &ABase, bool AAuthWind
         PGconn *c = OuvrirConnexionInstallation(p, QStringLiteral("postgres"), delai);
         auto fermer = qScopeGuard([c] { PQfinish(c); });
         const QByteArray nom = ABase.toUtf8();
-        if (Valeur(c, "SELECT 1 FROM pg_database WHERE datname = $1", {nom}).isEmpty()) {
+        if (ValeurPg(c, "SELECT 1 FROM pg_database WHERE datname = $1", {nom}).isEmpty()) {
             char *id = PQescapeIdentifier(c, nom.constData(), size_t(nom.size()));
             const QByteArray ident(id);
             PQfreemem(id);
@@ -186,7 +175,7 @@ void InstallerBase(const QString &AServeur, const QString &ABase, bool AAuthWind
     PGconn *c = OuvrirConnexionInstallation(p, ABase, delai);
     auto fermer = qScopeGuard([c] { PQfinish(c); });
     Relayer(c, messages);
-    if (!Valeur(c, "SELECT to_regclass('dbo.parametres')::text").isEmpty())
+    if (!ValeurPg(c, "SELECT to_regclass('dbo.parametres')::text").isEmpty())
         throw EOrmizan(EOrmizan::Autre, QStringLiteral("La base « %1 » est déjà installée.").arg(ABase));
     const QString mdp = AMdpAdmin.isEmpty() ? Deploiement::MotDePasseAdminInitial() : AMdpAdmin;
     ScriptEnTransaction(c, [&] {
@@ -288,7 +277,7 @@ QString MettreAJourBase(TData1 &d, const TProgression &progression, const TMessa
                 lots << LotsScript(TexteRessource(RessourceMigration(v)));
             lots << LotsScript(TexteRessource(QStringLiteral("CREE_ORMIZAN")), DEBUT_OBJETS, FIN_OBJETS);
             ExecuterLots(c, lots, progression);
-            if (!Valeur(c, "SELECT to_regproc('dbo.quelta_create_ev')::text").isEmpty())
+            if (!ValeurPg(c, "SELECT to_regproc('dbo.quelta_create_ev')::text").isEmpty())
                 Executer(c, "SELECT dbo.QUELTA_CREATE_EV(false)");
             Finir(c, LoginLogiciel(p));
         });

@@ -2,6 +2,7 @@
 #include "app/Deploiement.h"
 #include "data/AdresseServeur.h"
 #include "data/Erreurs.h"
+#include "data/RequetePg.h"
 #include "data/ServeurLocal.h"
 
 #include <QScopeGuard>
@@ -9,26 +10,11 @@
 
 namespace {
 
-// First value of the first row of a parameterised statement ("" when none); throws on error.
-QString Valeur(PGconn *c, const QByteArray &sql, const QList<QByteArray> &params = {})
-{
-    QVector<const char *> v;
-    for (const QByteArray &p : params)
-        v << p.constData();
-    PGresult *r = PQexecParams(c, sql.constData(), int(v.size()), nullptr, v.constData(), nullptr, nullptr, 0);
-    auto liberer = qScopeGuard([r] { PQclear(r); });
-    const ExecStatusType st = PQresultStatus(r);
-    if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK)
-        throw ErreurPg(c, r);
-    return st == PGRES_TUPLES_OK && PQntuples(r) && !PQgetisnull(r, 0, 0) ? QString::fromUtf8(PQgetvalue(r, 0, 0))
-                                                                           : QString();
-}
-
 // Runs `sql`; a refusal of the server is reported with `explication` before its own text.
 void Exiger(PGconn *c, const QByteArray &sql, const QString &explication, const QList<QByteArray> &params = {})
 {
     try {
-        Valeur(c, sql, params);
+        ValeurPg(c, sql, params);
     } catch (const EBaseDonnees &e) {
         throw EOrmizan(EOrmizan::Autre, explication + QStringLiteral("\n") + e.MessageServeur());
     }
@@ -48,7 +34,7 @@ QByteArray Ident(PGconn *c, const QString &nom)
 void PreparerRole(PGconn *c, const QString &login)
 {
     const QString proprietaire = Deploiement::RoleProprietaire();
-    const QString moi = Valeur(c, "SELECT current_user");
+    const QString moi = ValeurPg(c, "SELECT current_user");
     if (proprietaire.trimmed().isEmpty() || proprietaire.compare(login, Qt::CaseInsensitive) == 0)
         throw EOrmizan(EOrmizan::Autre, QStringLiteral("Le rôle propriétaire des bases (réglage de déploiement [SQL] "
                                                        "Proprietaire) doit être distinct du compte SQL du logiciel."));
@@ -60,25 +46,25 @@ void PreparerRole(PGconn *c, const QString &login)
                            .arg(login, proprietaire));
     const QByteArray p = proprietaire.toUtf8();
     const QByteArray ident = Ident(c, proprietaire);
-    if (Valeur(c, "SELECT count(*) FROM pg_roles WHERE rolname = $1", {p}) == QLatin1String("0"))
+    if (ValeurPg(c, "SELECT count(*) FROM pg_roles WHERE rolname = $1", {p}) == QLatin1String("0"))
         Exiger(c, "CREATE ROLE " + ident + " NOLOGIN",
                QStringLiteral("Le rôle propriétaire « %1 » n'existe pas et le rôle « %2 » ne peut pas le créer "
                               "(droit CREATEROLE requis).")
                    .arg(proprietaire, moi));
-    if (Valeur(c, "SELECT pg_has_role(current_user, $1, 'USAGE')", {p}) != QLatin1String("t"))
+    if (ValeurPg(c, "SELECT pg_has_role(current_user, $1, 'USAGE')", {p}) != QLatin1String("t"))
         Exiger(c, "GRANT " + ident + " TO " + Ident(c, moi),
                QStringLiteral("Le rôle « %1 » ne peut pas agir comme le rôle propriétaire « %2 » (il doit en être "
                               "membre, ou pouvoir créer des rôles).")
                    .arg(moi, proprietaire));
-    if (Valeur(c, "SELECT pg_has_role($1, 'pg_read_all_stats', 'USAGE')", {p}) != QLatin1String("t"))
+    if (ValeurPg(c, "SELECT pg_has_role($1, 'pg_read_all_stats', 'USAGE')", {p}) != QLatin1String("t"))
         Exiger(c, "GRANT pg_read_all_stats TO " + ident,
                QStringLiteral("Le rôle propriétaire « %1 » doit pouvoir lire l'état des connexions "
                               "(GRANT pg_read_all_stats TO %1, par un superutilisateur).")
                    .arg(proprietaire));
     const QByteArray l = login.toUtf8();
-    if (Valeur(c, "SELECT count(*) FROM pg_roles WHERE rolname = $1", {l}) == QLatin1String("0"))
+    if (ValeurPg(c, "SELECT count(*) FROM pg_roles WHERE rolname = $1", {l}) == QLatin1String("0"))
         throw EOrmizan(EOrmizan::Autre, QStringLiteral("Le compte SQL du logiciel « %1 » n'existe pas sur ce serveur.").arg(login));
-    if (Valeur(c, "SELECT pg_has_role($1, $2, 'USAGE')", {l, p}) == QLatin1String("t"))
+    if (ValeurPg(c, "SELECT pg_has_role($1, $2, 'USAGE')", {l, p}) == QLatin1String("t"))
         throw EOrmizan(EOrmizan::Autre, QStringLiteral("Le compte SQL du logiciel « %1 » peut agir comme le rôle propriétaire "
                                                        "« %2 » : retirez-lui ce rôle (REVOKE %2 FROM %1).")
                                             .arg(login, proprietaire));
@@ -100,7 +86,7 @@ PGconn *OuvrirConnexionInstallation(const TParametresConnexion &p, const QString
     auto fermer = qScopeGuard([c] { PQfinish(c); });
     PQsetNoticeProcessor(c, [](void *, const char *) {}, nullptr);
     if (local && delaiCommandeMs > 0)
-        Valeur(c, "SELECT set_config('statement_timeout', $1, false)", {QByteArray::number(delaiCommandeMs)});
+        ValeurPg(c, "SELECT set_config('statement_timeout', $1, false)", {QByteArray::number(delaiCommandeMs)});
     PreparerRole(c, LoginLogiciel(p));
     fermer.dismiss();
     return c;
@@ -110,7 +96,7 @@ PGconn *OuvrirConnexionProprietaire(const TParametresConnexion &p, const QString
 {
     PGconn *c = OuvrirConnexionInstallation(p, base, delaiCommandeMs);
     auto fermer = qScopeGuard([c] { PQfinish(c); });
-    Valeur(c, "SET ROLE " + IdentProprietaire(c));
+    ValeurPg(c, "SET ROLE " + IdentProprietaire(c));
     fermer.dismiss();
     return c;
 }
@@ -119,7 +105,7 @@ QByteArray IdentProprietaire(PGconn *c) { return Ident(c, Deploiement::RolePropr
 
 void TransfererPropriete(PGconn *c)
 {
-    Valeur(c, "SELECT set_config('ormizan.proprietaire', $1, true)", {Deploiement::RoleProprietaire().toUtf8()});
+    ValeurPg(c, "SELECT set_config('ormizan.proprietaire', $1, true)", {Deploiement::RoleProprietaire().toUtf8()});
     Exiger(c, R"(
 DO $$
 DECLARE
