@@ -42,6 +42,10 @@ EXTENSIONS = re.compile(
     r"dump|bak|cpp|h|py|sh|md|xml|ttf|conf|pem|crt|key|tmp|lock|dat|bin|gz|sig)$",
     re.I,
 )
+POLICES = {"Segoe UI", "Noto Sans", "Noto Sans Arabic", "DejaVu Sans", "Liberation Sans", "Arial"}
+ANGLAIS = re.compile(r"\b(the|was|not|found|of|with|for|user|expired|failure|Provider|denied|terminating|"
+                     r"overflow|truncated|duplicate|Violation|Cannot|Could|Invalid|timeout|data|does|"
+                     r"TEMPLATE|ENCODING|General)\b")
 FORMAT_DATE = re.compile(r"^[dMyhHmszaAPtT:/\-.,' ]+$")
 
 
@@ -149,13 +153,20 @@ def est_affichable(t):
         return False
     if re.search(r"[\u0600-\u06FF]", s):
         return False
-    if MOTS_SQL.match(s) or re.search(r"\bdbo\.|:p\d|\$\d|::\w|\bFROM\s+\w", s):
+    if MOTS_SQL.match(s) or re.search(r"\bdbo\.|:p\d|:p%|:p$|\$\d|::\w|\bFROM\s+\w|=\s*'|"
+                                      r"\b(CASE|WHEN|THEN|END|SELECT|AS)\b", s):
         return False
     sans = PLACEHOLDER.sub("", s)
     if not re.search(r"[A-Za-zÀ-ÿ]{2,}", sans):
         return False
     if FORMAT_DATE.match(s) and not re.search(r"[a-z]{3,}", s.replace("yyyy", "")):
         return False
+    if re.match(r"^[A-Z0-9][A-Z0-9 .+-]*$", s) and " " in s:
+        return False  # brand names and codes written in capitals
+    if re.search(r"[░▒▓│┤═╬]", s) or re.match(r"^[\w.]+\s*=\s*\S*$|^[A-Z][\w-]+:\s", s):
+        return False  # code pages, configuration lines, protocol headers
+    if s in POLICES or ANGLAIS.search(s) and not re.search(r"[à-ÿ]", s):
+        return False  # font names, English needles of server errors
     if "\\" in s or s.startswith((":/", "qrc:", "http", "file:", "#", "QT_", "--", "-")):
         return False
     if re.search(r"[{};]\s*$|^\s*[\w-]+\s*:\s*[^ ].*;", s) or "px" in s and ":" in s:
@@ -277,12 +288,18 @@ def main():
             for ligne in re.split(r"[\r\n]+", t):
                 ajouter(ligne, chemin)
             return
-        if not t or t in vus:
+        if not t or t in vus or not re.search(r"[A-Za-zÀ-ÿ]{2,}", t):
             return
         vus[t] = chemin
         ordre.append(t)
 
     def ajouter_texte(t, chemin):
+        # A grid column specification "field|Caption|format|flags" shows its caption.
+        m = re.match(r"^[a-z_0-9]+\|([^|]+)(\|.*)?$", t)
+        if m:
+            t = m.group(1)
+        if re.search(r"\w=|^(OK|ECHEC|INFO|ERREUR|ATTENTION)\s{2,}", t):
+            return  # self-test journal lines
         ajouter(t, chemin)
         if "&" in t and not re.search(r"&\w+;", t) and "&&" not in t:
             ajouter(t.replace("&", ""), chemin)
