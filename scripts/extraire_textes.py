@@ -167,7 +167,8 @@ def est_affichable(t):
         return False  # code pages, configuration lines, protocol headers
     if s in POLICES or ANGLAIS.search(s) and not re.search(r"[à-ÿ]", s):
         return False  # font names, English needles of server errors
-    if "\\" in s or s.startswith((":/", "qrc:", "http", "file:", "#", "QT_", "--", "-")):
+    if "\\" in s or s.startswith((":/", "qrc:", "http", "file:", "#", "QT_", "--")) \
+            or re.match(r"^-\w", s):
         return False
     if re.search(r"[{};]\s*$|^\s*[\w-]+\s*:\s*[^ ].*;", s) or "px" in s and ":" in s:
         return False
@@ -189,6 +190,12 @@ def est_affichable(t):
         if re.match(r"^[\w.%-]+(\s+[\w.%-]+)*$", s) and re.search(r"_\w", s) and not re.search(r"[à-ÿ]", s):
             return False  # lists of identifiers
     return True
+
+
+def legende_colonne(t):
+    """A grid column specification "field|Caption|format|flags" shows its caption."""
+    m = re.match(r"^[a-z_0-9]+\|([^|]+)(\|.*)?$", t)
+    return m.group(1) if m else t
 
 
 def fragments(t):
@@ -294,10 +301,6 @@ def main():
         ordre.append(t)
 
     def ajouter_texte(t, chemin):
-        # A grid column specification "field|Caption|format|flags" shows its caption.
-        m = re.match(r"^[a-z_0-9]+\|([^|]+)(\|.*)?$", t)
-        if m:
-            t = m.group(1)
         if re.search(r"\w=|^(OK|ECHEC|INFO|ERREUR|ATTENTION)\s{2,}", t):
             return  # self-test journal lines
         ajouter(t, chemin)
@@ -316,6 +319,7 @@ def main():
                 continue
             deja.add(f)
             for lit in candidats_cpp(f):
+                lit = legende_colonne(lit)
                 if est_affichable(lit):
                     ajouter_texte(lit, f)
     for f in fichiers(DOSSIER_SQL, (".sql",)):
