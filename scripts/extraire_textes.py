@@ -159,8 +159,10 @@ def est_affichable(t):
     sans = PLACEHOLDER.sub("", s)
     if not re.search(r"[A-Za-zÀ-ÿ]{2,}", sans):
         return False
-    if FORMAT_DATE.match(s) and not re.search(r"[a-z]{3,}", s.replace("yyyy", "")):
+    if FORMAT_DATE.match(s) and not re.search(r"[a-z]{3,}", re.sub(r"y{2,4}|d{3,4}", "", s)):
         return False
+    if re.match(r"^\[[\w#]+\]$", s) or re.search(r"&[PNRLCDTAF]\b", s) or "RPage" in s:
+        return False  # report expression tokens, spreadsheet header codes
     if re.match(r"^[A-Z0-9][A-Z0-9 .+-]*$", s) and " " in s:
         return False  # brand names and codes written in capitals
     if re.search(r"[░▒▓│┤═╬]", s) or re.match(r"^[\w.]+\s*=\s*\S*$|^[A-Z][\w-]+:\s", s):
@@ -218,6 +220,13 @@ def candidats_cpp(chemin):
                      r"(QStringLiteral\s*\(|QLatin1String\s*\(|QString::fromLatin1\s*\(|QString\s*\()?\s*$",
                      avant):
             continue
+        # Keys of the configuration files: Valeur(section, "Cle"), Entier(...), Ecrire(...).
+        if re.search(r"\b(Valeur|Entier|Ecrire|Booleen|value|setValue)\s*\([^();]*(\([^()]*\))?[^();]*,\s*"
+                     r"(QStringLiteral\s*\(|QLatin1String\s*\()?\s*$", avant):
+            continue
+        if re.search(r"return\s+(QStringLiteral\s*\()?\s*$", avant) and re.match(r"^E?[A-Z]\w*$", lit) \
+                and re.search(r"NomClasse|typeid|dynamic_cast", avant):
+            continue  # class names reported to the self-test journal
         yield lit
 
 
@@ -267,7 +276,7 @@ def candidats_sql(chemin):
                             instruction, re.I)
         if not message:
             continue
-        if re.search(r"RAISE\s+NOTICE", instruction, re.I):
+        if re.search(r"RAISE\s+(NOTICE|WARNING)", instruction, re.I):
             continue
         s = lit.strip()
         if " " not in s and not re.search(r"[À-ÿ]", s):
@@ -293,7 +302,8 @@ def main():
         t = t.strip()
         if "\n" in t or "\r" in t:
             for ligne in re.split(r"[\r\n]+", t):
-                ajouter(ligne, chemin)
+                if est_affichable(ligne):
+                    ajouter(ligne, chemin)
             return
         if not t or t in vus or not re.search(r"[A-Za-zÀ-ÿ]{2,}", t):
             return
