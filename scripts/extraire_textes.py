@@ -42,6 +42,11 @@ EXTENSIONS = re.compile(
     r"dump|bak|cpp|h|py|sh|md|xml|ttf|conf|pem|crt|key|tmp|lock|dat|bin|gz|sig)$",
     re.I,
 )
+# A literal handed straight to the translator or to a caption is shown, even a
+# single lower-case word.
+AFFICHE = re.compile(r"\b(Traduire|TraduireFormat|Info|Erreur|Attention|Confirmer|setText|setWindowTitle|"
+                     r"addTab|addItem|setToolTip|setPlaceholderText|setTitle|DefinirLigne|Etat|Note)\s*\(\s*"
+                     r"(QStringLiteral\s*\(|QString::fromUtf8\s*\(|tr\s*\()?\s*$")
 POLICES = {"Segoe UI", "Noto Sans", "Noto Sans Arabic", "DejaVu Sans", "Liberation Sans", "Arial"}
 ANGLAIS = re.compile(r"\b(the|was|not|found|of|with|for|user|expired|failure|Provider|denied|terminating|"
                      r"overflow|truncated|duplicate|Violation|Cannot|Could|Invalid|timeout|data|does|"
@@ -227,7 +232,7 @@ def candidats_cpp(chemin):
         if re.search(r"return\s+(QStringLiteral\s*\()?\s*$", avant) and re.match(r"^E?[A-Z]\w*$", lit) \
                 and re.search(r"NomClasse|typeid|dynamic_cast", avant):
             continue  # class names reported to the self-test journal
-        yield lit
+        yield lit, bool(AFFICHE.search(avant))
 
 
 def literaux_sql(texte):
@@ -328,9 +333,10 @@ def main():
             if f in deja or f in FICHIERS_EXCLUS:
                 continue
             deja.add(f)
-            for lit in candidats_cpp(f):
+            for lit, affiche in candidats_cpp(f):
                 lit = legende_colonne(lit)
-                if est_affichable(lit):
+                if est_affichable(lit) or affiche and re.search(r"[A-Za-zÀ-ÿ]{2,}", lit) \
+                        and not re.search(r"[_/\\.=:]\w", lit.strip()):
                     ajouter_texte(lit, f)
     for f in fichiers(DOSSIER_SQL, (".sql",)):
         for lit in candidats_sql(f):
