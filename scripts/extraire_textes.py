@@ -47,6 +47,7 @@ EXTENSIONS = re.compile(
 AFFICHE = re.compile(r"\b(Traduire|TraduireFormat|Info|Erreur|Attention|Confirmer|setText|setWindowTitle|"
                      r"addTab|addItem|setToolTip|setPlaceholderText|setTitle|DefinirLigne|Etat|Note)\s*\(\s*"
                      r"(QStringLiteral\s*\(|QString::fromUtf8\s*\(|tr\s*\()?\s*$")
+ARABE = re.compile(r"[\u0600-\u06FF]")
 POLICES = {"Segoe UI", "Noto Sans", "Noto Sans Arabic", "DejaVu Sans", "Liberation Sans", "Arial"}
 ANGLAIS = re.compile(r"\b(the|was|not|found|of|with|for|user|expired|failure|Provider|denied|terminating|"
                      r"overflow|truncated|duplicate|Violation|Cannot|Could|Invalid|timeout|data|does|"
@@ -335,7 +336,7 @@ def main():
             deja.add(f)
             for lit, affiche in candidats_cpp(f):
                 lit = legende_colonne(lit)
-                if est_affichable(lit) or affiche and re.search(r"[A-Za-zÀ-ÿ]{2,}", lit) \
+                if est_affichable(lit) or affiche and re.search(r"[A-Za-zÀ-ÿ]{2,}", lit) and not ARABE.search(lit) \
                         and not re.search(r"[_/\\.=:]\w", lit.strip()):
                     ajouter_texte(lit, f)
     for f in fichiers(DOSSIER_SQL, (".sql",)):
