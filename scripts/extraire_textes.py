@@ -169,7 +169,8 @@ def est_affichable(t):
         return False
     if re.match(r"^\[[\w#]+\]$", s) or re.search(r"&[PNRLCDTAF]\b", s) or "RPage" in s:
         return False  # report expression tokens, spreadsheet header codes
-    if re.match(r"^[A-Z0-9][A-Z0-9 .+-]*$", s) and " " in s and not re.search(r"\bCONFIG\b", s):
+    marque = PLACEHOLDER.sub("", s).replace("©", "").strip()
+    if re.match(r"^[A-Z0-9][A-Z0-9 .+-]*$", marque) and " " in marque and not re.search(r"\bCONFIG\b", s):
         return False  # brand names and codes written in capitals
     if re.search(r"[░▒▓│┤═╬]", s) or re.match(r"^[\w.]+\s*=\s*\S*$|^[A-Z][\w-]+:\s", s):
         return False  # code pages, configuration lines, protocol headers
