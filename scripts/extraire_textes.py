@@ -152,8 +152,9 @@ def literaux_cpp(texte):
         yield courant, avant
 
 
-def est_affichable(t):
-    """True when a literal looks like a text a user reads."""
+def est_affichable(t, affiche=False):
+    """True when a literal looks like a text a user reads; affiche: handed straight to a
+    caption or to the translator, so even a single lower-case word counts."""
     s = t.strip()
     if not s or not re.search(r"[A-Za-zÀ-ÿ]", s):
         return False
@@ -182,14 +183,14 @@ def est_affichable(t):
     if re.search(r"[{};]\s*$|^\s*[\w-]+\s*:\s*[^ ].*;", s) or "px" in s and ":" in s:
         return False
     if " " not in s:
-        if "/" in s or EXTENSIONS.search(s) or "_" in s or "." in s.rstrip(".") or "=" in s:
+        if "/" in s or EXTENSIONS.search(s) or re.match(r"^[A-Za-z]+-\d+$", s) or "_" in s or "." in s.rstrip(".") or "=" in s:
             return False
         mot = re.sub(r"[^A-Za-zÀ-ÿ]", "", s)
         if not mot:
             return False
         if mot.isupper() and len(mot) > 1:
             return False  # codes such as TOUS, FOURS
-        if mot.islower() and not re.search(r"[à-ÿ]", mot) and len(s) > 0 and not s.endswith(":"):
+        if mot.islower() and not re.search(r"[à-ÿ]", mot) and not s.endswith(":") and not affiche:
             return False  # lower-case identifiers, icon names
         if re.search(r"[a-zà-ÿ][A-Z]|^[A-Z]{2}[a-z]", mot):
             return False  # CamelCase class and function names
@@ -325,7 +326,8 @@ def main():
             ajouter(t.replace("&", ""), chemin)
         if PLACEHOLDER.search(t):
             for f in fragments(t):
-                ajouter(f, chemin)
+                if est_affichable(f, True):
+                    ajouter(f, chemin)
 
     deja = set()
     for dossier in ORDRE_CPP:
@@ -337,8 +339,7 @@ def main():
             deja.add(f)
             for lit, affiche in candidats_cpp(f):
                 lit = legende_colonne(lit)
-                if est_affichable(lit) or affiche and re.search(r"[A-Za-zÀ-ÿ]{2,}", lit) and not ARABE.search(lit) \
-                        and not re.search(r"[_/\\.=:]\w", lit.strip()):
+                if est_affichable(lit, affiche):
                     ajouter_texte(lit, f)
     for f in fichiers(DOSSIER_SQL, (".sql",)):
         for lit in candidats_sql(f):
