@@ -134,7 +134,7 @@ private Q_SLOTS:
                                     << "Four tunnel n°1/false" << "";
         QTest::newRow("paramètre réservé") << int(ongParametres) << "cle" << "VERSION_BASE"
                                            << QVariantMap{{"Valeur", "99"}}
-                                           << "SELECT valeur FROM dbo.parametres WHERE cle = 'VERSION_BASE'" << "7"
+                                           << "SELECT valeur FROM dbo.parametres WHERE cle = 'VERSION_BASE'" << "8"
                                            << "Paramètre réservé.";
         QTest::newRow("début des stocks invalide") << int(ongParametres) << "cle" << "DATE_DEBUT_STOCKS"
                                                    << QVariantMap{{"Valeur", "2026-13-01"}}
