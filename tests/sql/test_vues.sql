@@ -136,7 +136,7 @@ BEGIN
                        'B08|2020-01-01|6912|4.000|27.648|-;B12|2020-01-01|4608|5.000|23.040|-', 'références initiales');
 END $$;
 
--- The files' stored totals follow every kind of write to the four entry tables (entries,
+-- The files' stored totals (per file, and per file, product and equipment) follow every kind of write to the four entry tables (entries,
 -- corrections, cancellations, rows moved to another file, several rows in one statement): after all of them they equal totals computed afresh from the entries.
 DO $$
 DECLARE
@@ -162,10 +162,15 @@ BEGIN
 
     SELECT string_agg(t::text, ';' ORDER BY t.dossier_id) INTO stockes
       FROM dbo.dossiers_totaux t WHERE t.dossier_id IN (a, b);
+    SELECT stockes || '/' || string_agg(t::text, ';' ORDER BY t.dossier_id, t.produit_id, t.n) INTO stockes
+      FROM dbo.dossiers_totaux_produits t WHERE t.dossier_id IN (a, b);
     DELETE FROM dbo.dossiers_totaux WHERE dossier_id IN (a, b);
+    DELETE FROM dbo.dossiers_totaux_produits WHERE dossier_id IN (a, b);
     PERFORM dbo.P_Calculer_Totaux_Dossiers(ARRAY[a, b]);
     SELECT string_agg(t::text, ';' ORDER BY t.dossier_id) INTO recalcules
       FROM dbo.dossiers_totaux t WHERE t.dossier_id IN (a, b);
+    SELECT recalcules || '/' || string_agg(t::text, ';' ORDER BY t.dossier_id, t.produit_id, t.n) INTO recalcules
+      FROM dbo.dossiers_totaux_produits t WHERE t.dossier_id IN (a, b);
     PERFORM essai.egal(stockes, recalcules, 'totaux tenus = totaux recalculés');
     PERFORM essai.egal((SELECT concat_ws('|', piles_l1, coalesce(produit_l2, 'NULL'), changements_filiere,
                                          coalesce(casse_sechoir_1::text, 'NULL'))
