@@ -189,6 +189,7 @@ void TData1::Deconnecter()
     if (FConn)
         PQfinish(FConn);
     FConn = nullptr;
+    FPrepares.clear();
 }
 
 bool TData1::Connecte() const { return FConn && PQstatus(FConn) == CONNECTION_OK; }
@@ -384,9 +385,7 @@ PJeuDonnees TData1::Executer(const QString &ASQL, const TParametres &AParams, bo
         for (const auto &x : textes)
             valeurs << (x ? x->constData() : nullptr);
         // Without parameters the simple protocol is used, so a text may hold several statements.
-        PGresult *r = valeurs.isEmpty() ? PQexec(FConn, t.texte.constData())
-                                        : PQexecParams(FConn, t.texte.constData(), int(valeurs.size()), nullptr,
-                                                       valeurs.constData(), nullptr, nullptr, 0);
+        PGresult *r = valeurs.isEmpty() ? PQexec(FConn, t.texte.constData()) : ExecuterPrepare(t.texte, valeurs);
         auto liberer = qScopeGuard([r] { PQclear(r); });
         const ExecStatusType st = PQresultStatus(r);
         if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK)
@@ -399,6 +398,45 @@ PJeuDonnees TData1::Executer(const QString &ASQL, const TParametres &AParams, bo
             continue;
         throw erreur;
     }
+}
+
+// Runs a statement with parameters through its prepared form on this connection (prepared
+// at its first use), so that a statement run again is not parsed and planned again each
+// time; the server still re-plans it when the objects it reads change. A prepared form the
+// server no longer has, or whose result columns changed, is dropped and the text run as is.
+PGresult *TData1::ExecuterPrepare(const QByteArray &texte, const QVector<const char *> &valeurs)
+{
+    constexpr int MAX_PREPARES = 200;
+    const int n = int(valeurs.size());
+    QByteArray nom = FPrepares.value(texte);
+    if (nom.isEmpty()) {
+        if (FPrepares.size() >= MAX_PREPARES && PQtransactionStatus(FConn) == PQTRANS_IDLE) {
+            PQclear(PQexec(FConn, "DEALLOCATE ALL"));
+            FPrepares.clear();
+        }
+        if (FPrepares.size() < MAX_PREPARES) {
+            nom = "q" + QByteArray::number(++FNumeroPrepare);
+            PGresult *p = PQprepare(FConn, nom.constData(), texte.constData(), n, nullptr);
+            if (PQresultStatus(p) != PGRES_COMMAND_OK)
+                return p; // the statement's own error (syntax, aborted transaction, lost server)
+            PQclear(p);
+            FPrepares.insert(texte, nom);
+        }
+    }
+    if (nom.isEmpty())
+        return PQexecParams(FConn, texte.constData(), n, nullptr, valeurs.constData(), nullptr, nullptr, 0);
+    PGresult *r = PQexecPrepared(FConn, nom.constData(), n, valeurs.constData(), nullptr, nullptr, 0);
+    const QByteArray etat = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+    if (etat == "26000" || etat == "0A000") {
+        FPrepares.remove(texte);
+        if (PQtransactionStatus(FConn) != PQTRANS_IDLE)
+            return r; // inside a transaction the error stands (the transaction is already lost)
+        PQclear(r);
+        if (etat == "0A000")
+            PQclear(PQexec(FConn, QByteArray("DEALLOCATE " + nom).constData()));
+        return PQexecParams(FConn, texte.constData(), n, nullptr, valeurs.constData(), nullptr, nullptr, 0);
+    }
+    return r;
 }
 
 void TData1::ChargerProduits()
