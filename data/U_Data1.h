@@ -4,9 +4,7 @@
 // positional parameters, and recovery after a lost server.
 #include "data/JeuDonnees.h"
 
-#include <QByteArray>
 #include <QDateTime>
-#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -15,7 +13,6 @@
 #include <functional>
 
 typedef struct pg_conn PGconn;
-typedef struct pg_result PGresult;
 
 struct TProduit {
     int Id = 0;
@@ -119,11 +116,7 @@ private:
     enum class Issue { Ok, ServeurParti };
     [[noreturn]] void Finir();
     PJeuDonnees Executer(const QString &ASQL, const TParametres &AParams, bool resultat);
-    PGresult *ExecuterPrepare(const QByteArray &texte, const QVector<const char *> &valeurs);
     PGconn *FConn = nullptr;
-    // Statements prepared on the connection, by text (named "q<n>"); emptied with it.
-    QHash<QByteArray, QByteArray> FPrepares;
-    int FNumeroPrepare = 0;
     TParametresConnexion FParametres;
     QString FMotDePasse;
     quint64 FRetourA = 0;
@@ -140,6 +133,7 @@ private:
 PGconn *OuvrirConnexionPg(const TParametresConnexion &p, const QString &base, int delaiCommandeMs, int delaiConnexionS = 10);
 
 // Error of a failed statement on connection `c` (r may be null).
+typedef struct pg_result PGresult;
 class EBaseDonnees;
 EBaseDonnees ErreurPg(PGconn *c, const PGresult *r);
 
