@@ -281,6 +281,7 @@ void TF_PRINCIPAL::ChangerUtilisateur()
         if (Data1())
             Data1()->FermerSession();
     } catch (...) {
+        // the session is closed on a best-effort basis: the server ends it with the connection
     }
     if (TF_Connecter::Executer(true)) {
         Demarrer();

@@ -164,6 +164,7 @@ TResultatArchivage ArchiveReclamee(const TCibleArchive &cible, const QString &AD
         try {
             ValeurPg(c, "SELECT dbo.P_Sauvegarde_Terminee($1, false, $2)", {fichier.toUtf8(), MessageErreur(e).toUtf8()});
         } catch (...) {
+            // the backup's own error is the one reported
         }
         throw;
     }
@@ -239,6 +240,7 @@ QString RestaurerArchive(const TCibleArchive &cible, const QString &AFichier, co
         try {
             SupprimerBase(c, archive);
         } catch (...) {
+            // the restore's own error is the one reported
         }
         throw;
     }
@@ -256,6 +258,7 @@ void SupprimerBaseArchive(const TParametresConnexion &p, const QString &ABase)
         const TConnexionPg c(OuvrirConnexionPg(p, BaseDeTravail(ABase), 0));
         SupprimerBase(c, ABase);
     } catch (...) {
+        // a copy that cannot be dropped now (still in use) is only disk space; the next restore replaces it
     }
 }
 

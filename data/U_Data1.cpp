@@ -242,6 +242,7 @@ TData1::~TData1()
             if (Connecte())
                 Executer(QStringLiteral("SELECT dbo.P_Deconnexion()"));
         } catch (...) {
+            // closing: the server ends the session with the connection
         }
     }
     FDroits.clear();
@@ -320,6 +321,7 @@ void TData1::BasculerBase(const QString &ABase)
         try {
             Executer(QStringLiteral("SELECT dbo.P_Deconnexion()"));
         } catch (...) {
+            // leaving this database: the server ends the session with the connection
         }
     }
     UserId = 0;
@@ -339,6 +341,7 @@ void TData1::BasculerBase(const QString &ABase)
         try {
             ouvrir(ancienne);
         } catch (...) {
+            // the first error is the one thrown below
         }
         std::rethrow_exception(premiere);
     }
@@ -388,6 +391,7 @@ void TData1::OuvrirSession(const QString &ALogin, const QString &AMotDePasse)
         try {
             SauvegardeAuto(*this);
         } catch (...) {
+            // the daily backup never prevents a log-in (it is retried at the next session)
         }
     }
 }
@@ -562,6 +566,7 @@ void TData1::ConnexionPerdue()
             Reconnecter();
             return;
         } catch (...) {
+            // not back yet: the waiting below decides what happens
         }
     }
     Finir();
@@ -582,6 +587,7 @@ void TData1::ConnexionRetablie()
             Executer(QStringLiteral("CALL dbo.P_Connexion(:l, :m, :v, NULL, NULL, NULL, NULL, NULL, NULL)"),
                      {Login, FMotDePasse, VersionProduit()});
         } catch (...) {
+            // the session is reopened at the next command if this fails
         }
     }
     Q_EMIT Reprise();
