@@ -228,7 +228,7 @@ void TF_PRINCIPAL::DossierPosteEnCours()
         if (PeutSaisir()) {
             id = OuvrirDossierCourant(*Data1());
         } else {
-            id = DossierPosteEnCours(*Data1());
+            id = DossierDuPosteEnCours(*Data1());
             if (id == 0) {
                 Info(QStringLiteral("Aucune donnée n'a encore été saisie pour le poste en cours."));
                 return;

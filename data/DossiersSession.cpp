@@ -7,7 +7,7 @@ int OuvrirDossierCourant(TData1 &d)
     return r->NbLignes() > 0 ? VarEntier(r->Valeur(0, QStringLiteral("id")), 0) : 0;
 }
 
-int DossierPosteEnCours(TData1 &d)
+int DossierDuPosteEnCours(TData1 &d)
 {
     return VarEntier(d.Valeur(QStringLiteral("SELECT d.id FROM dbo.dossiers_production d JOIN dbo.postes p ON p.id = d.poste_id "
                                              "CROSS JOIN dbo.F_Contexte_Poste(dbo.F_Maintenant()) c "

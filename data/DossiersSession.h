@@ -9,7 +9,7 @@ class TData1;
 // File of the shift in progress, opened (created when missing); 0 when none comes back.
 int OuvrirDossierCourant(TData1 &d);
 // Existing file of the shift in progress, 0 when none has been created yet.
-int DossierPosteEnCours(TData1 &d);
+int DossierDuPosteEnCours(TData1 &d);
 // File of a date and shift (code M, A or N), opened (created when missing); 0 when none.
 int OuvrirDossierDe(TData1 &d, const QDate &date, const QString &poste);
 // Existing file of a date and shift, 0 when there is none.

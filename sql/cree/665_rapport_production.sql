@@ -133,19 +133,20 @@ BEGIN
         WHERE e.date_operationnelle BETWEEN v_du AND v_au AND NOT e.annule
         GROUP BY 1, 2
     ), jours AS (
-        SELECT dbo.F_Debut_Periode(s.date_operationnelle, v_reg, v_du) AS periode, s.*
+        -- Per period and product: its last stock day, and the differences and breakage of all its days.
+        SELECT dbo.F_Debut_Periode(s.date_operationnelle, v_reg, v_du) AS periode, s.produit_id,
+               max(s.date_operationnelle) AS dernier,
+               sum(coalesce(s.ecart_conforme, 0) + coalesce(s.ecart_2c, 0) + coalesce(s.ecart_recyclage, 0))::bigint AS ecarts,
+               sum(s.nb_casses)::bigint AS casses
         FROM dbo.stock_journees s
         WHERE s.date_operationnelle BETWEEN v_du AND v_au
+        GROUP BY 1, 2
     ), stk AS (
         -- End-of-period stock: the period's last stock day of the product.
-        SELECT DISTINCT ON (j.periode, j.produit_id)
-               j.periode, j.produit_id, j.theo_conforme, j.inv_conforme, j.theo_2c, j.inv_2c,
-               j.theo_recyclage, j.inv_recyclage, j.cumul_casses,
-               sum(coalesce(j.ecart_conforme, 0) + coalesce(j.ecart_2c, 0) + coalesce(j.ecart_recyclage, 0))
-                   OVER (PARTITION BY j.periode, j.produit_id)::bigint AS ecarts,
-               sum(j.nb_casses) OVER (PARTITION BY j.periode, j.produit_id)::bigint AS casses
+        SELECT j.periode, j.produit_id, s.theo_conforme, s.inv_conforme, s.theo_2c, s.inv_2c,
+               s.theo_recyclage, s.inv_recyclage, s.cumul_casses, j.ecarts, j.casses
         FROM jours j
-        ORDER BY j.periode, j.produit_id, j.date_operationnelle DESC
+        JOIN dbo.stock_journees s ON s.date_operationnelle = j.dernier AND s.produit_id = j.produit_id
     ), paires AS (
         SELECT periode, produit_id FROM fab
         UNION SELECT periode, produit_id FROM sec
