@@ -58,6 +58,9 @@ CREATE OR REPLACE FUNCTION dbo.P_Rapport_Production(
     produit       varchar DEFAULT NULL)
 RETURNS SETOF dbo.ligne_rapport_production
 LANGUAGE plpgsql STABLE
+-- Planned for each call's own period and filters: a plan kept for any values (chosen after
+-- a few calls) was measured two to three times slower over ten years.
+SET plan_cache_mode = force_custom_plan
 AS $$
 #variable_conflict use_column
 DECLARE
