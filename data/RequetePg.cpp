@@ -3,6 +3,8 @@
 #include "data/U_Data1.h"
 
 #include <QScopeGuard>
+#include <QStringList>
+#include <array>
 #include <QVector>
 #include <libpq-fe.h>
 
@@ -61,4 +63,28 @@ TConnexionPg::~TConnexionPg()
 {
     if (FConn)
         PQfinish(FConn);
+}
+
+bool ListerBasesPg(const QByteArray &hote, const QByteArray &port, const QString &utilisateur, const QString &motDePasse,
+                   QStringList &liste)
+{
+    const QByteArray user = utilisateur.toUtf8(), pass = motDePasse.toUtf8();
+    const char *cles[] = {"host", "port", "dbname", "user", "password", "connect_timeout", "client_encoding", nullptr};
+    const char *valeurs[] = {hote.constData(), port.constData(), "postgres", user.constData(), pass.constData(), "5", "UTF8", nullptr};
+    const TConnexionPg c(PQconnectdbParams(cles, valeurs, 0));
+    if (PQstatus(c) != CONNECTION_OK)
+        return false;
+    PGresult *r = PQexecParams(c,
+                               "SELECT datname FROM pg_database WHERE datallowconn AND datname ILIKE '%' || $1 || '%' "
+                               "AND datname NOT ILIKE '%Restor%' ORDER BY datname",
+                               1, nullptr, std::array<const char *, 1>{"ORMIZAN"}.data(), nullptr, nullptr, 0);
+    auto liberer = qScopeGuard([r] { PQclear(r); });
+    if (PQresultStatus(r) != PGRES_TUPLES_OK)
+        return false;
+    for (int i = 0; i < PQntuples(r); ++i) {
+        const QString nom = QString::fromUtf8(PQgetvalue(r, i, 0)).trimmed();
+        if (!nom.isEmpty())
+            liste << nom;
+    }
+    return true;
 }

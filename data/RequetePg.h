@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 typedef struct pg_conn PGconn;
 
@@ -28,3 +29,9 @@ public:
 private:
     PGconn *FConn;
 };
+
+// Databases of the server at `hote`:`port` whose name holds "ORMIZAN" (restore copies left
+// out), read with the given login on its "postgres" database; false when the server does
+// not answer or refuses.
+bool ListerBasesPg(const QByteArray &hote, const QByteArray &port, const QString &utilisateur, const QString &motDePasse,
+                   QStringList &liste);
