@@ -6,7 +6,6 @@
 #include <QThread>
 #include <thread>
 
-
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <fcntl.h>
