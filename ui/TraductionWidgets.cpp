@@ -342,8 +342,9 @@ void TraduireLibelle(QWidget *w)
                         extra.setTop(w->geometry().bottom() + 1);
                         return extra.height() > 0 && Chevauche(w, extra);
                     }();
-                    ok = r.width() - w->width() <= (place == INT_MAX ? INT_MAX : place) && !chevauche
-                         && r.right() < w->parentWidget()->width();
+                    const bool fixe = w->minimumWidth() == w->maximumWidth();
+                    ok = r.width() - w->width() <= place && !chevauche && r.right() < w->parentWidget()->width()
+                         && (!fixe || r.width() <= w->width());
                     if (ok) {
                         etat.GeometrieOrig = w->geometry();
                         w->setGeometry(r);
@@ -743,7 +744,7 @@ QStringList TextesNonTraduits(QWidget *racine)
             for (int i = 0; i < t->count(); ++i)
                 if (t->isTabVisible(i))
                     Noter(r, t->tabText(i));
-        } else if (auto *v = qobject_cast<QAbstractItemView *>(w)) {
+        } else if (auto *v = qobject_cast<QAbstractItemView *>(w); v && !qobject_cast<QHeaderView *>(w)) {
             QAbstractItemModel *m = v->model();
             if (!m)
                 continue;
