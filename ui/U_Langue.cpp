@@ -55,6 +55,12 @@ void Construire(TTraducteur &t)
                 + LireRessource(QStringLiteral(":/traduction/table_ar_programme.txt"));
     t.dictionnaire = LireTableTraduction(texte);
     AjouterJoursEtMois(t.dictionnaire);
+    // The grid's two standard texts, unless the table gives its own.
+    t.dictionnaire.insert(QStringLiteral("Glissez un en-tête de colonne ici pour regrouper par cette colonne"),
+                          t.dictionnaire.value(QStringLiteral("Glissez un en-tête de colonne ici pour regrouper par cette colonne"),
+                                               QStringLiteral("اسحب عنوان عمود إلى هنا للتجميع حسب هذا العمود")));
+    t.dictionnaire.insert(QStringLiteral("<Aucune donnée>"),
+                          t.dictionnaire.value(QStringLiteral("<Aucune donnée>"), QStringLiteral("<لا توجد بيانات>")));
     t.phrases = ListePhrases(t.dictionnaire);
     t.construit = true;
 }
