@@ -135,10 +135,8 @@ bool Libre(QWidget *w)
 bool AncetresTiennent(QWidget *w)
 {
     for (QWidget *a = w->parentWidget(); a; a = a->parentWidget()) {
-        if (QLayout *l = a->layout()) {
-            l->invalidate();
-            const int min = l->totalMinimumSize().width();
-            if (a->maximumWidth() < QWIDGETSIZE_MAX && min > a->maximumWidth())
+        if (QLayout *l = a->layout(); l && a->maximumWidth() < QWIDGETSIZE_MAX) {
+            if (l->totalMinimumSize().width() > a->maximumWidth())
                 return false;
         }
         if (a->isWindow())
@@ -289,9 +287,12 @@ bool Tient(QWidget *w, TEtatLangue &etat)
 {
     if (auto *l = qobject_cast<QLabel *>(w); l && l->wordWrap())
         return true;
+    const int voulue = LargeurVoulue(w);
+    // Already laid out with room for the new caption: nothing moves.
+    if (w->isVisible() && voulue <= w->width() && w->sizeHint().height() <= w->height())
+        return true;
     if (Libre(w))
         return AjusterLibre(w, w->width(), etat);
-    const int voulue = LargeurVoulue(w);
     const bool largeurFixe = w->minimumWidth() == w->maximumWidth();
     if (voulue > w->maximumWidth()) {
         if (qobject_cast<QLabel *>(w) || !largeurFixe)
@@ -522,7 +523,14 @@ void Parcourir(QObject *o, QSet<QObject *> &vus)
 
 // A window that would need more than the screen: give back the French captions that
 // grew the most until it fits.
-void ContenirFenetre(QWidget *racine)
+// Minimum width of the window holding a control (0 without layout).
+int LargeurMinFenetre(QWidget *racine)
+{
+    QWidget *f = racine->window();
+    return f && f->layout() ? f->layout()->totalMinimumSize().width() : 0;
+}
+
+void ContenirFenetre(QWidget *racine, int largeurAvant)
 {
     QWidget *f = racine->window();
     if (!f || !f->layout())
@@ -530,7 +538,8 @@ void ContenirFenetre(QWidget *racine)
     const QScreen *ecran = f->screen() ? f->screen() : QGuiApplication::primaryScreen();
     if (!ecran)
         return;
-    const int limite = qMin(ecran->availableGeometry().width(), f->maximumWidth());
+    // A window already wider than the screen in French may stay as wide, not wider.
+    const int limite = qMax(qMin(ecran->availableGeometry().width(), f->maximumWidth()), largeurAvant);
     f->layout()->invalidate();
     if (f->layout()->totalMinimumSize().width() <= limite)
         return;
@@ -578,10 +587,12 @@ void TraduireForme(QObject *composant)
     if (!composant)
         return;
     AppliquerSens();
+    auto *w = qobject_cast<QWidget *>(composant);
+    const int avant = w ? LargeurMinFenetre(w) : 0;
     QSet<QObject *> vus;
     Parcourir(composant, vus);
-    if (auto *w = qobject_cast<QWidget *>(composant))
-        ContenirFenetre(w);
+    if (w)
+        ContenirFenetre(w, avant);
     if (Rappel())
         Rappel()();
 }
@@ -644,9 +655,10 @@ void ChangerLangue(const QString &code)
             continue;
         const bool actif = f->updatesEnabled();
         f->setUpdatesEnabled(false);
+        const int avant = LargeurMinFenetre(f);
         QSet<QObject *> vus;
         Parcourir(f, vus);
-        ContenirFenetre(f);
+        ContenirFenetre(f, avant);
         for (QTabWidget *p : f->findChildren<QTabWidget *>())
             AjusterOnglets(p);
         AjusterGrilles(f);
