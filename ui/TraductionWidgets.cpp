@@ -392,7 +392,7 @@ void TraduireCombo(QComboBox *c)
     if (c->minimumWidth() == c->maximumWidth()) {
         if (!S().Largeurs.contains(c)) {
             S().Suivre(c);
-            S().Largeurs.insert(c, c->width() > 0 ? qMax(c->width(), c->maximumWidth()) : c->maximumWidth());
+            S().Largeurs.insert(c, c->maximumWidth());
         }
         const int design = S().Largeurs.value(c);
         QFont f = c->font();
@@ -400,7 +400,7 @@ void TraduireCombo(QComboBox *c)
         int large = 0;
         for (int i = 0; i < c->count(); ++i)
             large = qMax(large, fm.horizontalAdvance(c->itemText(i)));
-        const int voulue = qMax(design, large + 46);
+        const int voulue = LangueCourante() == QLatin1String("FR") ? design : qMax(design, large + 46);
         const int avant = c->maximumWidth();
         if (voulue != avant) {
             c->setFixedWidth(voulue);
