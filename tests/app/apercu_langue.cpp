@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QTabWidget>
 
 int main(int argc, char *argv[])
@@ -51,7 +52,8 @@ int main(int argc, char *argv[])
             for (int i = 0; i < w.PAGE_PR->count(); ++i) {
                 w.PAGE_PR->setCurrentIndex(i);
                 app.processEvents();
-                const QString cle = w.PAGE_PR->widget(i)->property("cle").toString().section(QLatin1Char('|'), 0, 0);
+                QString cle = w.PAGE_PR->widget(i)->property("cle").toString();
+                cle.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]")), QStringLiteral("_"));
                 w.grab().save(sortie + QStringLiteral("/ecran_%1_%2_%3.png").arg(langue).arg(i).arg(cle.left(30)));
             }
         }
