@@ -716,12 +716,10 @@ void Noter(QStringList &liste, const QString &texte)
 
 bool Visible(QWidget *w, QWidget *racine)
 {
-    for (QWidget *a = w; a; a = a->parentWidget()) {
+    // The root itself may be a window not shown yet (its content is what counts).
+    for (QWidget *a = w; a && a != racine; a = a->parentWidget())
         if (a->isHidden())
             return false;
-        if (a == racine)
-            break;
-    }
     return true;
 }
 
