@@ -12,6 +12,7 @@
 #include "ui/Messages.h"
 #include "ui/U_Langue.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QTabWidget>
 #include <QTemporaryDir>
