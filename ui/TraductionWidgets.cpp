@@ -699,7 +699,18 @@ bool EstDonnee(const QString &texte)
         return true;
     if (t.size() < 4 && code.match(t).hasMatch())
         return true;
-    return produit.match(t).hasMatch();
+    if (produit.match(t).hasMatch())
+        return true;
+    // A line of codes with their values ("L1 : 12     L2 : -", "B08 : 0     B12 : 0").
+    static const QRegularExpression separateurs(QStringLiteral("[\\s:;,/=()-]+"));
+    static const QRegularExpression codeCourt(QStringLiteral("^[A-Z]{1,3}[0-9]{0,3}$"));
+    const QStringList mots = t.split(separateurs, Qt::SkipEmptyParts);
+    if (mots.isEmpty())
+        return true;
+    for (const QString &m : mots)
+        if (!nombre.match(m).hasMatch() && !codeCourt.match(m).hasMatch() && !produit.match(m).hasMatch())
+            return false;
+    return true;
 }
 
 void Noter(QStringList &liste, const QString &texte)

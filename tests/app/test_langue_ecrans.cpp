@@ -42,7 +42,11 @@ QStringList Chevauchements(QWidget *racine)
                 if (!a.intersects(b))
                     continue;
                 // Only captions are checked: containers may stack (pages, viewports).
-                auto libelle = [](QWidget *w) { return qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w); };
+                // Empty labels are pictures or colour strips laid under a caption on purpose.
+                auto libelle = [](QWidget *w) {
+                    return (qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w))
+                           && !w->property("text").toString().trimmed().isEmpty();
+                };
                 if (!libelle(enfants.at(i)) || !libelle(enfants.at(j)))
                     continue;
                 const QRect c = a.intersected(b);
@@ -158,9 +162,13 @@ private Q_SLOTS:
             if (!restants.contains(t))
                 restants << t;
         restants.removeDuplicates();
-        QVERIFY2(chevauchements.isEmpty(), qPrintable(chevauchements.join(QLatin1Char('\n'))));
-        QVERIFY2(restants.isEmpty(), qPrintable(QStringLiteral("%1 texts left in French:\n").arg(restants.size())
-                                                + restants.join(QLatin1Char('\n'))));
+        // The full lists go to the output (a failure message is cut short).
+        for (const QString &c : chevauchements)
+            qWarning("overlap: %s", qPrintable(c));
+        for (const QString &t : restants)
+            qWarning("left in French: %s", qPrintable(t));
+        QVERIFY2(chevauchements.isEmpty(), qPrintable(QStringLiteral("%1 overlapping captions").arg(chevauchements.size())));
+        QVERIFY2(restants.isEmpty(), qPrintable(QStringLiteral("%1 texts left in French").arg(restants.size())));
 
         // Back to French: every caption as it was built.
         ChangerLangue(QStringLiteral("FR"));

@@ -412,7 +412,8 @@ private Q_SLOTS:
         QWidget forme;
         auto *v = new QVBoxLayout(&forme);
         const QStringList textes = {QStringLiteral("Bonjour tout le monde"), QStringLiteral("Annuler"), QStringLiteral("B12"),
-                                    QStringLiteral("12,5"), QStringLiteral("AB"), QStringLiteral("Quantité (palettes)")};
+                                    QStringLiteral("12,5"), QStringLiteral("AB"), QStringLiteral("Quantité (palettes)"),
+                                    QStringLiteral("B08 : 0     B12 : -"), QStringLiteral("L1 : 1 250")};
         for (const QString &t : textes)
             v->addWidget(new QLabel(t));
         auto *cache = new QLabel(QStringLiteral("Caché"));
