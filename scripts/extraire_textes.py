@@ -42,6 +42,12 @@ EXTENSIONS = re.compile(
     r"dump|bak|cpp|h|py|sh|md|xml|ttf|conf|pem|crt|key|tmp|lock|dat|bin|gz|sig)$",
     re.I,
 )
+# A literal handed straight to the translator or to a caption is shown, even a
+# single lower-case word.
+AFFICHE = re.compile(r"\b(Traduire|TraduireFormat|Info|Erreur|Attention|Confirmer|setText|setWindowTitle|"
+                     r"addTab|addItem|setToolTip|setPlaceholderText|setTitle|DefinirLigne|Etat|Note)\s*\(\s*"
+                     r"(QStringLiteral\s*\(|QString::fromUtf8\s*\(|tr\s*\()?\s*$")
+ARABE = re.compile(r"[\u0600-\u06FF]")
 POLICES = {"Segoe UI", "Noto Sans", "Noto Sans Arabic", "DejaVu Sans", "Liberation Sans", "Arial"}
 ANGLAIS = re.compile(r"\b(the|was|not|found|of|with|for|user|expired|failure|Provider|denied|terminating|"
                      r"overflow|truncated|duplicate|Violation|Cannot|Could|Invalid|timeout|data|does|"
@@ -146,8 +152,9 @@ def literaux_cpp(texte):
         yield courant, avant
 
 
-def est_affichable(t):
-    """True when a literal looks like a text a user reads."""
+def est_affichable(t, affiche=False):
+    """True when a literal looks like a text a user reads; affiche: handed straight to a
+    caption or to the translator, so even a single lower-case word counts."""
     s = t.strip()
     if not s or not re.search(r"[A-Za-zÀ-ÿ]", s):
         return False
@@ -163,7 +170,8 @@ def est_affichable(t):
         return False
     if re.match(r"^\[[\w#]+\]$", s) or re.search(r"&[PNRLCDTAF]\b", s) or "RPage" in s:
         return False  # report expression tokens, spreadsheet header codes
-    if re.match(r"^[A-Z0-9][A-Z0-9 .+-]*$", s) and " " in s and not re.search(r"\bCONFIG\b", s):
+    marque = PLACEHOLDER.sub("", s).replace("©", "").strip()
+    if re.match(r"^[A-Z0-9][A-Z0-9 .+-]*$", marque) and " " in marque and not re.search(r"\bCONFIG\b", s):
         return False  # brand names and codes written in capitals
     if re.search(r"[░▒▓│┤═╬]", s) or re.match(r"^[\w.]+\s*=\s*\S*$|^[A-Z][\w-]+:\s", s):
         return False  # code pages, configuration lines, protocol headers
@@ -175,14 +183,14 @@ def est_affichable(t):
     if re.search(r"[{};]\s*$|^\s*[\w-]+\s*:\s*[^ ].*;", s) or "px" in s and ":" in s:
         return False
     if " " not in s:
-        if "/" in s or EXTENSIONS.search(s) or "_" in s or "." in s.rstrip(".") or "=" in s:
+        if "/" in s or EXTENSIONS.search(s) or re.match(r"^[A-Za-z]+-\d+$", s) or "_" in s or "." in s.rstrip(".") or "=" in s:
             return False
         mot = re.sub(r"[^A-Za-zÀ-ÿ]", "", s)
         if not mot:
             return False
         if mot.isupper() and len(mot) > 1:
             return False  # codes such as TOUS, FOURS
-        if mot.islower() and not re.search(r"[à-ÿ]", mot) and len(s) > 0 and not s.endswith(":"):
+        if mot.islower() and not re.search(r"[à-ÿ]", mot) and not s.endswith(":") and not affiche:
             return False  # lower-case identifiers, icon names
         if re.search(r"[a-zà-ÿ][A-Z]|^[A-Z]{2}[a-z]", mot):
             return False  # CamelCase class and function names
@@ -227,7 +235,7 @@ def candidats_cpp(chemin):
         if re.search(r"return\s+(QStringLiteral\s*\()?\s*$", avant) and re.match(r"^E?[A-Z]\w*$", lit) \
                 and re.search(r"NomClasse|typeid|dynamic_cast", avant):
             continue  # class names reported to the self-test journal
-        yield lit
+        yield lit, bool(AFFICHE.search(avant))
 
 
 def literaux_sql(texte):
@@ -318,7 +326,8 @@ def main():
             ajouter(t.replace("&", ""), chemin)
         if PLACEHOLDER.search(t):
             for f in fragments(t):
-                ajouter(f, chemin)
+                if est_affichable(f, True):
+                    ajouter(f, chemin)
 
     deja = set()
     for dossier in ORDRE_CPP:
@@ -328,9 +337,9 @@ def main():
             if f in deja or f in FICHIERS_EXCLUS:
                 continue
             deja.add(f)
-            for lit in candidats_cpp(f):
+            for lit, affiche in candidats_cpp(f):
                 lit = legende_colonne(lit)
-                if est_affichable(lit):
+                if est_affichable(lit, affiche):
                     ajouter_texte(lit, f)
     for f in fichiers(DOSSIER_SQL, (".sql",)):
         for lit in candidats_sql(f):
