@@ -204,7 +204,7 @@ void TF_PRINCIPAL::ConstruireEtat()
     h->setContentsMargins(10, 0, 12, 0);
     h->setSpacing(18);
     L_EtatUser = EtiquetteEtat(P_Etat, Qt::white, false);
-    L_EtatPoste = EtiquetteEtat(P_Etat, Qt::white, true);
+    L_EtatPoste = EtiquetteEtat(P_Etat, Qt::white, true, true); // long bilingual texts end with "..."
     L_Archive = EtiquetteEtat(P_Etat, QColor(255, 215, 0), true);
     L_Archive->hide();
     L_EtatServeur = EtiquetteEtat(P_Etat, QColor(208, 208, 208), false, true);

@@ -9,7 +9,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QRegularExpression>
+#include <QLayout>
 #include <QTabWidget>
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
@@ -33,6 +35,13 @@ int main(int argc, char *argv[])
             ChangerLangue(langue);
             app.processEvents();
             w.grab().save(sortie + QStringLiteral("/principal_%1.png").arg(langue));
+            // Width each part of the window needs, for the review of the pictures.
+            printf("%s: window %d needs %d; ribbon needs %d\n", qPrintable(langue), w.width(),
+                   w.layout() ? w.layout()->totalMinimumSize().width() : -1, w.Ribbon->minimumSizeHint().width());
+            for (QWidget *c : w.findChildren<QWidget *>())
+                if (c->isVisible() && c->minimumSizeHint().width() > 900)
+                    printf("  %s %s needs %d: %s\n", c->metaObject()->className(), qPrintable(c->objectName()),
+                           c->minimumSizeHint().width(), qPrintable(c->property("text").toString().left(80)));
         }
         ChangerLangue(QStringLiteral("FR"));
         const QVector<QPair<QString, QVariant>> ecrans = {

@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLayout>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -169,6 +170,15 @@ private Q_SLOTS:
             qWarning("left in French: %s", qPrintable(t));
         QVERIFY2(chevauchements.isEmpty(), qPrintable(QStringLiteral("%1 overlapping captions").arg(chevauchements.size())));
         QVERIFY2(restants.isEmpty(), qPrintable(QStringLiteral("%1 texts left in French").arg(restants.size())));
+
+        // Neither language makes the main window need more than its width (a squeezed
+        // layout draws its captions over each other).
+        for (const QString &langue : {QStringLiteral("AR"), QStringLiteral("FA")}) {
+            ChangerLangue(langue);
+            QApplication::processEvents();
+            const int requise = w.layout()->totalMinimumSize().width();
+            QVERIFY2(requise <= w.width(), qPrintable(QStringLiteral("%1: %2 > %3").arg(langue).arg(requise).arg(w.width())));
+        }
 
         // Back to French: every caption as it was built.
         ChangerLangue(QStringLiteral("FR"));

@@ -461,6 +461,13 @@ private Q_SLOTS:
         QCOMPARE(ruban.LibelleOnglet(0), U("Produit / المنتج"));
         const QFontMetrics fm(PoliceUI(10));
         QVERIFY(b->minimumWidth() >= qMax(fm.horizontalAdvance(fr), fm.horizontalAdvance(ar)) + 28);
+        // Shown: the two buttons side by side, each as wide as its two lines need.
+        ruban.resize(1000, 200);
+        ruban.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ruban));
+        QApplication::processEvents();
+        QVERIFY2(b->width() >= b->minimumWidth(), qPrintable(QStringLiteral("%1 < %2").arg(b->width()).arg(b->minimumWidth())));
+        QVERIFY(!b->geometry().intersects(inconnu->geometry()));
         DefinirLangue(QStringLiteral("AR"));
         TraduireForme(&ruban);
         QCOMPARE(b->text().replace(QLatin1Char('\n'), QLatin1Char(' ')), ar); // long captions break in two
