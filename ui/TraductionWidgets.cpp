@@ -663,6 +663,9 @@ void ChangerLangue(const QString &code)
         for (QTabWidget *p : f->findChildren<QTabWidget *>())
             AjusterOnglets(p);
         AjusterGrilles(f);
+        // Lay the window out again now, so that no part is drawn at its old size.
+        for (QLayout *l : f->findChildren<QLayout *>())
+            l->activate();
         f->setUpdatesEnabled(actif);
         if (f->isVisible())
             f->repaint();

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QLayout>
 #include <QTabWidget>
+#include <QToolButton>
 #include <cstdio>
 
 int main(int argc, char *argv[])
@@ -34,10 +35,15 @@ int main(int argc, char *argv[])
         for (const QString &langue : {QStringLiteral("AR"), QStringLiteral("FA")}) {
             ChangerLangue(langue);
             app.processEvents();
+            app.processEvents();
             w.grab().save(sortie + QStringLiteral("/principal_%1.png").arg(langue));
             // Width each part of the window needs, for the review of the pictures.
             printf("%s: window %d needs %d; ribbon needs %d\n", qPrintable(langue), w.width(),
                    w.layout() ? w.layout()->totalMinimumSize().width() : -1, w.Ribbon->minimumSizeHint().width());
+            for (QToolButton *b : w.Ribbon->findChildren<QToolButton *>())
+                if (b->isVisible())
+                    printf("  button x %d w %d min %d hint %d max %d: %s\n", b->x(), b->width(), b->minimumWidth(), b->sizeHint().width(),
+                           b->maximumWidth(), qPrintable(b->text().replace(QLatin1Char('\n'), QLatin1Char('|'))));
             for (QWidget *c : w.findChildren<QWidget *>())
                 if (c->isVisible() && c->minimumSizeHint().width() > 900)
                     printf("  %s %s needs %d: %s\n", c->metaObject()->className(), qPrintable(c->objectName()),
