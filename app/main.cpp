@@ -7,6 +7,7 @@
 #include "data/U_Data1.h"
 #include "packages/U_MiseAJour.h"
 #include "screens/Ecrans.h"
+#include "selftest/U_AutoTest.h"
 #include "ui/Application.h"
 #include "ui/Icones.h"
 #include "ui/U_Langue.h"
@@ -17,13 +18,6 @@
 #include <memory>
 
 namespace {
-
-// The self-test runner is not part of this version: it says so and fails.
-int LancerAutoTest(TF_PRINCIPAL &)
-{
-    fprintf(stderr, "%s\n", qPrintable(Traduire(QStringLiteral("L'auto-test n'est pas disponible dans cette version."))));
-    return 1;
-}
 
 // Shutdown: the main window (its pages and screens), then the change listener.
 void Arreter(TF_PRINCIPAL *&principal)
