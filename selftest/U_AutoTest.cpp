@@ -157,6 +157,14 @@ QString TAutoTest::Identifiants(const QString &profil) const
     return Parametre(profil, profil + QLatin1Char(':') + Deploiement::Valeur(QStringLiteral("SELFTEST"), profil));
 }
 
+void TAutoTest::Capture(bool active)
+{
+    if (active)
+        DefinirModeAutoTest(true, [this](const QString &ligne) { FMessages << ligne; });
+    else
+        DefinirModeAutoTest(false);
+}
+
 QString TAutoTest::Message(const std::exception &e) const { return Traduire(MessageErreur(e)); }
 
 void TAutoTest::ViderMessages(const QString &contexte)
@@ -184,8 +192,8 @@ void TAutoTest::ArretSecurite(const QString &etape)
 
 int TAutoTest::Lancer()
 {
-    DefinirModeAutoTest(true, [this](const QString &ligne) { FMessages << ligne; });
-    auto fin = qScopeGuard([] { DefinirModeAutoTest(false); });
+    Capture(true);
+    auto fin = qScopeGuard([this] { Capture(false); });
     TGardienModal gardien(FPrincipal, FJournal);
     TF_PRINCIPAL::JournalAutoTest = [this](const QString &l) { Ecrire(QStringLiteral("       ") + l); };
     auto sansJournal = qScopeGuard([] { TF_PRINCIPAL::JournalAutoTest = nullptr; });

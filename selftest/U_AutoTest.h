@@ -60,6 +60,10 @@ public:
     // The guide's chapter keys, in order.
     static QStringList ClesGuide();
 
+    // Message capture mode: the message functions write to the capture list (start of
+    // the run) or show their boxes again (end of the run).
+    void Capture(bool active);
+
     // Journal operations.
     void Ecrire(const QString &texte) { FJournal.Ecrire(texte); }
     void Echec(const QString &texte) { FJournal.Echec(texte); }

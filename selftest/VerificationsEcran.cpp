@@ -197,7 +197,7 @@ void VerifierTraduction(QWidget *fenetre, const QString &nom, TJournalAutoTest &
         } else if (auto *g = qobject_cast<QGroupBox *>(w)) {
             NonTraduit(nom, g->title(), journal);
         } else if (auto *v = qobject_cast<QAbstractItemView *>(w)) {
-            if (!qobject_cast<QComboBox *>(v->parentWidget()))
+            if (!qobject_cast<QHeaderView *>(v))
                 TraductionVue(v, nom, journal);
         }
     }
