@@ -21,6 +21,7 @@
 #include <QTextDocument>
 #include <QThread>
 #include <QToolButton>
+#include <QTreeView>
 
 namespace {
 
