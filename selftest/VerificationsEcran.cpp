@@ -108,7 +108,9 @@ void VerifierBouton(QAbstractButton *b, const QString &nom, TJournalAutoTest &jo
     const QString texte = SansEsperluette(b->text()).trimmed();
     if (texte.isEmpty() || !b->isVisible())
         return;
-    if (b->width() < LargeurBoutonNecessaire(b))
+    // The margins of the rule are wider than those Qt's styles draw: a button as wide as
+    // its own size hint shows its whole caption.
+    if (b->width() < qMin(LargeurBoutonNecessaire(b), b->sizeHint().width()))
         journal.Echec(QStringLiteral("%1 : texte du bouton coupé : « %2 »").arg(nom, texte));
 }
 

@@ -210,7 +210,8 @@ private Q_SLOTS:
         if (captures)
             commutateurs << QStringLiteral("-captures");
         QStringList textes;
-        QCOMPARE(Lancer(commutateurs, textes), 0);
+        const int echecs = Lancer(commutateurs, textes);
+        QVERIFY2(echecs == 0, qPrintable(textes.join('\n')));
         QVERIFY2(textes.contains(QStringLiteral("OK     Connexion par l'écran QUELTA ORMIZAN : Chef de poste test")),
                  qPrintable(textes.join('\n')));
         for (const char *l : {"OK     Version.txt : ligne QUELTA_ORMIZAN lue (2.0.1.0 du 06/12/2026)",

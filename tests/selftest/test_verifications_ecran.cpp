@@ -79,6 +79,10 @@ private Q_SLOTS:
         QTest::newRow("bouton coupé") << TMontage([](QWidget *w) {
             (new QPushButton(QStringLiteral("Transmettre à la Direction"), w))->setGeometry(10, 10, 60, 28);
         }) << QStringList{QStringLiteral("ECHEC  F : texte du bouton coupé : « Transmettre à la Direction »")};
+        QTest::newRow("taille conseillée du style") << TMontage([](QWidget *w) {
+            auto *b = new QPushButton(QStringLiteral("Télécharger et installer"), w);
+            b->setGeometry(10, 10, b->sizeHint().width(), 28);
+        }) << QStringList();
         QTest::newRow("esperluette non comptée") << TMontage([](QWidget *w) {
             auto *b = new QPushButton(QStringLiteral("&Ok"), w);
             b->setGeometry(10, 10, b->fontMetrics().horizontalAdvance(QStringLiteral("Ok")) + 12, 28);
