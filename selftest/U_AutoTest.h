@@ -12,7 +12,7 @@
 //   with "captures" only: "_capture_NN_<Nom>.png" and "_capture_NN_<Nom>.json" (the map of
 //   the visible controls), NN being the capture counter of the run (01, 02, ... 100, ...).
 // <Nom> does not depend on the run; a name taken several times (Accueil_chef at each
-// session of the chef) keeps the same picture each time, the highest NN being the last.
+// session of the chef) comes with several NN, the highest being the last taken.
 // Names, by scenario:
 //   login            Connexion
 //   each session     Accueil_<login>, Ruban_<login>_<tab index> (visible tabs only)
