@@ -84,7 +84,12 @@ void Texte(QLabel *l, const QString &t)
 {
     l->setText(t);
     l->setToolTip(dynamic_cast<TEtiquetteReduite *>(l) ? t : QString());
-    l->adjustSize();
+    // A label in a layout gets its size from the layout: a size set here would stay
+    // (beyond the window's edge) whenever the layout has nothing new to place.
+    if (QWidget *p = l->parentWidget(); p && p->layout())
+        p->layout()->invalidate();
+    else
+        l->adjustSize();
 }
 
 } // namespace
