@@ -30,7 +30,10 @@ fi
 "$admin" local start --rapide >/dev/null
 "$admin" demo --base "$base" --jours "$jours" --si-vide >/dev/null
 
-xvfb-run -a -s '-screen 0 1280x800x24' "$build/tests/screens/aide/captures_guide" "$base" "$sortie" >/dev/null
+# The login window shows the executable's name: the tool runs under the program's name.
+mkdir -p "$sortie/bin"
+cp "$build/tests/screens/aide/captures_guide" "$sortie/bin/ormizan"
+xvfb-run -a -s '-screen 0 1280x800x24' "$sortie/bin/ormizan" "$base" "$sortie" >/dev/null
 
 # The pictures the chapters name, in the chapters' order.
 mapfile -t noms < <(python3 - "$racine/screens/aide/ChapitresGuide.cpp" <<'PY'

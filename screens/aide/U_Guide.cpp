@@ -21,10 +21,17 @@ const QColor COULEUR_LISTE(221, 233, 243);
 const QColor COULEUR_BANDE(30, 60, 110);
 const QColor COULEUR_ARABE(250, 248, 240);
 
+// Text box whose margins around the text are set from outside.
+class TBoiteTexte : public QTextEdit {
+public:
+    using QTextEdit::QTextEdit;
+    using QAbstractScrollArea::setViewportMargins;
+};
+
 // One of the two read-only text boxes: no border, word-wrapped, vertical scroll bar.
 QTextEdit *BoiteTexte(QWidget *parent, bool arabe)
 {
-    auto *t = new QTextEdit(parent);
+    auto *t = new TBoiteTexte(parent);
     t->setReadOnly(true);
     t->setFrameShape(QFrame::NoFrame);
     t->setLineWrapMode(QTextEdit::WidgetWidth);

@@ -2,21 +2,27 @@
 // database of the local server, logged in with each demonstration profile, and saves
 // one JPEG per guide picture, 1000 pixels wide. Run under xvfb-run by
 // scripts/captures_guide.sh.
+// The login window names the product after the executable: the script runs a copy
+// named "ormizan", as the program is.
 // Usage: captures_guide BASE FOLDER
-//        captures_guide --convertir SOURCE.png DESTINATION.jpg   (scales and re-encodes one picture)
+//        captures_guide --convertir SOURCE DESTINATION   (scales one picture to the guide's width
+//        and writes it in the format of the destination's extension)
 #include "app/Deploiement.h"
 #include "app/U_PRINCIPAL.h"
 #include "connection/U_Connecter.h"
+#include "data/Erreurs.h"
 #include "data/U_Data1.h"
 #include "screens/Ecrans.h"
 #include "screens/admin/ParametrageOnglets.h"
 #include "screens/admin/U_Parametrage.h"
+#include "ui/Application.h"
 #include "ui/Messages.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <cstdio>
@@ -43,7 +49,8 @@ void Attendre(int ms)
 bool Enregistrer(const QImage &image, const QString &fichier)
 {
     const QImage reduite = image.width() > LARGEUR ? image.scaledToWidth(LARGEUR, Qt::SmoothTransformation) : image;
-    return reduite.convertToFormat(QImage::Format_RGB888).save(fichier, "JPG", QUALITE);
+    // The file name's extension gives the format (.jpg for the guide, .png to look at one).
+    return reduite.convertToFormat(QImage::Format_RGB888).save(fichier, nullptr, QUALITE);
 }
 
 // Saves the picture of a window under the guide's name of the picture.
@@ -135,7 +142,9 @@ void ExecuterProtegeCapture(const std::function<void()> &f)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    TApplication app(argc, argv);
+    // A workstation of the site: French number and date formats.
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::Algeria));
     QApplication::setApplicationName(QStringLiteral("QUELTA ORMIZAN"));
     const QStringList args = QApplication::arguments();
     if (args.size() == 4 && args.at(1) == QLatin1String("--convertir")) {
@@ -161,7 +170,8 @@ int main(int argc, char **argv)
         TF_Connecter::CheminMemoire = memoire.filePath(QStringLiteral("Connection.xml"));
         TF_Connecter c;
         c.show();
-        Attendre(1500);
+        // The server's databases and accounts are listed by workers: wait for them.
+        Attendre(4000);
         Photographier(&c, QStringLiteral("connexion"));
     }
 

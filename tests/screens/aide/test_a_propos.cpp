@@ -57,7 +57,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("affiche");
         QTest::addColumn<QString>("ouvert");
         QTest::newRow("tout renseigné")
-            << QByteArray("[EDITEUR]\nLigne1=Briqueterie de l'Est\nLigne3=Service clients\nTelephone=+213 21 00 00 00\n"
+            << QByteArray("[EDITEUR]\nLigne1=Briqueterie de l'Est\nLigne2=\nLigne3=Service clients\nTelephone=+213 21 00 00 00\n"
                           "Courriel=contact@exemple.test\nSiteWeb=https://www.exemple.test/ormizan\n")
             << QStringLiteral("Briqueterie de l'Est\nService clients\nTél. : +213 21 00 00 00\nCourriel : contact@exemple.test")
             << "www.exemple.test/ormizan" << "https://www.exemple.test/ormizan";
