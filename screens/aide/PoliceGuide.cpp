@@ -5,8 +5,9 @@
 QFont PoliceGuide(int pixels, bool gras)
 {
     QFont f;
-    f.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
-                   QStringLiteral("Noto Sans Arabic")});
+    // Arial's metric twins first, then the narrowest sans-serif with Arabic coverage.
+    f.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                   QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Arabic"), QStringLiteral("DejaVu Sans")});
     f.setPixelSize(pixels);
     f.setBold(gras);
     return f;

@@ -5,6 +5,7 @@
 #include "ui/Messages.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -153,6 +154,12 @@ void TFicheGuide::Construire()
         auto *item = new QListWidgetItem(QStringLiteral("  ") + c.Titre, Liste);
         item->setSizeHint(QSize(0, 28));
         item->setToolTip(c.Titre);
+        // A title longer than the list is written a little smaller rather than cut.
+        QFont f = Liste->font();
+        while (f.pixelSize() > 11 && QFontMetrics(f).horizontalAdvance(item->text()) > Liste->width() - 12)
+            f.setPixelSize(f.pixelSize() - 1);
+        if (f != Liste->font())
+            item->setFont(f);
     }
     connect(Liste, &QListWidget::currentRowChanged, this, [this](int r) {
         if (r >= 0 && r != FChapitre)

@@ -5,6 +5,7 @@
 // The login window names the product after the executable: the script runs a copy
 // named "ormizan", as the program is.
 // Usage: captures_guide BASE FOLDER
+//        captures_guide --fenetres FOLDER   (PNG pictures of the guide and About windows)
 //        captures_guide --convertir SOURCE DESTINATION   (scales one picture to the guide's width
 //        and writes it in the format of the destination's extension)
 #include "app/Deploiement.h"
@@ -15,6 +16,8 @@
 #include "screens/Ecrans.h"
 #include "screens/admin/ParametrageOnglets.h"
 #include "screens/admin/U_Parametrage.h"
+#include "screens/aide/U_A_propos.h"
+#include "screens/aide/U_Guide.h"
 #include "ui/Application.h"
 #include "ui/Messages.h"
 
@@ -150,6 +153,23 @@ int main(int argc, char **argv)
     if (args.size() == 4 && args.at(1) == QLatin1String("--convertir")) {
         const QImage image(args.at(2));
         return !image.isNull() && Enregistrer(image, args.at(3)) ? 0 : 1;
+    }
+    // Pictures of the guide and About windows themselves, for review.
+    if (args.size() >= 3 && args.at(1) == QLatin1String("--fenetres")) {
+        FDossier = args.at(2);
+        QDir().mkpath(FDossier);
+        for (const QString &cle : {QStringLiteral("DOSSIER"), QStringLiteral("STOCKS"), QStringLiteral("PROBLEMES")}) {
+            TFicheGuide g(cle);
+            g.resize(1366, 740);
+            g.show();
+            Attendre(300);
+            g.grab().save(QDir(FDossier).filePath(QStringLiteral("guide_") + cle.toLower() + QStringLiteral(".png")));
+        }
+        TFicheAPropos a;
+        a.show();
+        Attendre(300);
+        a.grab().save(QDir(FDossier).filePath(QStringLiteral("a_propos.png")));
+        return 0;
     }
     if (args.size() < 3) {
         fprintf(stderr, "captures_guide BASE DOSSIER\ncaptures_guide --convertir SOURCE.png DESTINATION.jpg\n");
