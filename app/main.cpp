@@ -7,6 +7,12 @@
 #include "data/U_Data1.h"
 #include "packages/U_MiseAJour.h"
 #include "screens/Ecrans.h"
+#if __has_include("screens/aide/U_Guide.h")
+#include "screens/aide/U_A_propos.h"
+#include "screens/aide/U_Guide.h"
+#define ORMIZAN_AVEC_GUIDE 1
+#endif
+#include "selftest/U_AutoTest.h"
 #include "ui/Application.h"
 #include "ui/Icones.h"
 #include "ui/U_Langue.h"
@@ -17,13 +23,6 @@
 #include <memory>
 
 namespace {
-
-// The self-test runner is not part of this version: it says so and fails.
-int LancerAutoTest(TF_PRINCIPAL &)
-{
-    fprintf(stderr, "%s\n", qPrintable(Traduire(QStringLiteral("L'auto-test n'est pas disponible dans cette version."))));
-    return 1;
-}
 
 // Shutdown: the main window (its pages and screens), then the change listener.
 void Arreter(TF_PRINCIPAL *&principal)
@@ -69,6 +68,16 @@ int main(int argc, char *argv[])
     TF_PRINCIPAL::CreationEcouteur = CreerEcouteurProgramme;
     // The main window checks the publisher's site for a newer version once per run.
     TF_PRINCIPAL::VerificationVersion = [](TF_PRINCIPAL &) { VerifierAuDemarrage(); };
+
+#ifdef ORMIZAN_AVEC_GUIDE
+    // The self-test opens the guide on each chapter without waiting, and the About box.
+    TAutoTest::OuvrirGuide = [](const QString &cle, QWidget *parent) -> QWidget * {
+        auto *g = new TFicheGuide(cle, parent);
+        g->show();
+        return g;
+    };
+    TAutoTest::CreerAPropos = [](QWidget *parent) -> QWidget * { return new TFicheAPropos(parent); };
+#endif
 
     const TOptionsLigne options = AnalyserLigneCommande(QApplication::arguments());
     int code = 0;
