@@ -127,6 +127,9 @@ void TFicheGuide::Construire()
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setFont(PoliceGuide(15));
+    // A bilingual window: the same layout in every language (the Arabic text box reads
+    // right to left on its own).
+    setLayoutDirection(Qt::LeftToRight);
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
     setPalette(p);
