@@ -7,6 +7,9 @@
 #include "data/Erreurs.h"
 #include "data/U_Data1.h"
 #include "packages/U_MiseAJour.h"
+#include "screens/aide/ChapitresGuide.h"
+#include "screens/aide/U_A_propos.h"
+#include "screens/aide/U_Guide.h"
 #include "ui/Application.h"
 #include "ui/Dialogue.h"
 #include "ui/Messages.h"
@@ -141,10 +144,12 @@ void TF_PRINCIPAL::ConstruireRuban()
 
     R->AjouterOnglet(QStringLiteral("Aide"));
     g = R->AjouterGroupe(QString());
-    auto fenetreIndisponible = [] { Info(TexteEcranIndisponible()); };
-    R->AjouterBouton(g, QStringLiteral("Guide"), {}, fenetreIndisponible, QStringLiteral("guide"));
+    R->AjouterBouton(g, QStringLiteral("Guide"), {},
+                     protege([this] { TFicheGuide::Ouvrir(CleGuideEcran(TitreOngletCourant()), this); }),
+                     QStringLiteral("guide"));
     R->AjouterBouton(g, QStringLiteral("Mise à jour"), {}, protege([] { AfficherMiseAJour(); }), QStringLiteral("miseajour"));
-    R->AjouterBouton(g, QStringLiteral("À propos"), {}, fenetreIndisponible, QStringLiteral("apropos"));
+    R->AjouterBouton(g, QStringLiteral("À propos"), {}, protege([this] { TFicheAPropos::Afficher(this); }),
+                     QStringLiteral("apropos"));
 
     R->ActiverOnglet(0);
 }
