@@ -75,6 +75,9 @@ int Connexion(int argc, char *argv[], const QString &memoire)
         return Affichee(&f) && f.FConnectedTo == QStringLiteral(".|") + BASE && f.CH->count() > 0
                && f.DBList->count() > 0;
     });
+    if (!ok)
+        fprintf(stderr, "connexion : %s, %d utilisateurs, %d bases\n", qPrintable(f.FConnectedTo), int(f.CH->count()),
+                int(f.DBList->count()));
     return ok ? 0 : 2;
 }
 
