@@ -86,12 +86,16 @@ std::function<void()> &Rappel()
     return r;
 }
 
+bool EstRuban(QObject *o) { return o->inherits("TRuban"); }
+
 // Translation of one caption from its French source, remembering the state.
 QString NouveauTexte(QObject *o, const QString &cle, const QString &courant, QString *source = nullptr)
 {
     auto e = S().Etats.find(o);
     QString src;
-    if (e != S().Etats.end() && e->Textes.contains(cle) && e->Textes.value(cle).Dernier == courant)
+    if (cle == QLatin1String("text") && o->property("libelleFR").isValid())
+        src = o->property("libelleFR").toString(); // French source given by the builder
+    else if (e != S().Etats.end() && e->Textes.contains(cle) && e->Textes.value(cle).Dernier == courant)
         src = e->Textes.value(cle).Orig;
     else
         src = SourceFrancaise(courant);
@@ -456,8 +460,6 @@ void TraduireActions(QWidget *w)
     }
 }
 
-bool EstRuban(QObject *o) { return o->inherits("TRuban"); }
-
 // One control of the tree.
 void TraduireControle(QWidget *w)
 {
@@ -469,8 +471,11 @@ void TraduireControle(QWidget *w)
             [&](const QString &t) { w->setWindowTitle(t); });
     TraduireTexte(
         w, QStringLiteral("tip"), [&] { return w->toolTip(); }, [&](const QString &t) { w->setToolTip(t); });
-    if (w->property("libelleFR").isValid())
-        return; // captions kept by their owner (ribbon)
+    if (w->property("libelleFR").isValid()) {
+        for (QWidget *a = w->parentWidget(); a; a = a->parentWidget())
+            if (EstRuban(a))
+                return; // the ribbon translates its own captions
+    }
     if (qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w))
         TraduireLibelle(w);
     else if (auto *g = qobject_cast<QGroupBox *>(w))

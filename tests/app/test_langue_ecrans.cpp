@@ -111,6 +111,15 @@ private Q_SLOTS:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
 
+        // The home page, before any screen is open.
+        ChangerLangue(QStringLiteral("AR"));
+        QApplication::processEvents();
+        const QStringList accueil = TextesNonTraduits(&w);
+        for (const QString &t : accueil)
+            qWarning("left in French on the home page: %s", qPrintable(t));
+        QVERIFY2(accueil.isEmpty(), qPrintable(QStringLiteral("%1 texts left in French").arg(accueil.size())));
+        ChangerLangue(QStringLiteral("FR"));
+
         struct TOuverture {
             const char *nom;
             const char *titre;
