@@ -202,7 +202,8 @@ void Defaire(QWidget *w)
         e->Deplaces.clear();
     }
     if (e->GeometrieOrig.isValid()) {
-        w->setGeometry(e->GeometrieOrig);
+        // The size only: the position belongs to the neighbours' moves.
+        w->resize(e->GeometrieOrig.size());
         e->GeometrieOrig = QRect();
     }
     if (e->LargeurFixeOrig >= 0) {
@@ -318,9 +319,8 @@ void TraduireLibelle(QWidget *w)
     Defaire(w);
     QString source;
     const QString nouveau = NouveauTexte(w, QStringLiteral("text"), courant, &source);
-    if (nouveau == courant && !S().Etats.contains(w)) {
-        return;
-    }
+    if (nouveau == courant && nouveau == source && !S().Etats.contains(w))
+        return; // nothing to translate (a caption translated by its builder is still fitted)
     S().Suivre(w);
     TEtatLangue &etat = S().Etats[w];
     QString final = nouveau;
@@ -517,9 +517,12 @@ void Parcourir(QObject *o, QSet<QObject *> &vus)
                 w, QStringLiteral("tip"), [&] { return w->toolTip(); }, [&](const QString &t) { w->setToolTip(t); });
         return;
     }
-    if (auto *w = qobject_cast<QWidget *>(o))
+    if (auto *w = qobject_cast<QWidget *>(o)) {
+        // Forms take the application's reading order, also after a change of language.
+        if (w->property("formeOrmizan").toBool() && w->layoutDirection() != QApplication::layoutDirection())
+            w->setLayoutDirection(QApplication::layoutDirection());
         TraduireControle(w);
-    else if (auto *a = qobject_cast<QAction *>(o))
+    } else if (auto *a = qobject_cast<QAction *>(o))
         TraduireTexte(
             a, QStringLiteral("text"), [&] { return a->text(); }, [&](const QString &t) { a->setText(t); });
     const QObjectList enfants = o->children();
