@@ -474,7 +474,7 @@ void TAutoTest::CliquerTout(QWidget *conteneur, TF_Base *ecran, const QString &c
                 Echec(QStringLiteral("%1 : bouton « %2 » : %3").arg(contexte, libelle, Message(e)));
         }
         for (qsizetype i = avant; i < FMessages.size(); ++i)
-            if (FMessages.at(i).contains(QLatin1String("Détail technique")))
+            if (FMessages.at(i).contains(QStringLiteral("Détail technique")))
                 Echec(QStringLiteral("%1 : bouton « %2 » : %3").arg(contexte, libelle, FMessages.at(i)));
     }
 }
