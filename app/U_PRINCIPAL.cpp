@@ -14,6 +14,8 @@
 #include "ui/U_Langue.h"
 
 #include <QCloseEvent>
+#include <QPointer>
+#include <optional>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QApplication>
@@ -207,7 +209,7 @@ void TF_PRINCIPAL::ConstruireEtat()
     h->setContentsMargins(10, 0, 12, 0);
     h->setSpacing(18);
     L_EtatUser = EtiquetteEtat(P_Etat, Qt::white, false);
-    L_EtatPoste = EtiquetteEtat(P_Etat, Qt::white, true);
+    L_EtatPoste = EtiquetteEtat(P_Etat, Qt::white, true, true); // long bilingual texts end with "..."
     L_Archive = EtiquetteEtat(P_Etat, QColor(255, 215, 0), true);
     L_Archive->hide();
     L_EtatServeur = EtiquetteEtat(P_Etat, QColor(208, 208, 208), false, true);
@@ -353,8 +355,7 @@ TF_Base *TF_PRINCIPAL::Afficher(const TF_BaseClass &AClass, const QString &ATitr
         return EcranDePage(page);
     }
     // The screen is built in French and translated once at the end.
-    const QString langue = LangueCourante();
-    ChoisirLangue(QStringLiteral("FR"));
+    std::optional<TEnFrancais> francais(std::in_place);
     QElapsedTimer chrono;
     chrono.start();
     qint64 creation = 0, initialisation = 0;
@@ -379,7 +380,7 @@ TF_Base *TF_PRINCIPAL::Afficher(const TF_BaseClass &AClass, const QString &ATitr
         ecran->Initialiser(AParam);
         initialisation = chrono.elapsed() - creation;
 
-        ChoisirLangue(langue);
+        francais.reset();
         AppliquerTraductionForme(ecran);
         PAGE_PR->setUpdatesEnabled(true);
         suspendu = false;
@@ -391,7 +392,7 @@ TF_Base *TF_PRINCIPAL::Afficher(const TF_BaseClass &AClass, const QString &ATitr
         }
         return ecran;
     } catch (const std::exception &e) {
-        ChoisirLangue(langue);
+        francais.reset();
         if (suspendu)
             PAGE_PR->setUpdatesEnabled(true);
         if (page) {
@@ -479,7 +480,16 @@ void TF_PRINCIPAL::AjouterSelecteurLangue()
         b->setProperty("codeLangue", QString::fromLatin1(l.code));
         connect(b, &QPushButton::clicked, this, [this, code = QString::fromLatin1(l.code)] { SelectionnerLangue(code); });
         B_Langue[i] = b;
+        NePasTraduire(b);
     }
+    // Every form built from now on is translated; a change of language restyles the buttons.
+    InstallerTraductionFormes();
+    DefinirRappelLangue([fenetre = QPointer<TF_PRINCIPAL>(this)] {
+        if (fenetre) {
+            fenetre->StylerBoutonsLangue();
+            fenetre->PlacerSelecteurLangue();
+        }
+    });
     StylerBoutonsLangue();
 }
 
@@ -516,19 +526,5 @@ void TF_PRINCIPAL::resizeEvent(QResizeEvent *evenement)
 
 void TF_PRINCIPAL::SelectionnerLangue(const QString &ACode)
 {
-    ChoisirLangue(ACode);
-    Config().Langue = LangueCourante();
-    try {
-        Config().Enregistrer();
-    } catch (const std::exception &e) {
-        Erreur(MessageErreur(e));
-    }
-    setWindowTitle(Traduire(QStringLiteral("QUELTA ORMIZAN - Suivi et gestion de la production - EURL ORMIZAN")));
-    Ribbon->Retraduire();
-    AppliquerTraductionForme(this);
-    for (int i = 0; i < PAGE_PR->count(); ++i)
-        if (TF_Base *e = EcranDePage(PAGE_PR->widget(i)))
-            AppliquerTraductionForme(e);
-    StylerBoutonsLangue();
-    PlacerSelecteurLangue();
+    ChangerLangue(ACode);
 }

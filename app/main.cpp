@@ -7,14 +7,12 @@
 #include "data/U_Data1.h"
 #include "packages/U_MiseAJour.h"
 #include "screens/Ecrans.h"
-#if __has_include("screens/aide/U_Guide.h")
 #include "screens/aide/U_A_propos.h"
 #include "screens/aide/U_Guide.h"
-#define ORMIZAN_AVEC_GUIDE 1
-#endif
 #include "selftest/U_AutoTest.h"
 #include "ui/Application.h"
 #include "ui/Icones.h"
+#include "ui/TraductionFormes.h"
 #include "ui/U_Langue.h"
 
 #include <QIcon>
@@ -52,6 +50,7 @@ int main(int argc, char *argv[])
     EnregistrerEcransProgramme();
     Config().Charger();
     ChoisirLangue(Config().Langue);
+    InstallerTraductionFormes();
     // The data module lives until the very end: its destruction closes the session.
     auto data = std::make_unique<TData1>();
     // The daily automatic backup is taken at the first session of the day.
@@ -69,7 +68,6 @@ int main(int argc, char *argv[])
     // The main window checks the publisher's site for a newer version once per run.
     TF_PRINCIPAL::VerificationVersion = [](TF_PRINCIPAL &) { VerifierAuDemarrage(); };
 
-#ifdef ORMIZAN_AVEC_GUIDE
     // The self-test opens the guide on each chapter without waiting, and the About box.
     TAutoTest::OuvrirGuide = [](const QString &cle, QWidget *parent) -> QWidget * {
         auto *g = new TFicheGuide(cle, parent);
@@ -77,7 +75,6 @@ int main(int argc, char *argv[])
         return g;
     };
     TAutoTest::CreerAPropos = [](QWidget *parent) -> QWidget * { return new TFicheAPropos(parent); };
-#endif
 
     const TOptionsLigne options = AnalyserLigneCommande(QApplication::arguments());
     int code = 0;
