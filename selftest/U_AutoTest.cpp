@@ -431,8 +431,10 @@ void TAutoTest::CliquerTout(QWidget *conteneur, TF_Base *ecran, const QString &c
     const auto ouverte = [&] { return garde && FPrincipal.EstOuverte(garde); };
     if (!conteneur || !ouverte())
         return;
-    if (auto *pages = qobject_cast<QTabWidget *>(conteneur)) {
-        for (int i = 0; i < pages->count() && ouverte(); ++i) {
+    if (qobject_cast<QTabWidget *>(conteneur)) {
+        // A click may close the screen (and free this page control) at any time.
+        const QPointer<QTabWidget> pages(static_cast<QTabWidget *>(conteneur));
+        for (int i = 0; ouverte() && pages && i < pages->count(); ++i) {
             if (!pages->isTabEnabled(i) || !pages->isTabVisible(i))
                 continue;
             pages->setCurrentIndex(i);
@@ -474,7 +476,7 @@ void TAutoTest::CliquerTout(QWidget *conteneur, TF_Base *ecran, const QString &c
                 Echec(QStringLiteral("%1 : bouton « %2 » : %3").arg(contexte, libelle, Message(e)));
         }
         for (qsizetype i = avant; i < FMessages.size(); ++i)
-            if (FMessages.at(i).contains(QLatin1String("Détail technique")))
+            if (FMessages.at(i).contains(QStringLiteral("Détail technique")))
                 Echec(QStringLiteral("%1 : bouton « %2 » : %3").arg(contexte, libelle, FMessages.at(i)));
     }
 }

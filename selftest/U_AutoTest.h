@@ -91,6 +91,7 @@ public:
     void ArretSecurite(const QString &etape);
 
     bool AvecCaptures() const { return FAvecCaptures; }
+    int Clics() const { return FClics; }
     QString Base() const { return FBase; }
 
 private:

@@ -18,6 +18,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -41,6 +44,50 @@ public:
         else if (genre == QLatin1String("ATTENTION"))
             Attention(QStringLiteral("Prudence"));
         TF_Base::Initialiser(AParam);
+    }
+};
+
+// A screen of buttons that each fail in their own way, on two tabs.
+class TF_EssaiBoutons : public TF_Base {
+    Q_OBJECT
+public:
+    using TF_Base::TF_Base;
+    static inline QStringList Cliques;
+    static inline TF_PRINCIPAL *Fenetre = nullptr;
+    void Construire() override
+    {
+        auto *l = new QVBoxLayout(this);
+        auto *pages = new QTabWidget(this);
+        l->addWidget(pages);
+        auto *p1 = new QWidget;
+        auto *p2 = new QWidget;
+        pages->addTab(p1, QStringLiteral("Un"));
+        pages->addTab(p2, QStringLiteral("Deux"));
+        auto *l1 = new QVBoxLayout(p1);
+        auto *l2 = new QVBoxLayout(p2);
+        const auto bouton = [this](QVBoxLayout *l, const QString &texte, std::function<void()> action) {
+            auto *b = new QPushButton(texte);
+            l->addWidget(b);
+            connect(b, &QPushButton::clicked, this, [texte, action] {
+                Cliques << texte;
+                action();
+            });
+            return b;
+        };
+        bouton(l1, QStringLiteral("Refus"), [] { throw EBaseDonnees(QStringLiteral("50004"), QStringLiteral("Refusé."), QStringLiteral("Refusé.")); });
+        bouton(l1, QStringLiteral("Panne"), [] { throw EOrmizan(EOrmizan::Autre, QStringLiteral("Panne du bouton.")); });
+        bouton(l1, QStringLiteral("Abandon"), [] { throw EOrmizan(EOrmizan::AbandonSilencieux, QString()); });
+        bouton(l1, QStringLiteral("Inattendu"), [] { Erreur(QStringLiteral("Erreur inattendue.\r\n\r\nDétail technique : x")); });
+        bouton(l1, QStringLiteral("Quitter"), [] {});
+        bouton(l1, QStringLiteral("Inactif"), [] {})->setEnabled(false);
+        bouton(l2, QStringLiteral("Info"), [] { Info(QStringLiteral("Enregistré.")); });
+        auto *menu = bouton(l2, QStringLiteral("Menu"), [] {});
+        menu->setMenu(new QMenu(menu));
+        // The last one closes the screen: nothing is clicked after it.
+        bouton(l2, QStringLiteral("Fermer"), [] {
+            QMetaObject::invokeMethod(Fenetre, [] { Fenetre->FermerPages(); }, Qt::QueuedConnection);
+        });
+        bouton(l2, QStringLiteral("Après"), [] {});
     }
 };
 
@@ -116,6 +163,7 @@ private Q_SLOTS:
         FMemoire = FDossier.filePath(QStringLiteral("QUELTA_DOC/Connection.xml"));
         TF_Connecter::CheminMemoire = FMemoire;
         EnregistrerEcran(QStringLiteral("TF_EssaiMessages"), ClasseEcran<TF_EssaiMessages>());
+        EnregistrerEcran(QStringLiteral("TF_EssaiBoutons"), ClasseEcran<TF_EssaiBoutons>());
         FPrincipal = std::make_unique<TF_PRINCIPAL>();
         FPrincipal->SansConfirmationFermeture = true;
         TAutoTest::CreerAPropos = [](QWidget *parent) {
@@ -259,6 +307,28 @@ private Q_SLOTS:
         QVERIFY2(textes.contains(ligne), qPrintable(textes.join('\n')));
         QVERIFY(textes.contains(QStringLiteral("OK     Essai")));
         QCOMPARE(t.Journal().Echecs(), echecs);
+        FPrincipal->FermerPages();
+    }
+
+    // Every enabled plain button of every tab is clicked once, until the screen closes;
+    // server refusals and silent aborts pass, other errors and unexpected-error messages fail.
+    void cliquerTout()
+    {
+        TAutoTest t(*FPrincipal, Options({}));
+        t.Capture(true);
+        auto fin = qScopeGuard([&] { t.Capture(false); });
+        TF_EssaiBoutons::Cliques.clear();
+        TF_EssaiBoutons::Fenetre = FPrincipal.get();
+        TF_Base *e = FPrincipal->Afficher(*ClasseEcranNommee(QStringLiteral("TF_EssaiBoutons")), QStringLiteral("Boutons"), QVariant());
+        QVERIFY(e);
+        t.CliquerTout(e, e, QStringLiteral("essai / Boutons"));
+        QCOMPARE(TF_EssaiBoutons::Cliques, (QStringList{QStringLiteral("Refus"), QStringLiteral("Panne"), QStringLiteral("Abandon"),
+                                                        QStringLiteral("Inattendu"), QStringLiteral("Info"), QStringLiteral("Fermer")}));
+        QCOMPARE(t.Clics(), 6);
+        QCOMPARE(t.Journal().Textes(),
+                 (QStringList{QStringLiteral("ECHEC  essai / Boutons : bouton « Panne » : Panne du bouton."),
+                              QStringLiteral("ECHEC  essai / Boutons : bouton « Inattendu » : ERREUR   Erreur inattendue.\r\n\r\nDétail technique : x")}));
+        QCOMPARE(t.Journal().Echecs(), 2);
         FPrincipal->FermerPages();
     }
 };
