@@ -71,6 +71,7 @@ void TF_PRINCIPAL::OuvrirUneArchive()
     try {
         dossier = DossierSauvegardes(Data1()->Parametres().Serveur);
     } catch (...) {
+        // no backup folder known: the dialog opens on its default folder
     }
     const QString fichier = ChoisirArchive(dossier);
     if (!fichier.isEmpty())

@@ -3,6 +3,7 @@
 #include "app/Ecrans.h"
 #include "app/U_PRINCIPAL.h"
 #include "connection/U_Connecter.h"
+#include "data/DossiersSession.h"
 #include "data/Erreurs.h"
 #include "data/U_Data1.h"
 #include "packages/U_MiseAJour.h"
@@ -68,9 +69,8 @@ void TF_PRINCIPAL::ConstruireRuban()
                              Info(TexteEcranIndisponible());
                              return;
                          }
-                         PJeuDonnees r = Data1()->Ouvrir(QStringLiteral("SELECT * FROM dbo.P_Ouvrir_Dossier_Courant()"));
-                         if (r->NbLignes() > 0)
-                             OuvrirDossier(VarEntier(r->Valeur(0, QStringLiteral("id")), 0), QStringLiteral("FOURS"));
+                         if (const int id = OuvrirDossierCourant(*Data1()))
+                             OuvrirDossier(id, QStringLiteral("FOURS"));
                      }),
                      QStringLiteral("four"));
 
@@ -211,13 +211,12 @@ void TF_PRINCIPAL::OuvrirDossier(int ADossierId, const QString &AOnglet)
         Info(TexteEcranIndisponible());
         return;
     }
-    PJeuDonnees r = Data1()->Ouvrir(QStringLiteral("SELECT date_operationnelle, poste FROM dbo.V_Dossiers WHERE id = :p0"),
-                                    {ADossierId});
-    if (r->NbLignes() == 0)
+    TEnteteDossier entete;
+    if (!LireEnteteDossier(*Data1(), ADossierId, entete))
         throw EOrmizan(EOrmizan::Autre, QStringLiteral("Dossier introuvable."));
     const QString titre = Traduire(QStringLiteral("Dossier")) + QLatin1Char(' ')
-                          + r->Valeur(0, 0).toDate().toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(' ')
-                          + Traduire(r->Valeur(0, 1).toString());
+                          + entete.Date.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(' ')
+                          + Traduire(entete.Poste);
     TF_Base *e = Afficher(*c, titre, ADossierId);
     if (e && !AOnglet.isEmpty())
         QMetaObject::invokeMethod(e, "AllerA", Q_ARG(QString, AOnglet));
@@ -232,15 +231,9 @@ void TF_PRINCIPAL::DossierPosteEnCours()
     try {
         int id = 0;
         if (PeutSaisir()) {
-            PJeuDonnees r = Data1()->Ouvrir(QStringLiteral("SELECT * FROM dbo.P_Ouvrir_Dossier_Courant()"));
-            if (r->NbLignes() > 0)
-                id = VarEntier(r->Valeur(0, QStringLiteral("id")), 0);
+            id = OuvrirDossierCourant(*Data1());
         } else {
-            id = VarEntier(Data1()->Valeur(QStringLiteral(
-                               "SELECT d.id FROM dbo.dossiers_production d JOIN dbo.postes p ON p.id = d.poste_id "
-                               "CROSS JOIN dbo.F_Contexte_Poste(dbo.F_Maintenant()) c "
-                               "WHERE d.date_operationnelle = c.date_operationnelle AND p.code = c.poste_code")),
-                           0);
+            id = DossierDuPosteEnCours(*Data1());
             if (id == 0) {
                 Info(QStringLiteral("Aucune donnée n'a encore été saisie pour le poste en cours."));
                 return;
@@ -268,19 +261,13 @@ void TF_PRINCIPAL::OuvrirUnDossier()
                   QStringLiteral("Le poste de nuit est rattaché à la date de son commencement (22h)."), 460))
         return;
     try {
-        const QString date = DateSQL(champs.at(0).Valeur.toDate());
+        const QDate date = champs.at(0).Valeur.toDate();
         const QString poste = champs.at(1).Valeur.toString();
         int id = 0;
         if (PeutSaisir()) {
-            PJeuDonnees r = Data1()->Ouvrir(QStringLiteral("SELECT * FROM dbo.P_Ouvrir_Dossier(:p0, :p1)"), {date, poste});
-            if (r->NbLignes() > 0)
-                id = VarEntier(r->Valeur(0, QStringLiteral("id")), 0);
+            id = OuvrirDossierDe(*Data1(), date, poste);
         } else {
-            id = VarEntier(Data1()->Valeur(QStringLiteral("SELECT d.id FROM dbo.dossiers_production d "
-                                                          "JOIN dbo.postes p ON p.id = d.poste_id "
-                                                          "WHERE d.date_operationnelle = :p0 AND p.code = :p1"),
-                                           {date, poste}),
-                           0);
+            id = DossierDe(*Data1(), date, poste);
             if (id == 0) {
                 Info(QStringLiteral("Aucun dossier pour cette date et ce poste."));
                 return;
@@ -299,6 +286,7 @@ void TF_PRINCIPAL::ChangerUtilisateur()
         if (Data1())
             Data1()->FermerSession();
     } catch (...) {
+        // the session is closed on a best-effort basis: the server ends it with the connection
     }
     if (TF_Connecter::Executer(true)) {
         Demarrer();

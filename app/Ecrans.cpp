@@ -14,6 +14,13 @@ void EnregistrerEcran(const QString &nom, const TF_BaseClass &classe) { Registre
 
 void RetirerEcran(const QString &nom) { Registre().remove(nom); }
 
+QStringList EcransEnregistres()
+{
+    QStringList noms = Registre().keys();
+    noms.sort();
+    return noms;
+}
+
 const TF_BaseClass *ClasseEcranNommee(const QString &nom)
 {
     const auto it = Registre().constFind(nom);

@@ -7,9 +7,12 @@
 #include "app/U_Base.h"
 
 #include <QString>
+#include <QStringList>
 
 void EnregistrerEcran(const QString &nom, const TF_BaseClass &classe);
 void RetirerEcran(const QString &nom);
+// Names of the registered screens, sorted.
+QStringList EcransEnregistres();
 // The registered class, or null.
 const TF_BaseClass *ClasseEcranNommee(const QString &nom);
 

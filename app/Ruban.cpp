@@ -154,10 +154,32 @@ QWidget *TRuban::AjouterGroupe(const QString &libelle)
 
 void TRuban::AppliquerLibelle(QToolButton *b)
 {
-    const QString libelle = LibelleBouton(::Traduire(b->property("libelleFR").toString()), LangueCourante());
+    const QString francais = b->property("libelleFR").toString();
+    const QString langue = LangueCourante();
+    const QString libelle = LibelleBouton(::Traduire(francais), langue);
     b->setProperty("libelle", libelle);
-    b->setText(Coupure(libelle));
-    b->setMinimumWidth(LARGEUR_MIN_BOUTON);
+    int largeur = LARGEUR_MIN_BOUTON;
+    const QString arabe = langue == QLatin1String("FA") ? TraductionArabe(francais) : QString();
+    if (!arabe.isEmpty()) {
+        // Bilingual: the French and the Arabic on two lines.
+        b->setText(LibelleNormal(francais) + QLatin1Char('\n') + arabe);
+        const QFontMetrics fm(PoliceUI(10));
+        largeur = qMax(largeur, qMax(fm.horizontalAdvance(LibelleNormal(francais)), fm.horizontalAdvance(arabe)) + 28);
+    } else {
+        b->setText(Coupure(libelle));
+    }
+    if (langue != QLatin1String("FR")) {
+        // At least an equal share of the group caption's width.
+        QWidget *groupe = b->parentWidget();
+        const QLabel *titre = groupe ? groupe->findChild<QLabel *>(QStringLiteral("titreGroupe")) : nullptr;
+        int visibles = 0;
+        if (groupe)
+            for (QToolButton *autre : groupe->findChildren<QToolButton *>())
+                visibles += autre->isHidden() ? 0 : 1;
+        if (titre && visibles > 0)
+            largeur = qMax(largeur, (QFontMetrics(titre->font()).horizontalAdvance(titre->text()) + 34) / visibles);
+    }
+    b->setMinimumWidth(largeur);
 }
 
 QToolButton *TRuban::AjouterBouton(QWidget *groupe, const QString &libelle, const QStringList &droits,

@@ -67,7 +67,7 @@ public:
     bool GroupesDeplies() const { return FVolant; }
 
     // Captions again through the current language (after a change of language).
-    void Retraduire();
+    Q_INVOKABLE void Retraduire();
 
 protected:
     bool eventFilter(QObject *objet, QEvent *evenement) override;

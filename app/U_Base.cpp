@@ -9,13 +9,6 @@
 
 namespace {
 std::atomic<quint64> prochaineAction{1};
-
-// Forces French for the time of a reload and restores the language even on error.
-struct TEnFrancais {
-    QString langue = LangueCourante();
-    TEnFrancais() { ChoisirLangue(QStringLiteral("FR")); }
-    ~TEnFrancais() { ChoisirLangue(langue); }
-};
 } // namespace
 
 TF_Base::TF_Base(QWidget *AOwner) : QWidget(AOwner)

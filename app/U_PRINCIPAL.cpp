@@ -14,6 +14,8 @@
 #include "ui/U_Langue.h"
 
 #include <QCloseEvent>
+#include <QPointer>
+#include <optional>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QApplication>
@@ -82,7 +84,12 @@ void Texte(QLabel *l, const QString &t)
 {
     l->setText(t);
     l->setToolTip(dynamic_cast<TEtiquetteReduite *>(l) ? t : QString());
-    l->adjustSize();
+    // A label in a layout gets its size from the layout: a size set here would stay
+    // (beyond the window's edge) whenever the layout has nothing new to place.
+    if (QWidget *p = l->parentWidget(); p && p->layout())
+        p->layout()->invalidate();
+    else
+        l->adjustSize();
 }
 
 } // namespace
@@ -202,7 +209,7 @@ void TF_PRINCIPAL::ConstruireEtat()
     h->setContentsMargins(10, 0, 12, 0);
     h->setSpacing(18);
     L_EtatUser = EtiquetteEtat(P_Etat, Qt::white, false);
-    L_EtatPoste = EtiquetteEtat(P_Etat, Qt::white, true);
+    L_EtatPoste = EtiquetteEtat(P_Etat, Qt::white, true, true); // long bilingual texts end with "..."
     L_Archive = EtiquetteEtat(P_Etat, QColor(255, 215, 0), true);
     L_Archive->hide();
     L_EtatServeur = EtiquetteEtat(P_Etat, QColor(208, 208, 208), false, true);
@@ -348,8 +355,7 @@ TF_Base *TF_PRINCIPAL::Afficher(const TF_BaseClass &AClass, const QString &ATitr
         return EcranDePage(page);
     }
     // The screen is built in French and translated once at the end.
-    const QString langue = LangueCourante();
-    ChoisirLangue(QStringLiteral("FR"));
+    std::optional<TEnFrancais> francais(std::in_place);
     QElapsedTimer chrono;
     chrono.start();
     qint64 creation = 0, initialisation = 0;
@@ -374,7 +380,7 @@ TF_Base *TF_PRINCIPAL::Afficher(const TF_BaseClass &AClass, const QString &ATitr
         ecran->Initialiser(AParam);
         initialisation = chrono.elapsed() - creation;
 
-        ChoisirLangue(langue);
+        francais.reset();
         AppliquerTraductionForme(ecran);
         PAGE_PR->setUpdatesEnabled(true);
         suspendu = false;
@@ -386,7 +392,7 @@ TF_Base *TF_PRINCIPAL::Afficher(const TF_BaseClass &AClass, const QString &ATitr
         }
         return ecran;
     } catch (const std::exception &e) {
-        ChoisirLangue(langue);
+        francais.reset();
         if (suspendu)
             PAGE_PR->setUpdatesEnabled(true);
         if (page) {
@@ -474,7 +480,16 @@ void TF_PRINCIPAL::AjouterSelecteurLangue()
         b->setProperty("codeLangue", QString::fromLatin1(l.code));
         connect(b, &QPushButton::clicked, this, [this, code = QString::fromLatin1(l.code)] { SelectionnerLangue(code); });
         B_Langue[i] = b;
+        NePasTraduire(b);
     }
+    // Every form built from now on is translated; a change of language restyles the buttons.
+    InstallerTraductionFormes();
+    DefinirRappelLangue([fenetre = QPointer<TF_PRINCIPAL>(this)] {
+        if (fenetre) {
+            fenetre->StylerBoutonsLangue();
+            fenetre->PlacerSelecteurLangue();
+        }
+    });
     StylerBoutonsLangue();
 }
 
@@ -511,19 +526,5 @@ void TF_PRINCIPAL::resizeEvent(QResizeEvent *evenement)
 
 void TF_PRINCIPAL::SelectionnerLangue(const QString &ACode)
 {
-    ChoisirLangue(ACode);
-    Config().Langue = LangueCourante();
-    try {
-        Config().Enregistrer();
-    } catch (const std::exception &e) {
-        Erreur(MessageErreur(e));
-    }
-    setWindowTitle(Traduire(QStringLiteral("QUELTA ORMIZAN - Suivi et gestion de la production - EURL ORMIZAN")));
-    Ribbon->Retraduire();
-    AppliquerTraductionForme(this);
-    for (int i = 0; i < PAGE_PR->count(); ++i)
-        if (TF_Base *e = EcranDePage(PAGE_PR->widget(i)))
-            AppliquerTraductionForme(e);
-    StylerBoutonsLangue();
-    PlacerSelecteurLangue();
+    ChangerLangue(ACode);
 }

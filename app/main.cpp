@@ -12,6 +12,7 @@
 #include "selftest/U_AutoTest.h"
 #include "ui/Application.h"
 #include "ui/Icones.h"
+#include "ui/TraductionFormes.h"
 #include "ui/U_Langue.h"
 
 #include <QIcon>
@@ -49,6 +50,7 @@ int main(int argc, char *argv[])
     EnregistrerEcransProgramme();
     Config().Charger();
     ChoisirLangue(Config().Langue);
+    InstallerTraductionFormes();
     // The data module lives until the very end: its destruction closes the session.
     auto data = std::make_unique<TData1>();
     // The daily automatic backup is taken at the first session of the day.

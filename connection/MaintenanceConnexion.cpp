@@ -193,6 +193,7 @@ void TF_Connecter::ScannerServeurs()
                 livrer([faits, total](TF_Connecter *f) { f->ProgressionScan(faits, total); });
             });
         } catch (...) {
+            // a failed scan finds no server; the dialog says so
         }
         if (*annule)
             serveurs.clear();

@@ -1,11 +1,10 @@
 #include "connection/Sondes.h"
 #include "data/AdresseServeur.h"
+#include "data/RequetePg.h"
 
 #include <QMetaObject>
 #include <QThread>
 #include <thread>
-
-#include <libpq-fe.h>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -151,28 +150,5 @@ bool ListDatabases(const QString &serveur, QStringList &liste, const QString &ut
     const TAdresseServeur a = AnalyserServeur(serveur);
     if (!TcpPortOpen(a.hote, quint16(a.port), 1000))
         return false;
-    const QByteArray hote = a.hote.toUtf8(), port = QByteArray::number(a.port);
-    const QByteArray user = utilisateur.toUtf8(), pass = motDePasse.toUtf8();
-    const char *cles[] = {"host", "port", "dbname", "user", "password", "connect_timeout", "client_encoding", nullptr};
-    const char *valeurs[] = {hote.constData(), port.constData(), "postgres", user.constData(), pass.constData(), "5", "UTF8", nullptr};
-    PGconn *c = PQconnectdbParams(cles, valeurs, 0);
-    bool ok = false;
-    if (PQstatus(c) == CONNECTION_OK) {
-        const char *p[] = {"ORMIZAN"};
-        PGresult *r = PQexecParams(c,
-                                   "SELECT datname FROM pg_database WHERE datallowconn AND datname ILIKE '%' || $1 || '%' "
-                                   "AND datname NOT ILIKE '%Restor%' ORDER BY datname",
-                                   1, nullptr, p, nullptr, nullptr, 0);
-        if (PQresultStatus(r) == PGRES_TUPLES_OK) {
-            for (int i = 0; i < PQntuples(r); ++i) {
-                const QString nom = QString::fromUtf8(PQgetvalue(r, i, 0)).trimmed();
-                if (!nom.isEmpty())
-                    liste << nom;
-            }
-            ok = true;
-        }
-        PQclear(r);
-    }
-    PQfinish(c);
-    return ok;
+    return ListerBasesPg(a.hote.toUtf8(), QByteArray::number(a.port), utilisateur, motDePasse, liste);
 }

@@ -350,6 +350,7 @@ void TF_Connecter::StartDiscovery(const QString &AHost)
             }
             ListDatabases(hote, bases, compte.Utilisateur, compte.MotDePasse);
         } catch (...) {
+            // a server that does not answer simply lists no database
         }
         if (QCoreApplication *a = QCoreApplication::instance())
             QMetaObject::invokeMethod(
@@ -573,6 +574,7 @@ void TF_Connecter::Connexion()
         try {
             d->FermerSession();
         } catch (...) {
+            // the server ends the session with the connection anyway
         }
         PASS->clear();
         Attention(QStringLiteral("Le changement du mot de passe est obligatoire à la première connexion."));

@@ -22,18 +22,6 @@ namespace {
 // Connections of the archive functions wait up to one hour for large backups and restores.
 constexpr int DELAI_ARCHIVE_MS = 3600000;
 
-// A database name as a quoted identifier, the only form in which it reaches SQL text.
-QByteArray Identifiant(PGconn *c, const QString &nom)
-{
-    const QByteArray n = nom.toUtf8();
-    char *id = PQescapeIdentifier(c, n.constData(), size_t(n.size()));
-    if (!id)
-        throw ErreurPg(c, nullptr);
-    const QByteArray r(id);
-    PQfreemem(id);
-    return r;
-}
-
 // Drops database `nom` when it exists: this login's sessions on it are ended first, then
 // DROP DATABASE stops the server's own workers there itself (WITH (FORCE) would refuse to end
 // an autovacuum worker, which a freshly restored archive often has).
@@ -43,7 +31,7 @@ void SupprimerBase(PGconn *c, const QString &nom)
             "SELECT count(pg_terminate_backend(a.pid)) FROM pg_stat_activity a "
             "WHERE a.datname = $1 AND a.pid <> pg_backend_pid() AND a.usename = current_user",
             {nom.toUtf8()});
-    ValeurPg(c, "DROP DATABASE IF EXISTS " + Identifiant(c, nom));
+    ValeurPg(c, "DROP DATABASE IF EXISTS " + IdentifiantPg(c, nom));
 }
 
 // A value of a libpq connection string, quoted.
@@ -167,8 +155,7 @@ TResultatArchivage ArchiveReclamee(const TCibleArchive &cible, const QString &AD
 {
     const QString dossier = ADossier.trimmed().isEmpty() ? DossierSauvegardes(cible.Parametres.Serveur) : ADossier;
     Suivre(suivi, QStringLiteral("Sauvegarde de la base..."));
-    PGconn *c = OuvrirConnexionPg(cible.Parametres, cible.Base, DELAI_ARCHIVE_MS);
-    auto fermer = qScopeGuard([c] { PQfinish(c); });
+    const TConnexionPg c(OuvrirConnexionPg(cible.Parametres, cible.Base, DELAI_ARCHIVE_MS));
     const QString fichier = ValeurPg(c, "SELECT dbo.P_Archive('S', $1)", {dossier.toUtf8()});
     TResultatArchivage r;
     try {
@@ -177,6 +164,7 @@ TResultatArchivage ArchiveReclamee(const TCibleArchive &cible, const QString &AD
         try {
             ValeurPg(c, "SELECT dbo.P_Sauvegarde_Terminee($1, false, $2)", {fichier.toUtf8(), MessageErreur(e).toUtf8()});
         } catch (...) {
+            // the backup's own error is the one reported
         }
         throw;
     }
@@ -218,8 +206,7 @@ QString RestaurerArchive(const TCibleArchive &cible, const QString &AFichier, co
     const QString travail = BaseDeTravail(cible.Base);
     const QString archive = travail + MARQUEUR_ARCHIVE + cible.Login;
     Suivre(suivi, QStringLiteral("Lecture de l'archive..."));
-    PGconn *c = OuvrirConnexionPg(p, travail, DELAI_ARCHIVE_MS);
-    auto fermer = qScopeGuard([c] { PQfinish(c); });
+    const TConnexionPg c(OuvrirConnexionPg(p, travail, DELAI_ARCHIVE_MS));
 
     // The server decides which database may be replaced, before anything is touched.
     ValeurPg(c, "SELECT dbo.P_Archive('R', $1, $2)", {AFichier.toUtf8(), archive.toUtf8()});
@@ -238,7 +225,7 @@ QString RestaurerArchive(const TCibleArchive &cible, const QString &AFichier, co
         }
     liste.flush();
 
-    const QByteArray ident = Identifiant(c, archive);
+    const QByteArray ident = IdentifiantPg(c, archive);
     SupprimerBase(c, archive);
     try {
         ValeurPg(c, "CREATE DATABASE " + ident + " TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C.UTF-8'");
@@ -253,6 +240,7 @@ QString RestaurerArchive(const TCibleArchive &cible, const QString &AFichier, co
         try {
             SupprimerBase(c, archive);
         } catch (...) {
+            // the restore's own error is the one reported
         }
         throw;
     }
@@ -267,10 +255,10 @@ void SupprimerBaseArchive(const TParametresConnexion &p, const QString &ABase)
     if (!EstBaseArchive(ABase))
         return;
     try {
-        PGconn *c = OuvrirConnexionPg(p, BaseDeTravail(ABase), 0);
-        auto fermer = qScopeGuard([c] { PQfinish(c); });
+        const TConnexionPg c(OuvrirConnexionPg(p, BaseDeTravail(ABase), 0));
         SupprimerBase(c, ABase);
     } catch (...) {
+        // a copy that cannot be dropped now (still in use) is only disk space; the next restore replaces it
     }
 }
 

@@ -37,19 +37,6 @@ QString Substituer(QString lot)
     return lot;
 }
 
-void Executer(PGconn *c, const QByteArray &sql, const QList<QByteArray> &params = {})
-{
-    QVector<const char *> v;
-    for (const QByteArray &p : params)
-        v << p.constData();
-    PGresult *r = params.isEmpty() ? PQexec(c, sql.constData())
-                                   : PQexecParams(c, sql.constData(), int(v.size()), nullptr, v.constData(), nullptr, nullptr, 0);
-    auto liberer = qScopeGuard([r] { PQclear(r); });
-    const ExecStatusType st = PQresultStatus(r);
-    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
-        throw ErreurPg(c, r);
-}
-
 // Forwards the server's notices of connection `c` to `messages` (when given).
 void Relayer(PGconn *c, const TMessagesServeur &messages)
 {
@@ -70,12 +57,16 @@ void Relayer(PGconn *c, const TMessagesServeur &messages)
 // A whole script run inside one transaction: a failure leaves the database as it was.
 void ScriptEnTransaction(PGconn *c, const std::function<void()> &travail)
 {
-    Executer(c, "BEGIN");
+    ExecuterPg(c, "BEGIN");
     try {
         travail();
-        Executer(c, "COMMIT");
+        ExecuterPg(c, "COMMIT");
     } catch (...) {
-        PQclear(PQexec(c, "ROLLBACK"));
+        try {
+            ExecuterPg(c, "ROLLBACK");
+        } catch (const EBaseDonnees &) {
+            // the work's own error is the one reported; a lost connection rolls back anyway
+        }
         throw;
     }
 }
@@ -91,7 +82,7 @@ void ExecuterLots(PGconn *c, const QStringList &lots, const TProgression &progre
     for (int i = 0; i < lots.size(); ++i) {
         if (progression)
             progression(i, int(lots.size()));
-        Executer(c, Substituer(lots.at(i)).toUtf8());
+        ExecuterPg(c, Substituer(lots.at(i)).toUtf8());
     }
     if (progression)
         progression(int(lots.size()), int(lots.size()));
@@ -101,8 +92,8 @@ void ExecuterLots(PGconn *c, const QStringList &lots, const TProgression &progre
 // rights of the software's login on every object (the change table included).
 void Finir(PGconn *c, const QString &login)
 {
-    Executer(c, "UPDATE dbo.parametres SET valeur = $1 WHERE cle = 'VERSION_BASE'", {QByteArray::number(VERSION_SCHEMA)});
-    Executer(c, "SELECT dbo.QUELTA_DROITS($1)", {login.toUtf8()});
+    ExecuterPg(c, "UPDATE dbo.parametres SET valeur = $1 WHERE cle = 'VERSION_BASE'", {QByteArray::number(VERSION_SCHEMA)});
+    ExecuterPg(c, "SELECT dbo.QUELTA_DROITS($1)", {login.toUtf8()});
 }
 
 } // namespace
@@ -153,27 +144,23 @@ void InstallerBase(const QString &AServeur, const QString &ABase, bool AAuthWind
     const TParametresConnexion p{AServeur, ABase, AAuthWindows, AUser, APass};
     const int delai = 600000;
     {
-        PGconn *c = OuvrirConnexionInstallation(p, QStringLiteral("postgres"), delai);
-        auto fermer = qScopeGuard([c] { PQfinish(c); });
+        const TConnexionPg c(OuvrirConnexionInstallation(p, QStringLiteral("postgres"), delai));
         const QByteArray nom = ABase.toUtf8();
         if (ValeurPg(c, "SELECT 1 FROM pg_database WHERE datname = $1", {nom}).isEmpty()) {
-            char *id = PQescapeIdentifier(c, nom.constData(), size_t(nom.size()));
-            const QByteArray ident(id);
-            PQfreemem(id);
+            const QByteArray ident = IdentifiantPg(c, ABase);
             // UTF-8 with a neutral locale; case-insensitive comparisons use the
             // script's own ICU collation, so the server's locales do not matter.
             const QByteArray proprietaire = " OWNER " + IdentProprietaire(c);
             try {
-                Executer(c, "CREATE DATABASE " + ident + proprietaire + " TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C.UTF-8'");
+                ExecuterPg(c, "CREATE DATABASE " + ident + proprietaire + " TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C.UTF-8'");
             } catch (const EBaseDonnees &e) {
                 if (e.EtatSql() != QLatin1String("22023") && e.EtatSql() != QLatin1String("42704"))
                     throw;
-                Executer(c, "CREATE DATABASE " + ident + proprietaire + " TEMPLATE template0 ENCODING 'UTF8'");
+                ExecuterPg(c, "CREATE DATABASE " + ident + proprietaire + " TEMPLATE template0 ENCODING 'UTF8'");
             }
         }
     }
-    PGconn *c = OuvrirConnexionInstallation(p, ABase, delai);
-    auto fermer = qScopeGuard([c] { PQfinish(c); });
+    const TConnexionPg c(OuvrirConnexionInstallation(p, ABase, delai));
     Relayer(c, messages);
     if (!ValeurPg(c, "SELECT to_regclass('dbo.parametres')::text").isEmpty())
         throw EOrmizan(EOrmizan::Autre, QStringLiteral("La base « %1 » est déjà installée.").arg(ABase));
@@ -181,9 +168,9 @@ void InstallerBase(const QString &AServeur, const QString &ABase, bool AAuthWind
     ScriptEnTransaction(c, [&] {
         // An existing empty database is handed to the owner role first.
         TransfererPropriete(c);
-        Executer(c, "SET LOCAL ROLE " + IdentProprietaire(c));
+        ExecuterPg(c, "SET LOCAL ROLE " + IdentProprietaire(c));
         // Installation values reach the script as settings of this transaction only.
-        Executer(c, "SELECT set_config('ormizan.mdp_admin_initial', $1, true), set_config('ormizan.adresse', $2, true)",
+        ExecuterPg(c, "SELECT set_config('ormizan.mdp_admin_initial', $1, true), set_config('ormizan.adresse', $2, true)",
                  {mdp.toUtf8(), Deploiement::AdresseSociete().toUtf8()});
         // Tables of version 6, the migrations of every later version, then the objects,
         // the initial data and the change events.
@@ -217,11 +204,13 @@ QString DossierSauvegardes(const QString &serveur)
 void SauvegarderBase(const TParametresConnexion &p, const QString &base, const QString &fichier)
 {
     // Host and port as the data module resolves them (the local server included).
-    PGconn *c = OuvrirConnexionPg(p, base, 0);
-    const QString hote = QString::fromUtf8(PQhost(c));
-    const QString port = QString::fromUtf8(PQport(c));
-    const QString user = QString::fromUtf8(PQuser(c));
-    PQfinish(c);
+    QString hote, port, user;
+    {
+        const TConnexionPg c(OuvrirConnexionPg(p, base, 0));
+        hote = QString::fromUtf8(PQhost(c));
+        port = QString::fromUtf8(PQport(c));
+        user = QString::fromUtf8(PQuser(c));
+    }
 
     QProcess dump;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -252,8 +241,7 @@ QString MettreAJourBase(TData1 &d, const TProgression &progression, const TMessa
 {
     const TParametresConnexion p = d.Parametres();
     const QString base = QString::fromUtf8(PQdb(d.Connexion()));
-    PGconn *c = OuvrirConnexionInstallation(p, base, 1800000);
-    auto fermer = qScopeGuard([c] { PQfinish(c); });
+    const TConnexionPg c(OuvrirConnexionInstallation(p, base, 1800000));
     Relayer(c, messages);
 
     const QString nom = QStringLiteral("%1_avant_v%2_%3.bak")
@@ -269,7 +257,7 @@ QString MettreAJourBase(TData1 &d, const TProgression &progression, const TMessa
             // Databases of version 6 and before belong to the software's login: the owner
             // role takes them over, then every step runs as the owner.
             TransfererPropriete(c);
-            Executer(c, "SET LOCAL ROLE " + IdentProprietaire(c));
+            ExecuterPg(c, "SET LOCAL ROLE " + IdentProprietaire(c));
             QStringList lots;
             if (version < 2)
                 lots << LotsScript(TexteRessource(QStringLiteral("MAJ_V2_ORMIZAN")));
@@ -278,7 +266,7 @@ QString MettreAJourBase(TData1 &d, const TProgression &progression, const TMessa
             lots << LotsScript(TexteRessource(QStringLiteral("CREE_ORMIZAN")), DEBUT_OBJETS, FIN_OBJETS);
             ExecuterLots(c, lots, progression);
             if (!ValeurPg(c, "SELECT to_regproc('dbo.quelta_create_ev')::text").isEmpty())
-                Executer(c, "SELECT dbo.QUELTA_CREATE_EV(false)");
+                ExecuterPg(c, "SELECT dbo.QUELTA_CREATE_EV(false)");
             Finir(c, LoginLogiciel(p));
         });
     } catch (const EBaseDonnees &e) {

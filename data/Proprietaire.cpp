@@ -20,15 +20,6 @@ void Exiger(PGconn *c, const QByteArray &sql, const QString &explication, const 
     }
 }
 
-QByteArray Ident(PGconn *c, const QString &nom)
-{
-    const QByteArray n = nom.toUtf8();
-    char *id = PQescapeIdentifier(c, n.constData(), size_t(n.size()));
-    const QByteArray r(id ? id : "");
-    PQfreemem(id);
-    return r;
-}
-
 // Makes sure the owner role exists, that the connection's role may act as it and that
 // the software's login may not.
 void PreparerRole(PGconn *c, const QString &login)
@@ -45,14 +36,14 @@ void PreparerRole(PGconn *c, const QString &login)
                                       "pouvoir créer des rôles, ou être déjà membre du rôle propriétaire « %2 ».")
                            .arg(login, proprietaire));
     const QByteArray p = proprietaire.toUtf8();
-    const QByteArray ident = Ident(c, proprietaire);
+    const QByteArray ident = IdentifiantPg(c, proprietaire);
     if (ValeurPg(c, "SELECT count(*) FROM pg_roles WHERE rolname = $1", {p}) == QLatin1String("0"))
         Exiger(c, "CREATE ROLE " + ident + " NOLOGIN",
                QStringLiteral("Le rôle propriétaire « %1 » n'existe pas et le rôle « %2 » ne peut pas le créer "
                               "(droit CREATEROLE requis).")
                    .arg(proprietaire, moi));
     if (ValeurPg(c, "SELECT pg_has_role(current_user, $1, 'USAGE')", {p}) != QLatin1String("t"))
-        Exiger(c, "GRANT " + ident + " TO " + Ident(c, moi),
+        Exiger(c, "GRANT " + ident + " TO " + IdentifiantPg(c, moi),
                QStringLiteral("Le rôle « %1 » ne peut pas agir comme le rôle propriétaire « %2 » (il doit en être "
                               "membre, ou pouvoir créer des rôles).")
                    .arg(moi, proprietaire));
@@ -101,7 +92,7 @@ PGconn *OuvrirConnexionProprietaire(const TParametresConnexion &p, const QString
     return c;
 }
 
-QByteArray IdentProprietaire(PGconn *c) { return Ident(c, Deploiement::RoleProprietaire()); }
+QByteArray IdentProprietaire(PGconn *c) { return IdentifiantPg(c, Deploiement::RoleProprietaire()); }
 
 void TransfererPropriete(PGconn *c)
 {

@@ -3,14 +3,42 @@
 #include "data/U_Data1.h"
 
 #include <QScopeGuard>
+#include <QStringList>
+#include <array>
 #include <QVector>
 #include <libpq-fe.h>
+
+namespace {
+
+// Result of `sql` on `c` (the simple protocol without parameters); throws on failure.
+PGresult *Resultat(PGconn *c, const QByteArray &sql, const QList<QByteArray> &params)
+{
+    QVector<const char *> v;
+    for (const QByteArray &p : params)
+        v << p.constData();
+    PGresult *r = params.isEmpty() ? PQexec(c, sql.constData())
+                                   : PQexecParams(c, sql.constData(), int(v.size()), nullptr, v.constData(), nullptr, nullptr, 0);
+    const ExecStatusType st = PQresultStatus(r);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+        auto liberer = qScopeGuard([r] { PQclear(r); });
+        throw ErreurPg(c, r);
+    }
+    return r;
+}
+
+} // namespace
+
+void ExecuterPg(PGconn *c, const QByteArray &sql, const QList<QByteArray> &params)
+{
+    PQclear(Resultat(c, sql, params));
+}
 
 QString ValeurPg(PGconn *c, const QByteArray &sql, const QList<QByteArray> &params)
 {
     QVector<const char *> v;
     for (const QByteArray &p : params)
         v << p.constData();
+    // Always the extended protocol: one statement, whose parameters never become SQL text.
     PGresult *r = PQexecParams(c, sql.constData(), int(v.size()), nullptr, v.constData(), nullptr, nullptr, 0);
     auto liberer = qScopeGuard([r] { PQclear(r); });
     const ExecStatusType st = PQresultStatus(r);
@@ -18,4 +46,45 @@ QString ValeurPg(PGconn *c, const QByteArray &sql, const QList<QByteArray> &para
         throw ErreurPg(c, r);
     return st == PGRES_TUPLES_OK && PQntuples(r) && !PQgetisnull(r, 0, 0) ? QString::fromUtf8(PQgetvalue(r, 0, 0))
                                                                            : QString();
+}
+
+QByteArray IdentifiantPg(PGconn *c, const QString &nom)
+{
+    const QByteArray n = nom.toUtf8();
+    char *id = PQescapeIdentifier(c, n.constData(), size_t(n.size()));
+    if (!id)
+        throw ErreurPg(c, nullptr);
+    const QByteArray r(id);
+    PQfreemem(id);
+    return r;
+}
+
+TConnexionPg::~TConnexionPg()
+{
+    if (FConn)
+        PQfinish(FConn);
+}
+
+bool ListerBasesPg(const QByteArray &hote, const QByteArray &port, const QString &utilisateur, const QString &motDePasse,
+                   QStringList &liste)
+{
+    const QByteArray user = utilisateur.toUtf8(), pass = motDePasse.toUtf8();
+    const char *cles[] = {"host", "port", "dbname", "user", "password", "connect_timeout", "client_encoding", nullptr};
+    const char *valeurs[] = {hote.constData(), port.constData(), "postgres", user.constData(), pass.constData(), "5", "UTF8", nullptr};
+    const TConnexionPg c(PQconnectdbParams(cles, valeurs, 0));
+    if (PQstatus(c) != CONNECTION_OK)
+        return false;
+    PGresult *r = PQexecParams(c,
+                               "SELECT datname FROM pg_database WHERE datallowconn AND datname ILIKE '%' || $1 || '%' "
+                               "AND datname NOT ILIKE '%Restor%' ORDER BY datname",
+                               1, nullptr, std::array<const char *, 1>{"ORMIZAN"}.data(), nullptr, nullptr, 0);
+    auto liberer = qScopeGuard([r] { PQclear(r); });
+    if (PQresultStatus(r) != PGRES_TUPLES_OK)
+        return false;
+    for (int i = 0; i < PQntuples(r); ++i) {
+        const QString nom = QString::fromUtf8(PQgetvalue(r, i, 0)).trimmed();
+        if (!nom.isEmpty())
+            liste << nom;
+    }
+    return true;
 }

@@ -1,11 +1,37 @@
 #pragma once
-// One statement on a raw libpq connection of the installation and archive code (which
-// runs outside the data module's session): text parameters, first value returned.
+// Statements on raw libpq connections of the installation, owner-role, local-server,
+// archive and demonstration code (which run outside the data module's session): the one
+// place besides the data module that talks to libpq, with the data module's error handling
+// (failures thrown as EBaseDonnees, see ErreurPg).
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 typedef struct pg_conn PGconn;
 
+// Runs `sql` (several statements allowed when there is no parameter); throws EBaseDonnees.
+void ExecuterPg(PGconn *c, const QByteArray &sql, const QList<QByteArray> &params = {});
 // First value of the first row ("" when there is none); throws EBaseDonnees on error.
 QString ValeurPg(PGconn *c, const QByteArray &sql, const QList<QByteArray> &params = {});
+// A name as a quoted identifier, the only form in which a name reaches SQL text.
+QByteArray IdentifiantPg(PGconn *c, const QString &nom);
+
+// A raw connection closed when it goes out of scope.
+class TConnexionPg {
+public:
+    explicit TConnexionPg(PGconn *c) : FConn(c) {}
+    ~TConnexionPg();
+    TConnexionPg(const TConnexionPg &) = delete;
+    TConnexionPg &operator=(const TConnexionPg &) = delete;
+    operator PGconn *() const { return FConn; }
+
+private:
+    PGconn *FConn;
+};
+
+// Databases of the server at `hote`:`port` whose name holds "ORMIZAN" (restore copies left
+// out), read with the given login on its "postgres" database; false when the server does
+// not answer or refuses.
+bool ListerBasesPg(const QByteArray &hote, const QByteArray &port, const QString &utilisateur, const QString &motDePasse,
+                   QStringList &liste);

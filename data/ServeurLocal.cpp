@@ -1,6 +1,7 @@
 #include "data/ServeurLocal.h"
 #include "app/Deploiement.h"
 #include "data/Erreurs.h"
+#include "data/RequetePg.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -167,27 +168,17 @@ void Journaliser(const TJournal &j, const QString &t)
 // Runs one statement on the administration connection `c`; throws with `quoi` on failure.
 void Commande(PGconn *c, const QByteArray &sql, const QString &quoi, const QList<QByteArray> &params = {})
 {
-    QVector<const char *> v;
-    for (const QByteArray &p : params)
-        v << p.constData();
-    PGresult *r = PQexecParams(c, sql.constData(), int(v.size()), nullptr, v.constData(), nullptr, nullptr, 0);
-    const ExecStatusType st = PQresultStatus(r);
-    const QString err = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-    PQclear(r);
-    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
-        throw EOrmizan(EOrmizan::Autre, QStringLiteral("Serveur local : %1 : %2").arg(quoi, err));
+    try {
+        ValeurPg(c, sql, params);
+    } catch (const EBaseDonnees &e) {
+        throw EOrmizan(EOrmizan::Autre, QStringLiteral("Serveur local : %1 : %2").arg(quoi, e.MessageServeur()));
+    }
 }
 
 // Statement text built by the server from identifiers and literals passed as parameters.
 QByteArray Ordre(PGconn *c, const char *format, const QList<QByteArray> &params)
 {
-    QVector<const char *> v;
-    for (const QByteArray &p : params)
-        v << p.constData();
-    PGresult *r = PQexecParams(c, format, int(v.size()), nullptr, v.constData(), nullptr, nullptr, 0);
-    const QByteArray ordre = PQresultStatus(r) == PGRES_TUPLES_OK ? QByteArray(PQgetvalue(r, 0, 0)) : QByteArray();
-    PQclear(r);
-    return ordre;
+    return ValeurPg(c, format, params).toUtf8();
 }
 
 // Creates the two roles of the local server when missing: the software's login

@@ -269,6 +269,7 @@ void TDATA_EV::Livrer()
                 try {
                     r->RefreshFor(table);
                 } catch (...) {
+                    // the receiver shows its own errors; the others still refresh
                 }
             }
         }

@@ -13,17 +13,83 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QLocale>
+#include <QMutex>
 #include <QUuid>
 #include <QScopeGuard>
 #include <QSysInfo>
 
 #include <cstdlib>
 #include <exception>
+#include <memory>
+#include <unordered_map>
 #include <libpq-fe.h>
 
 namespace {
 
 TData1 *instance = nullptr;
+
+// Statements prepared on a data module's connection, by text (named "q<n>"), emptied
+// with the connection. Kept here, by module, so that the module's interface stays as is.
+struct TPrepares {
+    QHash<QByteArray, QByteArray> noms;
+    int numero = 0;
+};
+QMutex mutexPrepares;
+std::unordered_map<const TData1 *, std::unique_ptr<TPrepares>> prepares;
+
+TPrepares &PreparesDe(const TData1 *d)
+{
+    QMutexLocker verrou(&mutexPrepares);
+    std::unique_ptr<TPrepares> &p = prepares[d];
+    if (!p)
+        p = std::make_unique<TPrepares>();
+    return *p;
+}
+
+void OublierPrepares(const TData1 *d)
+{
+    QMutexLocker verrou(&mutexPrepares);
+    prepares.erase(d);
+}
+
+// Runs a statement with parameters through its prepared form on connection `c` (prepared
+// at its first use), so that a statement run again is not parsed and planned again each
+// time; the server still re-plans it when the objects it reads change. A prepared form the
+// server no longer has, or whose result columns changed, is dropped and the text run as is.
+PGresult *ExecuterPrepare(PGconn *c, TPrepares &p, const QByteArray &texte, const QVector<const char *> &valeurs)
+{
+    constexpr int MAX_PREPARES = 200;
+    const int n = int(valeurs.size());
+    QByteArray nom = p.noms.value(texte);
+    if (nom.isEmpty()) {
+        if (p.noms.size() >= MAX_PREPARES && PQtransactionStatus(c) == PQTRANS_IDLE) {
+            PQclear(PQexec(c, "DEALLOCATE ALL"));
+            p.noms.clear();
+        }
+        if (p.noms.size() < MAX_PREPARES) {
+            nom = "q" + QByteArray::number(++p.numero);
+            PGresult *r = PQprepare(c, nom.constData(), texte.constData(), n, nullptr);
+            if (PQresultStatus(r) != PGRES_COMMAND_OK)
+                return r; // the statement's own error (syntax, aborted transaction, lost server)
+            PQclear(r);
+            p.noms.insert(texte, nom);
+        }
+    }
+    if (nom.isEmpty())
+        return PQexecParams(c, texte.constData(), n, nullptr, valeurs.constData(), nullptr, nullptr, 0);
+    PGresult *r = PQexecPrepared(c, nom.constData(), n, valeurs.constData(), nullptr, nullptr, 0);
+    const QByteArray etat = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+    if (etat == "26000" || etat == "0A000") {
+        p.noms.remove(texte);
+        if (PQtransactionStatus(c) != PQTRANS_IDLE)
+            return r; // inside a transaction the error stands (the transaction is already lost)
+        PQclear(r);
+        if (etat == "0A000")
+            PQclear(PQexec(c, QByteArray("DEALLOCATE " + nom).constData()));
+        return PQexecParams(c, texte.constData(), n, nullptr, valeurs.constData(), nullptr, nullptr, 0);
+    }
+    return r;
+}
 qint64 decalageMs = 0;
 
 // Text of a parameter-count error, exactly as users read it.
@@ -176,6 +242,7 @@ TData1::~TData1()
             if (Connecte())
                 Executer(QStringLiteral("SELECT dbo.P_Deconnexion()"));
         } catch (...) {
+            // closing: the server ends the session with the connection
         }
     }
     FDroits.clear();
@@ -189,6 +256,7 @@ void TData1::Deconnecter()
     if (FConn)
         PQfinish(FConn);
     FConn = nullptr;
+    OublierPrepares(this);
 }
 
 bool TData1::Connecte() const { return FConn && PQstatus(FConn) == CONNECTION_OK; }
@@ -253,6 +321,7 @@ void TData1::BasculerBase(const QString &ABase)
         try {
             Executer(QStringLiteral("SELECT dbo.P_Deconnexion()"));
         } catch (...) {
+            // leaving this database: the server ends the session with the connection
         }
     }
     UserId = 0;
@@ -272,6 +341,7 @@ void TData1::BasculerBase(const QString &ABase)
         try {
             ouvrir(ancienne);
         } catch (...) {
+            // the first error is the one thrown below
         }
         std::rethrow_exception(premiere);
     }
@@ -321,6 +391,7 @@ void TData1::OuvrirSession(const QString &ALogin, const QString &AMotDePasse)
         try {
             SauvegardeAuto(*this);
         } catch (...) {
+            // the daily backup never prevents a log-in (it is retried at the next session)
         }
     }
 }
@@ -385,8 +456,7 @@ PJeuDonnees TData1::Executer(const QString &ASQL, const TParametres &AParams, bo
             valeurs << (x ? x->constData() : nullptr);
         // Without parameters the simple protocol is used, so a text may hold several statements.
         PGresult *r = valeurs.isEmpty() ? PQexec(FConn, t.texte.constData())
-                                        : PQexecParams(FConn, t.texte.constData(), int(valeurs.size()), nullptr,
-                                                       valeurs.constData(), nullptr, nullptr, 0);
+                                        : ExecuterPrepare(FConn, PreparesDe(this), t.texte, valeurs);
         auto liberer = qScopeGuard([r] { PQclear(r); });
         const ExecStatusType st = PQresultStatus(r);
         if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK)
@@ -496,6 +566,7 @@ void TData1::ConnexionPerdue()
             Reconnecter();
             return;
         } catch (...) {
+            // not back yet: the waiting below decides what happens
         }
     }
     Finir();
@@ -516,6 +587,7 @@ void TData1::ConnexionRetablie()
             Executer(QStringLiteral("CALL dbo.P_Connexion(:l, :m, :v, NULL, NULL, NULL, NULL, NULL, NULL)"),
                      {Login, FMotDePasse, VersionProduit()});
         } catch (...) {
+            // the session is reopened at the next command if this fails
         }
     }
     Q_EMIT Reprise();

@@ -2,6 +2,7 @@
 #include "data/Erreurs.h"
 #include "data/Installation.h"
 #include "data/Proprietaire.h"
+#include "data/RequetePg.h"
 
 #include <QScopeGuard>
 #include <libpq-fe.h>
@@ -11,27 +12,14 @@ namespace {
 // First value of the first row of a parameterised statement ("" when none); throws on error.
 QString Valeur(PGconn *c, const char *sql, const QByteArray &param = QByteArray())
 {
-    const char *valeurs[] = {param.constData()};
-    PGresult *r = PQexecParams(c, sql, param.isNull() ? 0 : 1, nullptr, valeurs, nullptr, nullptr, 0);
-    auto liberer = qScopeGuard([r] { PQclear(r); });
-    if (PQresultStatus(r) != PGRES_TUPLES_OK)
-        throw ErreurPg(c, r);
-    return PQntuples(r) > 0 ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
+    return ValeurPg(c, sql, param.isNull() ? QList<QByteArray>() : QList<QByteArray>{param});
 }
 
 // Drops `base` as its owner role (the software's login owns no database).
 void Supprimer(const TParametresConnexion &p, const QString &base)
 {
-    PGconn *c = OuvrirConnexionProprietaire(p, QStringLiteral("postgres"));
-    auto fermer = qScopeGuard([c] { PQfinish(c); });
-    const QByteArray nom = base.toUtf8();
-    char *id = PQescapeIdentifier(c, nom.constData(), size_t(nom.size()));
-    const QByteArray sql = "DROP DATABASE IF EXISTS " + QByteArray(id) + " WITH (FORCE)";
-    PQfreemem(id);
-    PGresult *r = PQexec(c, sql.constData());
-    auto liberer = qScopeGuard([r] { PQclear(r); });
-    if (PQresultStatus(r) != PGRES_COMMAND_OK)
-        throw ErreurPg(c, r);
+    const TConnexionPg c(OuvrirConnexionProprietaire(p, QStringLiteral("postgres")));
+    ExecuterPg(c, "DROP DATABASE IF EXISTS " + IdentifiantPg(c, base) + " WITH (FORCE)");
 }
 
 } // namespace
@@ -46,13 +34,11 @@ void RefuserBaseProduction(const QString &base)
 EEtatBase EtatBase(const TParametresConnexion &p, const QString &base)
 {
     {
-        PGconn *c = OuvrirConnexionPg(p, QStringLiteral("postgres"), 0);
-        auto fermer = qScopeGuard([c] { PQfinish(c); });
+        const TConnexionPg c(OuvrirConnexionPg(p, QStringLiteral("postgres"), 0));
         if (Valeur(c, "SELECT 1 FROM pg_database WHERE datname = $1", base.toUtf8()).isEmpty())
             return EEtatBase::Absente;
     }
-    PGconn *c = OuvrirConnexionPg(p, base, 0);
-    auto fermer = qScopeGuard([c] { PQfinish(c); });
+    const TConnexionPg c(OuvrirConnexionPg(p, base, 0));
     if (Valeur(c, "SELECT coalesce(to_regclass('dbo.dossiers_production')::text, '')").isEmpty())
         return EEtatBase::NonInstallee;
     const QString utilisee = Valeur(c, "SELECT EXISTS (SELECT 1 FROM dbo.dossiers_production)"

@@ -1,6 +1,7 @@
 #include "demo/SessionDemo.h"
 #include "data/Erreurs.h"
 #include "data/Parametres.h"
+#include "data/RequetePg.h"
 
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -71,7 +72,12 @@ TSessionDemo::TSessionDemo(const TParametresConnexion &p, const QString &base, T
     FConn = OuvrirConnexionPg(p, base, 0);
     // A generated history is rebuilt from its seed if the server stops: commits need not
     // wait for the disk, which makes the generation several times faster.
-    PQclear(PQexec(FConn, "SET synchronous_commit = off"));
+    try {
+        ExecuterPg(FConn, "SET synchronous_commit = off");
+    } catch (...) {
+        PQfinish(FConn); // no destructor runs for a constructor that throws
+        throw;
+    }
 }
 
 TSessionDemo::~TSessionDemo()
@@ -83,8 +89,9 @@ TSessionDemo::~TSessionDemo()
             a.suite = nullptr;
         Vider();
         if (FUserId > 0 && PQexitPipelineMode(FConn))
-            PQclear(PQexec(FConn, "SELECT dbo.P_Deconnexion()"));
+            ExecuterPg(FConn, "SELECT dbo.P_Deconnexion()");
     } catch (...) {
+        // a destructor ends the session as best it can: the server drops it with the connection
     }
     PQfinish(FConn);
 }

@@ -19,6 +19,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -211,6 +212,13 @@ int TAutoTest::Lancer()
         const TFichierGarde memoire(FOptions.FichierMemoire.isEmpty() ? TMemoireConnexion(TF_Connecter::CheminMemoire).Chemin()
                                                                       : FOptions.FichierMemoire);
         const TFichierGarde config(FOptions.FichierConfig.isEmpty() ? CheminConfig() : FOptions.FichierConfig);
+        const QString dossierMemoire = QFileInfo(FOptions.FichierMemoire.isEmpty() ? TMemoireConnexion(TF_Connecter::CheminMemoire).Chemin()
+                                                                                   : FOptions.FichierMemoire).absolutePath();
+        const bool dossierExistait = QFileInfo::exists(dossierMemoire);
+        auto ranger = qScopeGuard([&] {
+            if (!dossierExistait)
+                QDir().rmdir(dossierMemoire); // only when left empty
+        });
         auto restaurer = qScopeGuard([&] {
             memoire.Restaurer();
             config.Restaurer();
@@ -223,9 +231,13 @@ int TAutoTest::Lancer()
         const TCompteSQL compte = CompteSQL();
         d->Connecter(FServeur, FBase, Config().AuthWindows, compte.Utilisateur, compte.MotDePasse);
         ArretSecurite(QStringLiteral("tests"));
-        if (QGuiApplication::primaryScreen() && QGuiApplication::primaryScreen()->availableSize().width() >= 1366) {
+        // Maximized on a workstation's screen; on a smaller (or virtual) screen, the size of
+        // the smallest workstation screen, so that the layout checks mean the same.
+        const QScreen *ecran = QGuiApplication::primaryScreen();
+        if (ecran && ecran->availableSize().width() >= 1366 && ecran->availableSize().height() >= 728) {
             FPrincipal.showMaximized();
         } else {
+            FPrincipal.setWindowState(FPrincipal.windowState() & ~Qt::WindowMaximized);
             FPrincipal.resize(1366, 768);
             FPrincipal.show();
         }

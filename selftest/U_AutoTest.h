@@ -9,18 +9,29 @@
 // Files written beside the executable (its path without extension + suffix):
 //   "_selftest_encours.log"  every journal line as soon as written (a crash leaves a trace)
 //   "_selftest.log"          the whole journal at the end
-//   with "captures" only: "_capture_NN_<Nom>.png" and "_capture_NN_<Nom>.json" (the
-//   control map), NN being the capture counter of the run. <Nom> is stable from run to
-//   run; the guide's pictures are named after it (lower case): Connexion, Accueil_<login>,
-//   Ruban_<login>_<tab>, Dossier_Chef_FAB1, Dossier_Chef_SEC1, Dossier_Chef_DEP,
-//   Dossier_Chef_FOURS, Dossier_Chef_CONTROLE, Dossier_Chef_HISTO,
-//   Dossier_Chef_a_corriger_FAB1, Dossier_Chef_a_corriger_CONTROLE, Dossier_Direction_CONTROLE,
-//   Dossier_Direction_valide_CONTROLE, Dossier_Four_FOURS, Stocks_JOURNEE, Stocks_EXP,
-//   Stocks_2C, Stocks_REC, Stocks_ETAT, Tableau_Bord, Tableau_Fabrication,
-//   Tableau_Expeditions, Tableau_Stocks, Tableau_Evolution, Rapports_Production,
-//   Rapports_Stocks, Liste_Dossiers, Planning, Utilisateurs, References, Parametrage,
-//   Parametrage_Calendrier, Journal, Stocks, Mise_à_jour, À_propos, guide_FABRICATION,
-//   guide_STOCKS (a name taken twice keeps the last capture as the newest number).
+//   with "captures" only: "_capture_NN_<Nom>.png" and "_capture_NN_<Nom>.json" (the map of
+//   the visible controls), NN being the capture counter of the run (01, 02, ... 100, ...).
+// <Nom> does not depend on the run; a name taken several times (Accueil_chef at each
+// session of the chef) comes with several NN, the highest being the last taken.
+// Names, by scenario:
+//   login            Connexion
+//   each session     Accueil_<login>, Ruban_<login>_<tab index> (visible tabs only)
+//   production file  Dossier_Chef_FAB1, _SEC1, _DEP, _FOURS, _CONTROLE, _HISTO,
+//                    Dossier_Chef_a_corriger_FAB1, Dossier_Chef_a_corriger_CONTROLE,
+//                    Liste_Dossiers, Planning, Stocks_JOURNEE, Stocks_EXP, Stocks_2C,
+//                    Stocks_REC, Stocks_ETAT
+//   management       Liste_Dossiers, Dossier_Direction_CONTROLE, Dossier_Direction_valide_CONTROLE,
+//                    Tableau_Bord, Tableau_Fabrication, Tableau_Expeditions, Tableau_Stocks,
+//                    Tableau_Evolution, Rapports_Production, Rapports_Stocks, Journal
+//   kiln             Dossier_Four_FOURS
+//   administration   Utilisateurs, References, Parametrage, Parametrage_Calendrier, Journal,
+//                    Liste_Dossiers
+//   update           Mise_à_jour, À_propos
+//   guide            guide_FABRICATION, guide_STOCKS
+//   languages        Langue_<FA|AR|FR>_principale, Langue_<code>_liste, Langue_<code>_<ribbon button>
+// The guide's pictures are these names in lower case (Dossier_Chef_FAB1 -> dossier_chef_fab1,
+// Ruban_admin_5 -> ruban_admin_5). The guide's set is taken from a run on the
+// demonstration database: ormizan -selftest -base=<demo> -captures -chef=<login:password> ...
 #include "selftest/JournalAutoTest.h"
 
 #include <QPointer>

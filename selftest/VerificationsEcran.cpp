@@ -84,7 +84,8 @@ void VerifierEtiquette(QLabel *l, const QString &nom, TJournalAutoTest &journal)
         const QRect g = l->geometry();
         // The frame: beyond the parent's client area, or narrower than its own plain text.
         bool deborde = g.x() + g.width() > parent->contentsRect().right() + 1 || g.x() < parent->contentsRect().left() - 1;
-        if (!deborde && !TexteRiche(l) && l->pixmap().isNull()) {
+        // A label that carries its whole text in its tooltip shortens it on purpose.
+        if (!deborde && !TexteRiche(l) && l->pixmap().isNull() && l->toolTip() != l->text()) {
             const int utile = l->contentsRect().width() - 2 * l->margin() - qMax(0, l->indent());
             deborde = LargeurTexte(l->fontMetrics(), texte) > utile + 1;
         }

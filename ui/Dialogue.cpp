@@ -2,6 +2,7 @@
 #include "ui/Apparence.h"
 #include "ui/Controles.h"
 #include "ui/EditeursChamps.h"
+#include "ui/LongueurChamp.h"
 #include "ui/Messages.h"
 #include "ui/TraductionFormes.h"
 #include "ui/U_Langue.h"
@@ -24,6 +25,12 @@ TChamp Champ(const QString &libelle, TGenreChamp genre, const QVariant &valeur, 
     c.Min = 0;
     c.Max = 999999999;
     return c;
+}
+
+TChamp Limite(TChamp champ, int longueur)
+{
+    champ.Longueur = longueur;
+    return champ;
 }
 
 TChamp ChampListe(const QString &libelle, const QStringList &libelles, const QVariantList &valeurs,
@@ -107,6 +114,7 @@ void TDialogueForm::CreerEditeur(int i, int gauche, int haut, int largeur)
         auto *t = new QLineEdit(this);
         if (c.Genre == gcMotDePasse)
             t->setEchoMode(QLineEdit::Password);
+        LimiterLongueur(t, c.Longueur);
         if (valeur)
             t->setText(c.Valeur.toString());
         e = t;
@@ -142,6 +150,7 @@ void TDialogueForm::CreerEditeur(int i, int gauche, int haut, int largeur)
         auto *m = new QPlainTextEdit(this);
         if (valeur)
             m->setPlainText(c.Valeur.toString());
+        LimiterLongueur(m, c.Longueur);
         e = m;
         hauteur = 90;
         break;

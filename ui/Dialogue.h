@@ -17,10 +17,13 @@ struct TChamp {
     bool LectureSeule = false; // shown but not editable, never required
     double Min = 0;
     double Max = 999999999;
+    int Longueur = 0;          // text, password and memo: at most this many characters (0: no limit)
 };
 
 // A field with its translated label, Min 0 and Max 999999999.
 TChamp Champ(const QString &libelle, TGenreChamp genre, const QVariant &valeur = QVariant(), bool obligatoire = false);
+// The same text or memo field, stopping at `longueur` characters (its column's length).
+TChamp Limite(TChamp champ, int longueur);
 // A required list field with translated item labels.
 TChamp ChampListe(const QString &libelle, const QStringList &libelles, const QVariantList &valeurs = {},
                   const QVariant &valeur = QVariant());

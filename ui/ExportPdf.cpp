@@ -56,6 +56,8 @@ private:
     double FLargeur = 0; // table width
     double FHauteurEntete = 0;
     QVector<TBloc> FBlocs;
+    // Arabic and bilingual: columns from right to left, texts right-aligned.
+    bool FDroiteAGauche = LangueCourante() != QLatin1String("FR");
 };
 
 double TImpression::HauteurTexte(const QFont &f, const QString &t, double largeur) const
@@ -122,6 +124,9 @@ void TImpression::Mesurer()
         b.hauteur = ligne * C.LignesResume;
         FBlocs.append(b);
     }
+    if (FDroiteAGauche)
+        for (int k = 0; k < FX.size(); ++k)
+            FX[k] = FLargeur - FX.at(k) - L(k);
 }
 
 void TImpression::Entete(QPainter &p, double &y)
@@ -179,8 +184,9 @@ void TImpression::Bloc(QPainter &p, const TBloc &b, double y)
         const double ligne = HauteurLigne(Police(true));
         p.setFont(Police(true));
         p.setPen(TEXTE_GROUPE);
-        p.drawText(QRectF((l.niveau * 16 + MARGE) * U, y, FLargeur, ligne), Qt::AlignLeft | Qt::AlignVCenter,
-                   C.TexteGroupe(l));
+        const double retrait = (l.niveau * 16 + MARGE) * U;
+        p.drawText(FDroiteAGauche ? QRectF(0, y, FLargeur - retrait, ligne) : QRectF(retrait, y, FLargeur, ligne),
+                   Qt::AlignLeft | Qt::AlignVCenter, C.TexteGroupe(l));
         Resumes(p, l.index, y + (b.deuxLignes ? ligne : 0), b.hauteur, false);
         return;
     }
@@ -220,6 +226,8 @@ void TImpression::Imprimer()
     QPainter p;
     if (!p.begin(&W))
         throw EOrmizan(EOrmizan::FichierCreation, QStringLiteral("Impression PDF impossible."));
+    // Leading alignment follows the reading order (AlignLeft is drawn on the right).
+    p.setLayoutDirection(FDroiteAGauche ? Qt::RightToLeft : Qt::LeftToRight);
     for (int n = 0; n < pages.size(); ++n) {
         if (n > 0)
             W.newPage();

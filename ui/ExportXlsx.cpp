@@ -3,6 +3,7 @@
 #include "data/Erreurs.h"
 #include "ui/Export.h"
 #include "ui/ExportContenu.h"
+#include "ui/U_Langue.h"
 #include "ui/ModeleGrille.h"
 
 #include <QColor>
@@ -153,6 +154,8 @@ void EcrireExportXlsx(TGrille *grille, const QString &titre, const QString &fich
     {
         TClasseur classeur(brouillon, temporaire.path());
         lxw_worksheet *f = workbook_add_worksheet(classeur.Classeur(), NomFeuilleExcel(titre).toUtf8().constData());
+        if (LangueCourante() == QLatin1String("AR"))
+            worksheet_right_to_left(f); // Arabic: the sheet reads from the right
         worksheet_set_landscape(f);
         worksheet_set_paper(f, 9); // A4
         worksheet_fit_to_pages(f, 1, 0);

@@ -264,7 +264,7 @@ void TBoiteGroupes::MettreAJour()
     FPuces.clear();
     const TModeleGrille *m = FGrille->Modele();
     const QVector<int> groupes = m->ColonnesGroupes();
-    FAide->setText(Traduire(QStringLiteral("Faites glisser ici un en-tête de colonne pour grouper par cette colonne")));
+    FAide->setText(Traduire(QStringLiteral("Glissez un en-tête de colonne ici pour regrouper par cette colonne")));
     FAide->setVisible(groupes.isEmpty());
     for (int niveau = 0; niveau < groupes.size(); ++niveau) {
         const int colonne = groupes.at(niveau);

@@ -32,8 +32,7 @@ int Boite(QMessageBox::Icon icone, const QString &texte, bool question)
     QMessageBox boite(icone, TitreApplication(), TexteAffiche(texte), QMessageBox::NoButton,
                       QApplication::activeWindow());
     boite.setTextFormat(Qt::PlainText);
-    if (MessagesDroiteAGauche())
-        boite.setLayoutDirection(Qt::RightToLeft);
+    boite.setLayoutDirection(MessagesDroiteAGauche() ? Qt::RightToLeft : Qt::LeftToRight);
     QPushButton *oui = nullptr;
     if (question) {
         oui = boite.addButton(Traduire(QStringLiteral("Oui")), QMessageBox::YesRole);

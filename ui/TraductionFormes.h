@@ -9,3 +9,6 @@ class QWidget;
 using TTraductionForme = std::function<void(QWidget *forme)>;
 void DefinirTraductionFormes(TTraductionForme traduction);
 void AppliquerTraductionForme(QWidget *forme);
+
+// Plugs the translator in: every form built from now on is translated (TraduireEcran).
+void InstallerTraductionFormes();

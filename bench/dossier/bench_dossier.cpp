@@ -72,6 +72,20 @@ void PreparerHistoire(int jours)
     printf("Historique généré : %d jours, %d dossiers en %.0f s\n", b.jours, b.dossiers, t.elapsed() / 1000.0);
 }
 
+// Drops the bench's database: a restored one belongs to the software's login, a generated
+// one to the owner role.
+void SupprimerHistoire()
+{
+    try {
+        SupprimerBase(Base);
+    } catch (const std::exception &) {
+        TData1 maitre;
+        maitre.Connecter(QStringLiteral("."), QStringLiteral("postgres"), false, Deploiement::UtilisateurSql(),
+                         Deploiement::MotDePasseSql());
+        maitre.Executer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(Base));
+    }
+}
+
 // The statements of a full reload of the screen on file `id`, run bare.
 void RequetesBrutes(TData1 &d, int id)
 {
@@ -175,6 +189,6 @@ int main(int argc, char *argv[])
     printf("Enregistrement d'un séchoir affiché rechargé / appel nu de la procédure : %.2f (objectif <= 2)\n", enregistrer);
     e.reset();
     d.Deconnecter();
-    SupprimerBase(Base);
+    SupprimerHistoire();
     return 0;
 }

@@ -57,9 +57,11 @@ int main(int argc, char *argv[])
             FROM dbo.dossiers_production d CROSS JOIN generate_series(0, 5) AS s (k))"));
         for (const QString &t : tables)
             proprietaire.Executer(QStringLiteral("ALTER TABLE dbo.%1 ENABLE TRIGGER USER").arg(t));
+        // The files' totals the triggers would have kept.
+        proprietaire.Executer(QStringLiteral("SELECT dbo.P_Calculer_Totaux_Dossiers()"));
         // A database in service has been vacuumed: visibility maps set, statistics current.
         proprietaire.Executer(QStringLiteral("VACUUM ANALYZE dbo.dossiers_production, dbo.fabrication, dbo.sechage, dbo.depilage, "
-                                  "dbo.sorties_fours"));
+                                  "dbo.sorties_fours, dbo.dossiers_totaux"));
 
         // The list screen's query for one month, and the bare file rows of the same month.
         const TParametres p{QStringLiteral("2025-06-01"), QStringLiteral("2025-06-30"), QString(), QString()};
@@ -80,7 +82,7 @@ int main(int argc, char *argv[])
         rapport = RapportAlterne(n, 5, vue, table);
     }
     SupprimerBase(nom);
-    printf("V_Dossiers sur 30 jours (10 ans de dossiers) / sélection indexée de dossiers_production : %.2f  (%d lectures de chaque)\n",
+    printf("V_Dossiers sur 30 jours (10 ans de dossiers) / sélection indexée de dossiers_production : %.2f  (objectif <= 2 ; %d lectures de chaque)\n",
            rapport, n);
     return 0;
 }

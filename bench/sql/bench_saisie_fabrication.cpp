@@ -58,7 +58,7 @@ int main(int argc, char *argv[])
         rapport = RapportAlterne(n, 20, saisie, insertion);
     }
     SupprimerBase(nom);
-    printf("P_Enregistrer_Fabrication / INSERT+COMMIT d'une ligne : %.2f  (objectif <= 10 ; %d appels de chaque)\n",
+    printf("P_Enregistrer_Fabrication / INSERT+COMMIT d'une ligne : %.2f  (objectif <= 5 ; %d appels de chaque)\n",
            rapport, n);
     return 0;
 }

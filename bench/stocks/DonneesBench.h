@@ -95,6 +95,7 @@ FROM generate_series(dbo.F_Debut_Stocks() + 3650 - 365, dbo.F_Debut_Stocks() + 3
 )"));
     for (const QString &t : tables)
         proprietaire.Executer(QStringLiteral("ALTER TABLE dbo.%1 ENABLE TRIGGER USER").arg(t));
+    proprietaire.Executer(QStringLiteral("SELECT dbo.P_Calculer_Totaux_Dossiers()")); // the files' totals
     proprietaire.Executer(QStringLiteral("VACUUM ANALYZE"));
     proprietaire.Executer(QStringLiteral("SELECT dbo.P_Recalculer_Stocks()"));
     d.FermerSession();

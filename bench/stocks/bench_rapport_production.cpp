@@ -40,7 +40,7 @@ int main(int argc, char *argv[])
         lignesRapport = a.second;
         lignesAgregat = b.second;
     }
-    printf("Rapport de production par mois sur 10 ans (%d lignes) / agrégat brut de la fabrication (%d lignes) : %.2f  (%d passages)\n",
+    printf("Rapport de production par mois sur 10 ans (%d lignes) / agrégat brut de la fabrication (%d lignes) : %.2f  (objectif <= 4 ; %d passages)\n",
            lignesRapport, lignesAgregat, Mediane(tRapport) / Mediane(tAgregat), n);
     return 0;
 }

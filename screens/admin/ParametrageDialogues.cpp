@@ -35,8 +35,8 @@ QString Heure(const QVariant &v) { return v.toTime().toString(QStringLiteral("HH
 
 void Equipe(const TJeuDonnees &j, int l)
 {
-    QVector<TChamp> c = {Champ(QStringLiteral("Nom"), gcTexte, j.Valeur(l, QStringLiteral("nom")), true),
-                         Champ(QStringLiteral("Chef d'équipe"), gcTexte, j.Valeur(l, QStringLiteral("chef_equipe")))};
+    QVector<TChamp> c = {Limite(Champ(QStringLiteral("Nom"), gcTexte, j.Valeur(l, QStringLiteral("nom")), true), 100),
+                         Limite(Champ(QStringLiteral("Chef d'équipe"), gcTexte, j.Valeur(l, QStringLiteral("chef_equipe"))), 100)};
     if (Dialogue(QStringLiteral("Équipe ") + j.Valeur(l, QStringLiteral("code")).toString(), c, QString(), LARGEUR))
         Data1()->Executer(SQL_EQUIPE, {j.Valeur(l, QStringLiteral("id")), c.at(0).Valeur, c.at(1).Valeur});
 }
@@ -78,7 +78,7 @@ void Poste(const TJeuDonnees &j, int l)
 
 void Equipement(const TJeuDonnees &j, int l)
 {
-    QVector<TChamp> c = {Champ(QStringLiteral("Libellé"), gcTexte, j.Valeur(l, QStringLiteral("libelle")), true),
+    QVector<TChamp> c = {Limite(Champ(QStringLiteral("Libellé"), gcTexte, j.Valeur(l, QStringLiteral("libelle")), true), 50),
                          Champ(QStringLiteral("Actif"), gcCase, j.Valeur(l, QStringLiteral("actif")))};
     if (Dialogue(QStringLiteral("Équipement"), c, QString(), LARGEUR))
         Data1()->Executer(SQL_EQUIPEMENT, {j.Valeur(l, QStringLiteral("id")), c.at(0).Valeur, c.at(1).Valeur.toBool()});
@@ -87,7 +87,7 @@ void Equipement(const TJeuDonnees &j, int l)
 void Parametre(const TJeuDonnees &j, int l)
 {
     const QString cle = j.Valeur(l, QStringLiteral("cle")).toString();
-    QVector<TChamp> c = {Champ(QStringLiteral("Valeur"), gcTexte, j.Valeur(l, QStringLiteral("valeur")), true)};
+    QVector<TChamp> c = {Limite(Champ(QStringLiteral("Valeur"), gcTexte, j.Valeur(l, QStringLiteral("valeur")), true), 200)};
     const QString note = j.Valeur(l, QStringLiteral("description")).toString() + QLatin1Char('\n')
                          + QStringLiteral("Format des dates : AAAA-MM-JJ.");
     if (Dialogue(QStringLiteral("Paramètre ") + cle, c, note, LARGEUR))
@@ -116,7 +116,7 @@ bool CreerCalendrierRotation()
     duree.Max = 30;
     QVector<TChamp> c = {Champ(QStringLiteral("Date d'effet (premier jour du nouveau calendrier)"), gcDate, dans7, true),
                          Champ(QStringLiteral("Date de référence (premier jour de la rotation R1)"), gcDate, dans7, true),
-                         duree, Champ(QStringLiteral("Motif du changement"), gcMemo, QVariant(), true)};
+                         duree, Limite(Champ(QStringLiteral("Motif du changement"), gcMemo, QVariant(), true), 300)};
     if (!Dialogue(QStringLiteral("Nouveau calendrier des rotations"), c,
                   QStringLiteral("Les dossiers déjà créés gardent leur équipe ; l'ancien calendrier reste dans "
                                  "l'historique. Modifiez ensuite les rotations du nouveau calendrier (double-clic sur "

@@ -143,7 +143,7 @@ void TF_References::NouvelleReference()
         champs << c;
     }
     champs << Champ(QStringLiteral("Poids par brique (kg)"), gcDecimal, courant("poids_brique_kg"), true)
-           << Champ(QStringLiteral("Motif du changement"), gcMemo, QVariant(), true);
+           << Limite(Champ(QStringLiteral("Motif du changement"), gcMemo, QVariant(), true), 200);
     if (!Dialogue(QStringLiteral("Nouvelle référence - ") + Data1()->ProduitCode(produit), champs,
                   QStringLiteral("Applicable aux dossiers à partir de la date d'effet. Les dossiers déjà saisis ne "
                                  "sont pas recalculés ; les dossiers transmis ou validés ne peuvent pas être concernés."),
@@ -164,7 +164,7 @@ void TF_References::ModifierProduit()
     const TJeuDonnees &j = Q_Produits->Jeu();
     const QVariant id = j.Valeur(ligne, QStringLiteral("id"));
     QVector<TChamp> champs = {
-        Champ(QStringLiteral("Désignation"), gcTexte, j.Valeur(ligne, QStringLiteral("designation")), true),
+        Limite(Champ(QStringLiteral("Désignation"), gcTexte, j.Valeur(ligne, QStringLiteral("designation")), true), 100),
         Champ(QStringLiteral("Actif"), gcCase, j.Valeur(ligne, QStringLiteral("actif"))),
     };
     if (!Dialogue(QStringLiteral("Produit ") + j.Valeur(ligne, QStringLiteral("code")).toString(), champs, QString(), 460))

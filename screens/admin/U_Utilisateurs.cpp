@@ -213,8 +213,8 @@ void TF_Utilisateurs::EditerUtilisateur(int ligne)
         return nouveau ? defaut : j.Valeur(ligne, QString::fromLatin1(champ));
     };
     QVector<TChamp> champs = {
-        Champ(QStringLiteral("Identifiant"), gcTexte, valeur("login", QVariant()), true),
-        Champ(QStringLiteral("Nom complet"), gcTexte, valeur("nom_complet", QVariant()), true),
+        Limite(Champ(QStringLiteral("Identifiant"), gcTexte, valeur("login", QVariant()), true), 50),
+        Limite(Champ(QStringLiteral("Nom complet"), gcTexte, valeur("nom_complet", QVariant()), true), 100),
         ChampListe(QStringLiteral("Profil"), FRolesLib, ids, valeur("role_id", PROFIL_PAR_DEFAUT)),
         Champ(QStringLiteral("Compte actif"), gcCase, valeur("actif", true)),
         Champ(nouveau ? QStringLiteral("Mot de passe initial") : QStringLiteral("Nouveau mot de passe"), gcMotDePasse,

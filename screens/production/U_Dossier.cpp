@@ -216,6 +216,21 @@ void TF_Dossier::ChargerEntete()
     L_Correction->setVisible(!bandeau.isEmpty());
 }
 
+// After a section's save only the status can have moved: the whole header is read again
+// when it did, otherwise the lock alone is taken from the server.
+void TF_Dossier::ChargerEtatEntete()
+{
+    PJeuDonnees r = Data1()->Ouvrir(DossierSql::EtatEntete(), {FId});
+    if (r->NbLignes() == 0)
+        throw EOrmizan(EOrmizan::Autre, QStringLiteral("Dossier introuvable."));
+    if (r->Valeur(0, QStringLiteral("statut")).toString() != FStatut) {
+        ChargerEntete();
+        return;
+    }
+    FModifiable = r->Valeur(0, QStringLiteral("modifiable")).toBool();
+    L_Statut->setText(Traduire(r->Valeur(0, QStringLiteral("statut_libelle")).toString()));
+}
+
 // Highest journal line of the file: it moves with every change of its entries,
 // status and comments.
 qint64 TF_Dossier::LireTampon() const
@@ -231,7 +246,7 @@ qint64 TF_Dossier::LireTampon() const
 void TF_Dossier::ChargerPartiesEntete()
 {
     TDrapeau chargement(FChargement);
-    ChargerEntete();
+    ChargerEtatEntete();
     FGrillesAJour = false;
     const QString onglet = CodesOnglets().value(Pages->currentIndex());
     if (onglet == QLatin1String("CONTROLE") || onglet == QLatin1String("HISTO"))

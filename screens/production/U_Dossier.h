@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QStringList>
+#include <QVariant>
 #include <QVector>
 #include <array>
 
@@ -21,6 +22,7 @@ class TEditeurHeure;
 class TEditeurNombre;
 class TRequete;
 class TVueGrille;
+class TJeuDonnees;
 
 // Controls of one moulding line.
 struct TFab {
@@ -52,6 +54,9 @@ struct TFab {
 struct TSec {
     QVector<TEditeurNombre *> Claies;
     QVector<QLabel *> R_Chargees, R_QSortie, R_QTri, R_Casse, R_Anomalie;
+    QVector<QVariant> Dechargees;   // racks unloaded the server holds, per product (Null: none)
+    QVector<QString> Observations;  // the observation of each product's record
+    QVector<int> Recents;           // products with a record, most recently changed first
     QLineEdit *Obs = nullptr;
     QLabel *L_Etat = nullptr;
     QPushButton *B_Save = nullptr;
@@ -166,9 +171,15 @@ private:
 
     // Loading
     void ChargerEntete();
+    // Status and lock only; the whole header when the status moved.
+    void ChargerEtatEntete();
     void ChargerLigne(int n);
     void ChargerSegment(int n);
     void ChargerSechoir(int n);
+    void AfficherSechage(int n, int k, const TJeuDonnees &r, int i);
+    void EtatSechage(int n, const TJeuDonnees &r, int i);
+    void AfficherObservationSechoir(int n);
+    int IndexProduit(int produitId) const;
     void ChargerDepilage(int n);
     void ChargerFours();
     void ChargerTotauxFours();

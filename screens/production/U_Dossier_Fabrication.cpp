@@ -332,7 +332,7 @@ void TF_Dossier::AnnulerSegment(int n)
     const int i = int(F.Ordres.indexOf(F.Ordre));
     if (i < 0)
         return;
-    QVector<TChamp> champs = {Champ(QStringLiteral("Motif de l'annulation"), gcMemo, QVariant(), true)};
+    QVector<TChamp> champs = {Limite(Champ(QStringLiteral("Motif de l'annulation"), gcMemo, QVariant(), true), 300)};
     if (!Dialogue(Traduire(QStringLiteral("Annuler le produit ")) + F.Segment->itemText(i) + Traduire(QStringLiteral(" (ligne "))
                       + QString::number(n) + QLatin1Char(')'),
                   champs,

@@ -230,7 +230,7 @@ void TF_Dossier::AnnulerSortie()
         return;
     const TJeuDonnees &j = Q_Sorties->Jeu();
     const int id = j.Valeur(ligne, QStringLiteral("id")).toInt();
-    QVector<TChamp> champs = {Champ(QStringLiteral("Motif de l'annulation"), gcMemo, QVariant(), true)};
+    QVector<TChamp> champs = {Limite(Champ(QStringLiteral("Motif de l'annulation"), gcMemo, QVariant(), true), 300)};
     const QString titre = Traduire(QStringLiteral("Annuler la sortie : four ")) + j.Valeur(ligne, QStringLiteral("four")).toString()
                           + QStringLiteral(", ") + NomProduitFour(ligne) + QStringLiteral(", ")
                           + j.Valeur(ligne, QStringLiteral("nb_wagons")).toString() + Traduire(QStringLiteral(" wagon(s)"));

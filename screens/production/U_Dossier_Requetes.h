@@ -13,6 +13,13 @@ inline QString Entete()
                           "FROM dbo.V_Dossiers d JOIN dbo.postes p ON p.code = d.poste_code WHERE d.id = :p0");
 }
 
+// The file's status and whether it may still be changed (the header's part a save can move).
+inline QString EtatEntete()
+{
+    return QStringLiteral("SELECT d.statut, s.libelle AS statut_libelle, s.modifiable FROM dbo.dossiers_production d "
+                          "JOIN dbo.statuts_dossier s ON s.code = d.statut WHERE d.id = :p0");
+}
+
 // The segments in force of a moulding line, in segment order.
 inline QString Segments()
 {

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <vector>
+
 using namespace Dossier;
 
 namespace {
@@ -103,8 +105,9 @@ void TF_Dossier::ChargerSechoir(int n)
     PJeuDonnees r = Data1()->Ouvrir(DossierSql::Sechoir(),
         {FId, n});
     const QVector<TProduit> &produits = ProduitsSession();
-    QString obs;
-    bool etat = false;
+    S.Dechargees = QVector<QVariant>(S.Claies.size());
+    S.Observations = QVector<QString>(S.Claies.size());
+    S.Recents.clear();
     for (int k = 0; k < produits.size() && k < S.Claies.size(); ++k) {
         S.Claies.at(k)->clear();
         for (QLabel *l : {S.R_Chargees.at(k), S.R_QSortie.at(k), S.R_QTri.at(k), S.R_Casse.at(k)})
@@ -112,36 +115,72 @@ void TF_Dossier::ChargerSechoir(int n)
         S.R_Anomalie.at(k)->clear();
         S.R_Anomalie.at(k)->hide();
     }
-    for (int i = 0; i < r->NbLignes(); ++i) {
-        auto v = [&](const char *c) { return r->Valeur(i, QString::fromLatin1(c)); };
-        int k = -1;
-        for (int j = 0; j < produits.size(); ++j)
-            if (produits.at(j).Id == v("produit_id").toInt())
-                k = j;
+    // Rows come most recently changed first: shown from the oldest, the most recent last.
+    int recent = -1;
+    for (int i = r->NbLignes() - 1; i >= 0; --i) {
+        const int k = IndexProduit(r->Valeur(i, QStringLiteral("produit_id")).toInt());
         if (k < 0 || k >= S.Claies.size())
             continue;
-        S.R_Chargees.at(k)->setText(TexteEntier(v("claies_fab")));
-        if (v("sechage_id").isNull())
+        S.R_Chargees.at(k)->setText(TexteEntier(r->Valeur(i, QStringLiteral("claies_fab"))));
+        if (r->Valeur(i, QStringLiteral("sechage_id")).isNull())
             continue;
-        S.Claies.at(k)->DefinirValeur(v("nb_claies_dechargees"));
-        S.R_QSortie.at(k)->setText(TexteEntier(v("q_sortie_sechoir")));
-        S.R_QTri.at(k)->setText(TexteEntier(v("q_apres_tri")));
-        S.R_Casse.at(k)->setText(v("casse_sechoir_pct").isNull() ? Traduire(QStringLiteral("Non calculable"))
-                                                                 : TexteDecimal3(v("casse_sechoir_pct")) + QStringLiteral(" %"));
-        const QString anomalie = v("anomalie_sechoir").toString();
-        S.R_Anomalie.at(k)->setText(anomalie);
-        S.R_Anomalie.at(k)->setVisible(!anomalie.isEmpty());
-        if (obs.isEmpty())
-            obs = v("observation").toString();
-        if (!etat) { // rows come most recently changed first
-            EtatEnregistre(S.L_Etat, v("saisi_le"), v("saisi_par_nom"), v("modifie_le"), v("modifie_par_nom"));
-            etat = true;
-        }
+        AfficherSechage(n, k, *r, i);
+        recent = i;
     }
-    S.Obs->setText(obs);
-    if (!etat)
+    if (recent >= 0)
+        EtatSechage(n, *r, recent);
+    else
         Etat(S.L_Etat, QStringLiteral("Non saisi"), Gris());
+    AfficherObservationSechoir(n);
     S.Modifie = false;
+}
+
+// The dryer's state line from its most recent record, row `i` of `r`.
+void TF_Dossier::EtatSechage(int n, const TJeuDonnees &r, int i)
+{
+    auto v = [&](const char *c) { return r.Valeur(i, QString::fromLatin1(c)); };
+    EtatEnregistre(Sec[n - 1].L_Etat, v("saisi_le"), v("saisi_par_nom"), v("modifie_le"), v("modifie_par_nom"));
+}
+
+// The dryer's observation: the first one written, most recently changed records first.
+void TF_Dossier::AfficherObservationSechoir(int n)
+{
+    TSec &S = Sec[n - 1];
+    QString obs;
+    for (int k : std::as_const(S.Recents))
+        if (obs.isEmpty())
+            obs = S.Observations.value(k);
+    S.Obs->setText(obs);
+}
+
+// Position of a product among the session's active products, -1 when not there.
+int TF_Dossier::IndexProduit(int produitId) const
+{
+    const QVector<TProduit> &produits = ProduitsSession();
+    for (int j = 0; j < produits.size(); ++j)
+        if (produits.at(j).Id == produitId)
+            return j;
+    return -1;
+}
+
+// Shows row `i` of `r` (a record of the dryer as V_Sechage gives it) on product `k`'s line
+// and keeps what the server holds; rows are shown oldest change first.
+void TF_Dossier::AfficherSechage(int n, int k, const TJeuDonnees &r, int i)
+{
+    TSec &S = Sec[n - 1];
+    auto v = [&](const char *c) { return r.Valeur(i, QString::fromLatin1(c)); };
+    S.Dechargees[k] = v("nb_claies_dechargees");
+    S.Observations[k] = v("observation").toString();
+    S.Recents.removeAll(k);
+    S.Recents.prepend(k);
+    S.Claies.at(k)->DefinirValeur(S.Dechargees.at(k));
+    S.R_QSortie.at(k)->setText(TexteEntier(v("q_sortie_sechoir")));
+    S.R_QTri.at(k)->setText(TexteEntier(v("q_apres_tri")));
+    S.R_Casse.at(k)->setText(v("casse_sechoir_pct").isNull() ? Traduire(QStringLiteral("Non calculable"))
+                                                             : TexteDecimal3(v("casse_sechoir_pct")) + QStringLiteral(" %"));
+    const QString anomalie = v("anomalie_sechoir").toString();
+    S.R_Anomalie.at(k)->setText(anomalie);
+    S.R_Anomalie.at(k)->setVisible(!anomalie.isEmpty());
 }
 
 void TF_Dossier::EnregistrerSechage(int n)
@@ -160,6 +199,7 @@ void TF_Dossier::EnregistrerSechage(int n)
     try {
         TBoutonOccupe occupe(S.B_Save);
         const QString obs = S.Obs->text().trimmed();
+        std::vector<std::pair<int, PJeuDonnees>> enregistres; // product position, row the server returned
         for (int k = 0; k < S.Claies.size() && k < produits.size(); ++k) {
             const QVariant claies = S.Claies.at(k)->Valeur();
             if (claies.isNull())
@@ -169,12 +209,23 @@ void TF_Dossier::EnregistrerSechage(int n)
             if (r->NbLignes() > 0 && !r->Valeur(0, QStringLiteral("anomalie_sechoir")).isNull())
                 anomalies << produits.at(k).Code + QStringLiteral(" : ")
                                  + r->Valeur(0, QStringLiteral("anomalie_sechoir")).toString();
+            enregistres.emplace_back(k, std::move(r));
         }
-        S.Modifie = false;
+        // The rows the server returned are shown as they are; a product left empty shows
+        // again what the server holds for it. The last row saved is the most recent one.
         {
             TDrapeau chargement(FChargement);
-            ChargerSechoir(n);
+            for (int k = 0; k < S.Claies.size(); ++k)
+                if (S.Claies.at(k)->Valeur().isNull())
+                    S.Claies.at(k)->DefinirValeur(S.Dechargees.value(k));
+            for (const auto &[k, r] : enregistres)
+                if (r->NbLignes() > 0) {
+                    AfficherSechage(n, k, *r, 0);
+                    EtatSechage(n, *r, 0);
+                }
+            AfficherObservationSechoir(n);
         }
+        S.Modifie = false;
         ChargerPartiesEntete();
     } catch (const std::exception &e) {
         Erreur(MessageErreur(e));

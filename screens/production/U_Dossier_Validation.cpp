@@ -165,7 +165,7 @@ void TF_Dossier::ValiderChef()
             return;
         confirme = true;
     }
-    QVector<TChamp> champs = {Champ(QStringLiteral("Commentaire (facultatif)"), gcMemo)};
+    QVector<TChamp> champs = {Limite(Champ(QStringLiteral("Commentaire (facultatif)"), gcMemo), 1000)};
     if (!Dialogue(QStringLiteral("Validation du dossier par le chef de poste"), champs, QString(), 460))
         return;
     if (!Protege([&] {
@@ -196,7 +196,7 @@ void TF_Dossier::Transmission(bool informer)
 
 void TF_Dossier::ValiderDirection()
 {
-    QVector<TChamp> champs = {Champ(QStringLiteral("Commentaire (facultatif)"), gcMemo)};
+    QVector<TChamp> champs = {Limite(Champ(QStringLiteral("Commentaire (facultatif)"), gcMemo), 1000)};
     if (!Dialogue(QStringLiteral("Validation définitive par la Direction"), champs,
                   QStringLiteral("Le dossier sera officiellement validé et verrouillé contre toute modification."), 460))
         return;
@@ -216,7 +216,7 @@ void TF_Dossier::RetournerCorrection()
                                   QStringLiteral("SECHOIR_1"), QStringLiteral("SECHOIR_2"), QStringLiteral("DEPILAGE"),
                                   QStringLiteral("FOURS")};
     QVector<TChamp> champs = {ChampListe(QStringLiteral("Rubrique concernée"), libelles, valeurs, QString()),
-                              Champ(QStringLiteral("Corrections demandées"), gcMemo, QVariant(), true)};
+                              Limite(Champ(QStringLiteral("Corrections demandées"), gcMemo, QVariant(), true), 1000)};
     if (!Dialogue(QStringLiteral("Retourner le dossier pour correction"), champs,
                   QStringLiteral("Le commentaire est obligatoire : il sera affiché au chef de poste."), 500))
         return;
@@ -230,7 +230,7 @@ void TF_Dossier::RetournerCorrection()
 
 void TF_Dossier::Reouvrir()
 {
-    QVector<TChamp> champs = {Champ(QStringLiteral("Motif de la réouverture"), gcMemo, QVariant(), true)};
+    QVector<TChamp> champs = {Limite(Champ(QStringLiteral("Motif de la réouverture"), gcMemo, QVariant(), true), 1000)};
     if (!Dialogue(QStringLiteral("Réouvrir un dossier validé"), champs,
                   QStringLiteral("La réouverture est inscrite dans le journal d'audit. Le dossier devra repasser par "
                                  "tout le circuit de validation."),
@@ -244,7 +244,7 @@ void TF_Dossier::Reouvrir()
 
 void TF_Dossier::AjouterObservation()
 {
-    QVector<TChamp> champs = {Champ(QStringLiteral("Observation"), gcMemo, QVariant(), true)};
+    QVector<TChamp> champs = {Limite(Champ(QStringLiteral("Observation"), gcMemo, QVariant(), true), 1000)};
     if (!Dialogue(QStringLiteral("Ajouter une observation au dossier"), champs, QString(), 460))
         return;
     Protege([&] {

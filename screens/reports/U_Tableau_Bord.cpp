@@ -3,6 +3,8 @@
 #include "data/U_Data1.h"
 #include "screens/reports/TuileTableauBord.h"
 #include "ui/U_UI.h"
+#include "ui/ModeleGrille.h"
+#include "ui/Grille.h"
 
 #include <QChart>
 #include <QChartView>
@@ -271,8 +273,14 @@ void TF_Tableau_Bord::CreerEvolution()
         }
         return TJeuDonnees(noms, types, lignes);
     });
-    V_EvolGrille = CreerGrille(tableau, Q_Evol);
+    // The table has rows of its own, filled from the query when it is shown: ten years by
+    // day are not laid out in a grid nobody looks at.
+    V_EvolGrille = CreerGrille(tableau);
     connect(Q_Evol, &TRequete::Chargee, this, &TF_Tableau_Bord::MontrerEvolution);
+    connect(VuesEvolution, &QTabWidget::currentChanged, this, [this] {
+        if (VuesEvolution->currentIndex() == 1)
+            RemplirTableauEvolution();
+    });
     Ecouter({QStringLiteral("fabrication"), QStringLiteral("sechage")}, Q_Evol);
 }
 
@@ -311,7 +319,6 @@ void TF_Tableau_Bord::Rafraichir()
     }
     ChargerTuiles();
     Q_Evol->Ouvrir();
-    PreparerColonnes(V_EvolGrille, COLONNES_EVOLUTION);
 }
 
 void TF_Tableau_Bord::ChargerTuiles()
@@ -424,7 +431,18 @@ void TF_Tableau_Bord::MontrerEvolution()
     // Smooth lines only for short periods: ten years by day stay quick to draw.
     V_Chart->setRenderHint(QPainter::Antialiasing, FEvolution.NbLignes() <= 400);
     chart->update();
+    FTableauAJour = false;
+    if (VuesEvolution->currentIndex() == 1)
+        RemplirTableauEvolution();
+}
+
+void TF_Tableau_Bord::RemplirTableauEvolution()
+{
+    if (FTableauAJour)
+        return;
+    V_EvolGrille->Modele()->Charger(Q_Evol->Jeu());
     PreparerColonnes(V_EvolGrille, COLONNES_EVOLUTION);
+    FTableauAJour = true;
 }
 
 void TF_Tableau_Bord::AllerOnglet(int I)
@@ -438,6 +456,7 @@ TGrille *TF_Tableau_Bord::TestGrille()
     const int i = Pages->currentIndex();
     if (i >= 0 && i < O.size())
         return O.at(i).Vue->Grille();
+    RemplirTableauEvolution(); // exported or checked even while the chart is shown
     return V_EvolGrille->Grille();
 }
 

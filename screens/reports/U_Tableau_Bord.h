@@ -79,6 +79,9 @@ private:
     void CreerOnglets();
     void CreerEvolution();
     void MontrerEvolution();
+    // Fills the evolution's table from the query when it does not show it yet.
+    void RemplirTableauEvolution();
+    bool FTableauAJour = false;
     QStringList CodesProduits() const;
 };
 

@@ -109,7 +109,7 @@ void TF_Stocks::ConstruireMouvement(int AIndex, const QString &ACaption, const Q
     champ(QStringLiteral("Nombre de palettes"), m.E_Nb, 140);
     if (!ATexte.isEmpty()) {
         m.E_Texte = new QLineEdit;
-        m.E_Texte->setMaxLength(100);
+        m.E_Texte->setMaxLength(AIndex == 0 ? 50 : 100); // truck 50, destination 100
         champ(ATexte, m.E_Texte, 190);
     }
     if (!AReference.isEmpty()) {
@@ -240,7 +240,7 @@ void TF_Stocks::AnnulerMouvement(int AIndex)
                           + QStringLiteral(", ") + QString::number(jeu.Valeur(ligne, QStringLiteral("nb_palettes")).toLongLong())
                           + QStringLiteral(" palette(s) du ")
                           + jeu.Valeur(ligne, QStringLiteral("date_heure")).toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
-    QVector<TChamp> champs = {Champ(QStringLiteral("Motif de l'annulation"), gcMemo, QVariant(), true)};
+    QVector<TChamp> champs = {Limite(Champ(QStringLiteral("Motif de l'annulation"), gcMemo, QVariant(), true), 300)};
     if (!Dialogue(titre, champs,
                   QStringLiteral("Le mouvement n'est pas supprimé : il reste dans l'historique comme annulé, avec le "
                                  "motif. Les stocks sont recalculés."),

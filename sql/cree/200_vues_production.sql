@@ -97,7 +97,8 @@ GO
 
 -- One row per production file: shift, team, status, moulding, kiln and unstacking totals,
 -- products of each line in segment order, weighted breakage rates and validations.
--- The sums are computed per file (lateral), so a date filter only touches its own files.
+-- The totals are those the entry tables' triggers keep per file (dossiers_totaux), so a
+-- period reads one row per file; a file without any entry has none (NULL, no change).
 CREATE OR REPLACE VIEW dbo.V_Dossiers AS
     SELECT d.id,
            d.date_operationnelle,
@@ -110,28 +111,28 @@ CREATE OR REPLACE VIEW dbo.V_Dossiers AS
            d.statut,
            s.libelle AS statut_libelle,
            s.modifiable,
-           fab.piles_l1,
-           fab.piles_l2,
-           fo.wagons_four1,
-           fo.briques_four1,
-           fo.tonnage_four1,
-           fo.wagons_four2,
-           fo.briques_four2,
-           fo.tonnage_four2,
-           coalesce(fo.wagons_four1, 0) + coalesce(fo.wagons_four2, 0) AS wagons_total,
-           coalesce(fo.briques_four1, 0) + coalesce(fo.briques_four2, 0) AS briques_total,
-           CAST(coalesce(fo.tonnage_four1, 0) + coalesce(fo.tonnage_four2, 0) AS numeric(14,3)) AS tonnage_total,
-           fab.produit_l1,
-           fab.produit_l2,
-           fab.casse_mouleuse_l1,
-           fab.casse_mouleuse_l2,
-           se.casse_sechoir_1,
-           se.casse_sechoir_2,
-           dp.briques_depilees,
-           dp.palettes,
-           dp.palettes_recycler,
-           dp.palettes_transferees,
-           fab.changements_filiere,
+           t.piles_l1,
+           t.piles_l2,
+           t.wagons_four1,
+           t.briques_four1,
+           t.tonnage_four1,
+           t.wagons_four2,
+           t.briques_four2,
+           t.tonnage_four2,
+           coalesce(t.wagons_four1, 0) + coalesce(t.wagons_four2, 0) AS wagons_total,
+           coalesce(t.briques_four1, 0) + coalesce(t.briques_four2, 0) AS briques_total,
+           CAST(coalesce(t.tonnage_four1, 0) + coalesce(t.tonnage_four2, 0) AS numeric(14,3)) AS tonnage_total,
+           t.produit_l1,
+           t.produit_l2,
+           dbo.F_Taux_Casse(t.pertes_mouleuse_l1, t.base_mouleuse_l1) AS casse_mouleuse_l1,
+           dbo.F_Taux_Casse(t.pertes_mouleuse_l2, t.base_mouleuse_l2) AS casse_mouleuse_l2,
+           dbo.F_Taux_Casse(t.pertes_sechoir_1, t.base_sechoir_1) AS casse_sechoir_1,
+           dbo.F_Taux_Casse(t.pertes_sechoir_2, t.base_sechoir_2) AS casse_sechoir_2,
+           t.briques_depilees,
+           t.palettes,
+           t.palettes_recycler,
+           t.palettes_transferees,
+           coalesce(t.changements_filiere, 0) AS changements_filiere,
            uc.nom_complet AS valide_chef_par_nom,
            d.valide_chef_le,
            ud.nom_complet AS valide_direction_par_nom,
@@ -144,44 +145,5 @@ CREATE OR REPLACE VIEW dbo.V_Dossiers AS
     JOIN dbo.statuts_dossier s ON s.code = d.statut
     LEFT JOIN dbo.utilisateurs uc ON uc.id = d.valide_chef_par
     LEFT JOIN dbo.utilisateurs ud ON ud.id = d.valide_direction_par
-    CROSS JOIN LATERAL (
-        SELECT sum(f.nb_piles) FILTER (WHERE f.ligne = 1) AS piles_l1,
-               sum(f.nb_piles) FILTER (WHERE f.ligne = 2) AS piles_l2,
-               string_agg(pr.code, ' > ' ORDER BY f.ordre) FILTER (WHERE f.ligne = 1) AS produit_l1,
-               string_agg(pr.code, ' > ' ORDER BY f.ordre) FILTER (WHERE f.ligne = 2) AS produit_l2,
-               dbo.F_Taux_Casse(
-                   sum(f.q_theorique - f.q_chargee) FILTER (WHERE f.ligne = 1 AND f.casse_mouleuse_pct IS NOT NULL),
-                   sum(f.q_theorique) FILTER (WHERE f.ligne = 1 AND f.casse_mouleuse_pct IS NOT NULL)) AS casse_mouleuse_l1,
-               dbo.F_Taux_Casse(
-                   sum(f.q_theorique - f.q_chargee) FILTER (WHERE f.ligne = 2 AND f.casse_mouleuse_pct IS NOT NULL),
-                   sum(f.q_theorique) FILTER (WHERE f.ligne = 2 AND f.casse_mouleuse_pct IS NOT NULL)) AS casse_mouleuse_l2,
-               count(*) FILTER (WHERE f.ordre > 1) AS changements_filiere
-        FROM dbo.fabrication f
-        JOIN dbo.produits pr ON pr.id = f.produit_id
-        WHERE f.dossier_id = d.id AND NOT f.annule) fab
-    CROSS JOIN LATERAL (
-        SELECT dbo.F_Taux_Casse(
-                   sum(x.q_sortie_sechoir - x.q_apres_tri) FILTER (WHERE x.sechoir = 1 AND x.casse_sechoir_pct IS NOT NULL),
-                   sum(x.q_sortie_sechoir) FILTER (WHERE x.sechoir = 1 AND x.casse_sechoir_pct IS NOT NULL)) AS casse_sechoir_1,
-               dbo.F_Taux_Casse(
-                   sum(x.q_sortie_sechoir - x.q_apres_tri) FILTER (WHERE x.sechoir = 2 AND x.casse_sechoir_pct IS NOT NULL),
-                   sum(x.q_sortie_sechoir) FILTER (WHERE x.sechoir = 2 AND x.casse_sechoir_pct IS NOT NULL)) AS casse_sechoir_2
-        FROM dbo.sechage x
-        WHERE x.dossier_id = d.id) se
-    CROSS JOIN LATERAL (
-        SELECT sum(sf.nb_wagons) FILTER (WHERE sf.four = 1) AS wagons_four1,
-               sum(sf.nb_briques) FILTER (WHERE sf.four = 1) AS briques_four1,
-               sum(sf.tonnage) FILTER (WHERE sf.four = 1) AS tonnage_four1,
-               sum(sf.nb_wagons) FILTER (WHERE sf.four = 2) AS wagons_four2,
-               sum(sf.nb_briques) FILTER (WHERE sf.four = 2) AS briques_four2,
-               sum(sf.tonnage) FILTER (WHERE sf.four = 2) AS tonnage_four2
-        FROM dbo.sorties_fours sf
-        WHERE sf.dossier_id = d.id AND NOT sf.annule) fo
-    CROSS JOIN LATERAL (
-        SELECT sum(y.nb_briques) AS briques_depilees,
-               sum(y.nb_palettes) AS palettes,
-               sum(y.nb_palettes_recycler) AS palettes_recycler,
-               sum(y.palettes_transferees) AS palettes_transferees
-        FROM dbo.depilage y
-        WHERE y.dossier_id = d.id) dp;
+    LEFT JOIN dbo.dossiers_totaux t ON t.dossier_id = d.id;
 GO

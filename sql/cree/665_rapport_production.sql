@@ -58,6 +58,9 @@ CREATE OR REPLACE FUNCTION dbo.P_Rapport_Production(
     produit       varchar DEFAULT NULL)
 RETURNS SETOF dbo.ligne_rapport_production
 LANGUAGE plpgsql STABLE
+-- Planned for each call's own period and filters: a plan kept for any values (chosen after
+-- a few calls) was measured two to three times slower over ten years.
+SET plan_cache_mode = force_custom_plan
 AS $$
 #variable_conflict use_column
 DECLARE
@@ -83,56 +86,49 @@ BEGIN
     WITH dos AS (
         SELECT d.id, dbo.F_Debut_Periode(d.date_operationnelle, v_reg, v_du) AS periode
         FROM dbo.dossiers_production d
-        JOIN dbo.equipes e ON e.id = d.equipe_id
-        JOIN dbo.postes po ON po.id = d.poste_id
         WHERE d.date_operationnelle BETWEEN v_du AND v_au
-          AND (v_equipe IS NULL OR e.code = v_equipe)
-          AND (v_poste IS NULL OR po.code = v_poste)
+          AND (v_equipe IS NULL OR d.equipe_id IN (SELECT e.id FROM dbo.equipes e WHERE e.code = v_equipe))
+          AND (v_poste IS NULL OR d.poste_id IN (SELECT po.id FROM dbo.postes po WHERE po.code = v_poste))
+    ), tot AS (
+        -- Moulding, drying, kiln and unstacking sums from the files' totals per product and
+        -- equipment number; each kind counts only its rows on the chosen equipment.
+        SELECT dos.periode, t.produit_id,
+               sum(t.nb_fabrication) FILTER (WHERE v_ligne IS NULL OR t.n = v_ligne) AS nb_fab,
+               sum(t.fabriquees) FILTER (WHERE v_ligne IS NULL OR t.n = v_ligne)::bigint AS fabriquees,
+               sum(t.piles) FILTER (WHERE v_ligne IS NULL OR t.n = v_ligne)::bigint AS piles,
+               (sum(t.compteur_mouleuse_sec) FILTER (WHERE v_ligne IS NULL OR t.n = v_ligne) / 3600.0)::numeric(18,4)
+                   AS heures_moulage,
+               sum(t.coupes) FILTER (WHERE v_ligne IS NULL OR t.n = v_ligne)::bigint AS coupes,
+               sum(t.q_theorique) FILTER (WHERE v_ligne IS NULL OR t.n = v_ligne)::bigint AS q_theorique,
+               sum(t.claies_chargees) FILTER (WHERE v_ligne IS NULL OR t.n = v_ligne)::bigint AS claies_chargees,
+               sum(t.q_chargee) FILTER (WHERE v_ligne IS NULL OR t.n = v_ligne)::bigint AS q_chargee,
+               dbo.F_Taux_Casse(sum(t.pertes_moulage) FILTER (WHERE v_ligne IS NULL OR t.n = v_ligne),
+                                sum(t.base_moulage) FILTER (WHERE v_ligne IS NULL OR t.n = v_ligne)) AS casse_moulage,
+               sum(t.nb_sechage) FILTER (WHERE v_sechoir IS NULL OR t.n = v_sechoir) AS nb_sec,
+               sum(t.claies_dechargees) FILTER (WHERE v_sechoir IS NULL OR t.n = v_sechoir)::bigint AS claies_dechargees,
+               sum(t.q_sortie_sechoir) FILTER (WHERE v_sechoir IS NULL OR t.n = v_sechoir)::bigint AS q_sortie_sechoir,
+               sum(t.q_apres_tri) FILTER (WHERE v_sechoir IS NULL OR t.n = v_sechoir)::bigint AS q_apres_tri,
+               dbo.F_Taux_Casse(sum(t.pertes_sechoir) FILTER (WHERE v_sechoir IS NULL OR t.n = v_sechoir),
+                                sum(t.base_sechoir) FILTER (WHERE v_sechoir IS NULL OR t.n = v_sechoir)) AS casse_sechoir,
+               sum(t.nb_sorties_fours) FILTER (WHERE v_four IS NULL OR t.n = v_four) AS nb_fou,
+               sum(t.wagons) FILTER (WHERE v_four IS NULL OR t.n = v_four)::bigint AS wagons,
+               sum(t.defournees) FILTER (WHERE v_four IS NULL OR t.n = v_four)::bigint AS defournees,
+               sum(t.tonnage) FILTER (WHERE v_four IS NULL OR t.n = v_four)::numeric(18,3) AS tonnage,
+               sum(t.nb_depilage) FILTER (WHERE v_dep IS NULL OR t.n = v_dep) AS nb_dep,
+               sum(t.palettes_depilees) FILTER (WHERE v_dep IS NULL OR t.n = v_dep)::bigint AS palettes_depilees,
+               sum(t.palettes_recycler) FILTER (WHERE v_dep IS NULL OR t.n = v_dep)::bigint AS palettes_recycler,
+               sum(t.palettes_transferees) FILTER (WHERE v_dep IS NULL OR t.n = v_dep)::bigint AS palettes_transferees
+        FROM dos
+        JOIN dbo.dossiers_totaux_produits t ON t.dossier_id = dos.id
+        GROUP BY dos.periode, t.produit_id
     ), fab AS (
-        SELECT dos.periode, f.produit_id,
-               sum(f.nb_piles::bigint * (r.briques_par_wagon / r.piles_par_wagon))::bigint AS fabriquees,
-               sum(f.nb_piles)::bigint AS piles,
-               (sum(f.compteur_mouleuse_sec::bigint) / 3600.0)::numeric(18,4) AS heures_moulage,
-               sum(f.compteur_coupeur)::bigint AS coupes,
-               sum(f.q_theorique)::bigint AS q_theorique,
-               sum(f.nb_claies_chargees)::bigint AS claies_chargees,
-               sum(f.q_chargee)::bigint AS q_chargee,
-               dbo.F_Taux_Casse(sum(f.q_theorique - f.q_chargee) FILTER (WHERE f.casse_mouleuse_pct IS NOT NULL),
-                                sum(f.q_theorique) FILTER (WHERE f.casse_mouleuse_pct IS NOT NULL)) AS casse
-        FROM dos
-        JOIN dbo.fabrication f ON f.dossier_id = dos.id
-        JOIN dbo.references_production r ON r.id = f.reference_id
-        WHERE NOT f.annule AND (v_ligne IS NULL OR f.ligne = v_ligne)
-        GROUP BY dos.periode, f.produit_id
+        SELECT * FROM tot WHERE tot.nb_fab > 0
     ), sec AS (
-        SELECT dos.periode, s.produit_id,
-               sum(s.nb_claies_dechargees)::bigint AS claies_dechargees,
-               sum(s.q_sortie_sechoir)::bigint AS q_sortie_sechoir,
-               sum(s.q_apres_tri)::bigint AS q_apres_tri,
-               dbo.F_Taux_Casse(sum(s.q_sortie_sechoir - s.q_apres_tri) FILTER (WHERE s.casse_sechoir_pct IS NOT NULL),
-                                sum(s.q_sortie_sechoir) FILTER (WHERE s.casse_sechoir_pct IS NOT NULL)) AS casse
-        FROM dos
-        JOIN dbo.sechage s ON s.dossier_id = dos.id
-        WHERE v_sechoir IS NULL OR s.sechoir = v_sechoir
-        GROUP BY dos.periode, s.produit_id
+        SELECT * FROM tot WHERE tot.nb_sec > 0
     ), fou AS (
-        SELECT dos.periode, s.produit_id,
-               sum(s.nb_wagons)::bigint AS wagons,
-               sum(s.nb_briques)::bigint AS defournees,
-               sum(s.tonnage)::numeric(18,3) AS tonnage
-        FROM dos
-        JOIN dbo.sorties_fours s ON s.dossier_id = dos.id
-        WHERE NOT s.annule AND (v_four IS NULL OR s.four = v_four)
-        GROUP BY dos.periode, s.produit_id
+        SELECT * FROM tot WHERE tot.nb_fou > 0
     ), dep AS (
-        SELECT dos.periode, dp.produit_id,
-               sum(dp.nb_palettes)::bigint AS palettes_depilees,
-               sum(dp.nb_palettes_recycler)::bigint AS palettes_recycler,
-               sum(dp.palettes_transferees)::bigint AS palettes_transferees
-        FROM dos
-        JOIN dbo.depilage dp ON dp.dossier_id = dos.id
-        WHERE v_dep IS NULL OR dp.ligne = v_dep
-        GROUP BY dos.periode, dp.produit_id
+        SELECT * FROM tot WHERE tot.nb_dep > 0
     ), cam AS (
         SELECT dbo.F_Debut_Periode(e.date_operationnelle, v_reg, v_du) AS periode, e.produit_id,
                sum(e.nb_palettes)::bigint AS palettes_camion
@@ -140,19 +136,20 @@ BEGIN
         WHERE e.date_operationnelle BETWEEN v_du AND v_au AND NOT e.annule
         GROUP BY 1, 2
     ), jours AS (
-        SELECT dbo.F_Debut_Periode(s.date_operationnelle, v_reg, v_du) AS periode, s.*
+        -- Per period and product: its last stock day, and the differences and breakage of all its days.
+        SELECT dbo.F_Debut_Periode(s.date_operationnelle, v_reg, v_du) AS periode, s.produit_id,
+               max(s.date_operationnelle) AS dernier,
+               sum(coalesce(s.ecart_conforme, 0) + coalesce(s.ecart_2c, 0) + coalesce(s.ecart_recyclage, 0))::bigint AS ecarts,
+               sum(s.nb_casses)::bigint AS casses
         FROM dbo.stock_journees s
         WHERE s.date_operationnelle BETWEEN v_du AND v_au
+        GROUP BY 1, 2
     ), stk AS (
         -- End-of-period stock: the period's last stock day of the product.
-        SELECT DISTINCT ON (j.periode, j.produit_id)
-               j.periode, j.produit_id, j.theo_conforme, j.inv_conforme, j.theo_2c, j.inv_2c,
-               j.theo_recyclage, j.inv_recyclage, j.cumul_casses,
-               sum(coalesce(j.ecart_conforme, 0) + coalesce(j.ecart_2c, 0) + coalesce(j.ecart_recyclage, 0))
-                   OVER (PARTITION BY j.periode, j.produit_id)::bigint AS ecarts,
-               sum(j.nb_casses) OVER (PARTITION BY j.periode, j.produit_id)::bigint AS casses
+        SELECT j.periode, j.produit_id, s.theo_conforme, s.inv_conforme, s.theo_2c, s.inv_2c,
+               s.theo_recyclage, s.inv_recyclage, s.cumul_casses, j.ecarts, j.casses
         FROM jours j
-        ORDER BY j.periode, j.produit_id, j.date_operationnelle DESC
+        JOIN dbo.stock_journees s ON s.date_operationnelle = j.dernier AND s.produit_id = j.produit_id
     ), paires AS (
         SELECT periode, produit_id FROM fab
         UNION SELECT periode, produit_id FROM sec
@@ -163,8 +160,8 @@ BEGIN
     )
     SELECT pa.periode, dbo.F_Fin_Periode(pa.periode, v_reg, v_au), p.code::varchar(10),
            fab.fabriquees, fab.piles, fab.heures_moulage, fab.coupes, fab.q_theorique, fab.claies_chargees,
-           fab.q_chargee, fab.casse::numeric(7,3),
-           sec.claies_dechargees, sec.q_sortie_sechoir, sec.q_apres_tri, sec.casse::numeric(7,3),
+           fab.q_chargee, fab.casse_moulage::numeric(7,3),
+           sec.claies_dechargees, sec.q_sortie_sechoir, sec.q_apres_tri, sec.casse_sechoir::numeric(7,3),
            fou.wagons, fou.defournees, fou.tonnage,
            dep.palettes_depilees, dep.palettes_recycler, dep.palettes_transferees,
            cam.palettes_camion,

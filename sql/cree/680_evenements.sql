@@ -4,12 +4,14 @@
 -- QUELTA_CREATE_EV deploys or redeploys all of it; the creation script runs it last.
 
 -- Tables whose changes are not shown live (the change table itself, the audit journal and
--- the log-in log, which change too often): compared without regard to case.
+-- the log-in log, which change too often, and the files' totals, which change only with
+-- the entry tables that announce them): compared without regard to case.
 CREATE OR REPLACE FUNCTION dbo.F_EV_Surveillee(nom text)
 RETURNS boolean
 LANGUAGE sql IMMUTABLE
 AS $$
-    SELECT lower(F_EV_Surveillee.nom) NOT IN ('ev', 'sysdiagrams', 'journal_audit', 'connexions', 'sessions_connexion')
+    SELECT lower(F_EV_Surveillee.nom) NOT IN ('ev', 'sysdiagrams', 'journal_audit', 'connexions', 'sessions_connexion',
+                                          'dossiers_totaux', 'dossiers_totaux_produits')
 $$;
 
 -- Trigger function of every "<table>_EV" trigger: stamps the table's EV row with the server

@@ -38,6 +38,7 @@ BEGIN
                                dbo.P_Creer_Dossier(date, char), dbo.P_Verrou_Dossier(integer),
                                dbo.P_Changer_Statut(integer, varchar, varchar, varchar),
                                dbo.P_MAJ_Statut_Saisie(integer),
+                               dbo.P_Calculer_Totaux_Dossiers(integer[], text),
                                dbo.P_Calculer_Sechage(integer, integer, integer),
                                dbo.P_Calculer_Sechoir(integer, integer),
                                dbo.P_Verrou_Stock_Produit(integer), dbo.P_Calculer_Stock_Journee(integer),

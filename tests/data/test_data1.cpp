@@ -107,6 +107,35 @@ private Q_SLOTS:
                  QStringLiteral("بريك « é »"));
     }
 
+    // A statement run again after what it reads changed on the server still runs and reads
+    // the current rows (repeated statements keep a prepared form on the connection).
+    void requetesRepetees_data()
+    {
+        QTest::addColumn<QString>("changement");
+        QTest::newRow("colonnes ajoutées") << "ALTER TABLE pg_temp.r ADD COLUMN w int DEFAULT 7";
+        QTest::newRow("formes préparées effacées") << "DEALLOCATE ALL";
+        QTest::newRow("table recréée") << "DROP TABLE pg_temp.r; CREATE TEMP TABLE r (v text, k int); INSERT INTO r VALUES ('un', 1)";
+        QTest::newRow("rien") << "SELECT 1";
+    }
+    void requetesRepetees()
+    {
+        QFETCH(QString, changement);
+        d.Executer(QStringLiteral("DROP TABLE IF EXISTS pg_temp.r; CREATE TEMP TABLE r (k int, v text); INSERT INTO r VALUES (1, 'un')"));
+        const QString sql = QStringLiteral("SELECT * FROM pg_temp.r WHERE k = :p0");
+        for (int i = 0; i < 7; ++i) // past the server's switch to a generic plan
+            QCOMPARE(d.Ouvrir(sql, {1})->NbLignes(), 1);
+        d.Executer(changement);
+        d.Executer(QStringLiteral("UPDATE pg_temp.r SET v = v || '!'"));
+        const PJeuDonnees r = d.Ouvrir(sql, {1});
+        QCOMPARE(r->NbLignes(), 1);
+        QCOMPARE(r->Valeur(0, QStringLiteral("v")).toString(), QStringLiteral("un!"));
+        // Many different statements, then the first ones again.
+        for (int i = 0; i < 450; ++i)
+            QCOMPARE(d.Valeur(QStringLiteral("SELECT :p0::int + %1").arg(i), {1}).toInt(), i + 1);
+        QCOMPARE(d.Ouvrir(sql, {1})->NbLignes(), 1);
+        QCOMPARE(d.Valeur(QStringLiteral("SELECT :p0::int + 0"), {5}).toInt(), 5);
+    }
+
     void erreursDuServeur_data()
     {
         QTest::addColumn<QString>("sql");

@@ -57,6 +57,11 @@ private Q_SLOTS:
             auto *l = new QLabel(QStringLiteral("Palettes à recycler du dépilage"), w);
             l->setGeometry(10, 10, 40, 20);
         }) << QStringList{QStringLiteral("ECHEC  F : texte qui déborde du cadre : « Palettes à recycler du dépilage »")};
+        QTest::newRow("étiquette abrégée exprès (texte entier en bulle)") << TMontage([](QWidget *w) {
+            auto *l = new QLabel(QStringLiteral("Serveur : .   Base : ORMIZAN_TEST"), w);
+            l->setToolTip(l->text());
+            l->setGeometry(10, 10, 40, 20);
+        }) << QStringList();
         QTest::newRow("étiquette à la ligne : pas de débordement") << TMontage([](QWidget *w) {
             auto *l = new QLabel(QStringLiteral("Palettes à recycler du dépilage"), w);
             l->setWordWrap(true);

@@ -138,6 +138,7 @@ private Q_SLOTS:
         refuse(QStringLiteral("SELECT dbo.QUELTA_CREATE_EV(false)"), {QStringLiteral("42501")});
         refuse(QStringLiteral("SELECT dbo.QUELTA_DROITS('sam')"), {QStringLiteral("42501")});
         refuse(QStringLiteral("SELECT dbo.P_Completer_Journal_Lisible()"), {QStringLiteral("42501")});
+        refuse(QStringLiteral("SELECT dbo.P_Calculer_Totaux_Dossiers()"), {QStringLiteral("42501")});
         refuse(QStringLiteral("DROP DATABASE \"%1\"").arg(Base), {QStringLiteral("42501")});
         QVERIFY2(ecarts.isEmpty(), qPrintable(ecarts.join(QLatin1Char('\n'))));
     }

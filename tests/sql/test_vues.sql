@@ -135,3 +135,47 @@ BEGIN
                           FROM dbo.V_References),
                        'B08|2020-01-01|6912|4.000|27.648|-;B12|2020-01-01|4608|5.000|23.040|-', 'références initiales');
 END $$;
+
+-- The files' stored totals (per file, and per file, product and equipment) follow every kind of write to the four entry tables (entries,
+-- corrections, cancellations, rows moved to another file, several rows in one statement): after all of them they equal totals computed afresh from the entries.
+DO $$
+DECLARE
+    a integer;
+    b integer;
+    stockes text;
+    recalcules text;
+BEGIN
+    PERFORM essai.en('chef');
+    a := essai.dossier('2026-11-10', 'M');
+    b := essai.dossier('2026-11-10', 'A');
+    PERFORM essai.saisir_tout(a);
+    PERFORM dbo.P_Enregistrer_Fabrication(a, 1, 2, 20, 2000, 3, 10, 5, NULL, NULL, '10:30');
+    PERFORM dbo.P_Enregistrer_Fabrication(a, 1, 1, 90, 20000, 30, 100, 60);                 -- correction
+    PERFORM dbo.P_Ajouter_Sortie_Four(b, 2, 2, 9, gen_random_uuid());
+    PERFORM dbo.P_Annuler_Sortie_Four((SELECT x.id FROM dbo.P_Ajouter_Sortie_Four(b, 1, 1, 4, gen_random_uuid()) x), 'double');
+    PERFORM dbo.P_Enregistrer_Depilage(b, 1, 1, 40, 3);
+    -- direct writes of the owner: a segment and a dryer record moved to the other file,
+    -- every unstacking row of both files changed in one statement
+    UPDATE dbo.fabrication SET dossier_id = b WHERE dossier_id = a AND ligne = 1 AND ordre = 2;
+    UPDATE dbo.sechage SET dossier_id = b WHERE dossier_id = a AND sechoir = 1;
+    UPDATE dbo.depilage SET nb_palettes = nb_palettes + 1 WHERE dossier_id IN (a, b);
+
+    SELECT string_agg(t::text, ';' ORDER BY t.dossier_id) INTO stockes
+      FROM dbo.dossiers_totaux t WHERE t.dossier_id IN (a, b);
+    SELECT stockes || '/' || string_agg(t::text, ';' ORDER BY t.dossier_id, t.produit_id, t.n) INTO stockes
+      FROM dbo.dossiers_totaux_produits t WHERE t.dossier_id IN (a, b);
+    DELETE FROM dbo.dossiers_totaux WHERE dossier_id IN (a, b);
+    DELETE FROM dbo.dossiers_totaux_produits WHERE dossier_id IN (a, b);
+    PERFORM dbo.P_Calculer_Totaux_Dossiers(ARRAY[a, b]);
+    SELECT string_agg(t::text, ';' ORDER BY t.dossier_id) INTO recalcules
+      FROM dbo.dossiers_totaux t WHERE t.dossier_id IN (a, b);
+    SELECT recalcules || '/' || string_agg(t::text, ';' ORDER BY t.dossier_id, t.produit_id, t.n) INTO recalcules
+      FROM dbo.dossiers_totaux_produits t WHERE t.dossier_id IN (a, b);
+    PERFORM essai.egal(stockes, recalcules, 'totaux tenus = totaux recalculés');
+    PERFORM essai.egal((SELECT concat_ws('|', piles_l1, coalesce(produit_l2, 'NULL'), changements_filiere,
+                                         coalesce(casse_sechoir_1::text, 'NULL'))
+                          FROM dbo.V_Dossiers WHERE id = a), '90|B12|0|NULL', 'dossier a après les déplacements');
+    PERFORM essai.egal((SELECT concat_ws('|', produit_l1, wagons_four2, coalesce(wagons_four1::text, 'NULL'), palettes,
+                                         casse_sechoir_1 IS NOT NULL)
+                          FROM dbo.V_Dossiers WHERE id = b), 'B12|9|NULL|41|t', 'dossier b : segment reçu, sortie annulée exclue');
+END $$;

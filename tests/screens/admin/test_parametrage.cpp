@@ -4,6 +4,7 @@
 #include "PosteAdmin.h"
 #include "screens/admin/U_Parametrage.h"
 #include "ui/Grille.h"
+#include "ui/LongueurChamp.h"
 #include "ui/ModeleGrille.h"
 #include "ui/Requete.h"
 
@@ -134,7 +135,7 @@ private Q_SLOTS:
                                     << "Four tunnel n°1/false" << "";
         QTest::newRow("paramètre réservé") << int(ongParametres) << "cle" << "VERSION_BASE"
                                            << QVariantMap{{"Valeur", "99"}}
-                                           << "SELECT valeur FROM dbo.parametres WHERE cle = 'VERSION_BASE'" << "7"
+                                           << "SELECT valeur FROM dbo.parametres WHERE cle = 'VERSION_BASE'" << "8"
                                            << "Paramètre réservé.";
         QTest::newRow("début des stocks invalide") << int(ongParametres) << "cle" << "DATE_DEBUT_STOCKS"
                                                    << QVariantMap{{"Valeur", "2026-13-01"}}
@@ -174,6 +175,57 @@ private Q_SLOTS:
         if (onglet == ongParametres)
             QCOMPARE(e->O[onglet].Q->Jeu().Valeur(apres, QStringLiteral("valeur")).toString(),
                      Texte(QStringLiteral("SELECT valeur FROM dbo.parametres WHERE cle = :p0"), {cle}));
+    }
+
+    // Each text field of the dialogs stops at the length of the column it is written to.
+    void longueursDesChamps_data()
+    {
+        QTest::addColumn<int>("onglet");
+        QTest::addColumn<QString>("champ");
+        QTest::addColumn<QString>("cle");
+        QTest::addColumn<QString>("libelle");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("colonne");
+        QTest::newRow("nom d'équipe") << int(ongEquipes) << "code" << "B" << "Nom" << "equipes" << "nom";
+        QTest::newRow("chef d'équipe") << int(ongEquipes) << "code" << "B" << "Chef d'équipe" << "equipes" << "chef_equipe";
+        QTest::newRow("équipement") << int(ongEquipements) << "id" << "3" << "Libellé" << "equipements" << "libelle";
+        QTest::newRow("paramètre") << int(ongParametres) << "cle" << "SOCIETE" << "Valeur" << "parametres" << "valeur";
+    }
+    void longueursDesChamps()
+    {
+        QFETCH(int, onglet);
+        QFETCH(QString, champ);
+        QFETCH(QString, cle);
+        QFETCH(QString, libelle);
+        QFETCH(QString, table);
+        QFETCH(QString, colonne);
+        auto e = OuvrirEcran<TF_Parametrage>();
+        const int ligne = Ligne(e.get(), onglet, champ, cle);
+        QVERIFY(ligne >= 0);
+        int limite = -1;
+        QString tape;
+        TRepondeur r;
+        r.Etape([&](QWidget *w) {
+            auto *f = qobject_cast<TDialogueForm *>(w);
+            for (int i = 0; f && i < f->Champs.size(); ++i)
+                if (f->Champs.at(i).Libelle == libelle) {
+                    limite = LongueurMax(f->Editeurs.at(i));
+                    if (auto *l = qobject_cast<QLineEdit *>(f->Editeurs.at(i))) {
+                        l->clear();
+                        QTest::keyClicks(l, QString(limite + 5, QLatin1Char('x')));
+                        tape = l->text();
+                    }
+                }
+            w->close();
+        });
+        Modifier(e.get(), onglet, ligne);
+        QVERIFY(r.Termine());
+        const int attendu = Texte(QStringLiteral("SELECT character_maximum_length FROM information_schema.columns"
+                                                 " WHERE table_schema = 'dbo' AND table_name = :p0 AND column_name = :p1"),
+                                  {table, colonne}).toInt();
+        QVERIFY(attendu > 0);
+        QCOMPARE(limite, attendu);
+        QCOMPARE(tape.size(), attendu);
     }
 
     // The dialogs' titles and notes name what they change.

@@ -279,6 +279,45 @@ private Q_SLOTS:
         QCOMPARE(D.R_Total->text(), QStringLiteral("7") + sep + QStringLiteral("040 briques"));
     }
 
+    // A dryer save shows the rows the server returned, what a full reload then shows too: a
+    // product left empty shows again the value the server holds, and the status follows.
+    void sechageCommeLeServeur()
+    {
+        const int id = NouveauDossier(*FData);
+        Fabrication(*FData, id, 1, 1, 1000, 320);
+        auto e = Ecran(id);
+        TCapture capture;
+        TSec &S = e->Sec[0];
+        auto etat = [&] {
+            QStringList t{S.Obs->text(), S.L_Etat->text(), e->L_Statut->text()};
+            for (int k = 0; k < S.Claies.size(); ++k)
+                t << S.Claies.at(k)->text() << S.R_Chargees.at(k)->text() << S.R_QSortie.at(k)->text()
+                  << S.R_QTri.at(k)->text() << S.R_Casse.at(k)->text() << S.R_Anomalie.at(k)->text();
+            return t;
+        };
+        QVERIFY(S.Claies.size() >= 2);
+        S.Claies.at(0)->setText(QStringLiteral("310"));
+        S.Obs->setText(QStringLiteral("Première"));
+        e->EnregistrerSechage(1);
+        const QStringList apresPremier = etat();
+        e->Rafraichir();
+        QCOMPARE(etat(), apresPremier);
+
+        S.Claies.at(0)->clear();
+        S.Claies.at(1)->setText(QStringLiteral("5"));
+        S.Obs->clear();
+        e->EnregistrerSechage(1);
+        QVERIFY(!e->SecNonEnregistre(1));
+        QCOMPARE(S.Claies.at(0)->text(), QStringLiteral("310"));
+        QCOMPARE(S.Obs->text(), QStringLiteral("Première")); // the older record's, as a reload shows it
+        const QStringList apresSecond = etat();
+        QCOMPARE(e->L_Statut->text(), FData->Valeur(QStringLiteral("SELECT libelle FROM dbo.statuts_dossier s JOIN "
+                                                                   "dbo.dossiers_production d ON d.statut = s.code WHERE d.id = :p0"),
+                                                    {id}).toString());
+        e->Rafraichir();
+        QCOMPARE(etat(), apresSecond);
+    }
+
     // An exit whose first sending reached the server although the screen saw a failure is
     // recorded once when sent again with the same operation id.
     void sortieFourApresEchec()

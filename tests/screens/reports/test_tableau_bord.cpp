@@ -47,6 +47,13 @@ QStringList Tuiles(const TF_Tableau_Bord &t, std::initializer_list<int> numeros)
 
 int Lignes(TF_Tableau_Bord &t, int onglet) { return t.O.at(onglet).Vue->Modele()->rowCount(); }
 
+// Rows of the evolution's table, shown first (it is filled when shown).
+int LignesEvolution(TF_Tableau_Bord &t)
+{
+    t.VuesEvolution->setCurrentIndex(1);
+    return t.V_EvolGrille->Modele()->rowCount();
+}
+
 // A whole number as shown, whatever the locale's group separator.
 double Nombre(const QString &texte)
 {
@@ -136,7 +143,7 @@ private Q_SLOTS:
         int grilles[7];
         for (int i = 0; i < 7; ++i)
             grilles[i] = Lignes(*FEcran, i);
-        const int evolution = FEcran->V_EvolGrille->Modele()->rowCount();
+        const int evolution = LignesEvolution(*FEcran);
 
         FEcran->C_Equipe->setCurrentIndex(2); // B
         const QStringList prodB = Tuiles(*FEcran, {1, 2, 3, 9, 11});
@@ -145,7 +152,7 @@ private Q_SLOTS:
         QCOMPARE(Lignes(*FEcran, 5), grilles[5]);
         QCOMPARE(Lignes(*FEcran, 6), grilles[6]);
         QCOMPARE(Tuiles(*FEcran, {4, 5, 6, 7, 8, 10}), fixesAvant);
-        QCOMPARE(FEcran->V_EvolGrille->Modele()->rowCount(), evolution);
+        QCOMPARE(LignesEvolution(*FEcran), evolution);
         QVERIFY(Nombre(prodB.at(0)) < Nombre(prodAvant.at(0)));
         QVERIFY(prodB.at(4 * 4 + 2) != prodAvant.at(4 * 4 + 2)); // files of the period: "période : nbv / nb ..."
         QCOMPARE(prodB.at(4 * 4), prodAvant.at(4 * 4));          // waiting for management: whatever the team
@@ -188,7 +195,7 @@ private Q_SLOTS:
         QCOMPARE(Tuile(*FEcran, 9).at(0), QStringLiteral("- %  /  - %"));
         for (int i = 0; i < 7; ++i)
             QCOMPARE(Lignes(*FEcran, i), 0);
-        QCOMPARE(FEcran->V_EvolGrille->Modele()->rowCount(), 0);
+        QCOMPARE(LignesEvolution(*FEcran), 0);
         // Files waiting for management are counted whatever their date.
         const int transmis = FData.Valeur(QStringLiteral("SELECT count(*) FROM dbo.V_Dossiers WHERE statut = 'SUBMITTED'")).toInt();
         QVERIFY(transmis > 0);
@@ -230,7 +237,7 @@ private Q_SLOTS:
     {
         Periode(QDate(2026, 10, 1), FIN);
         FEcran->C_Periode->setCurrentIndex(1);
-        QCOMPARE(FEcran->V_EvolGrille->Modele()->rowCount(), 2);
+        QCOMPARE(LignesEvolution(*FEcran), 2);
         QCOMPARE(FEcran->V_EvolGrille->Modele()->data(FEcran->V_EvolGrille->Modele()->index(0, 0)).toString(),
                  QStringLiteral("octobre 2026"));
         const QList<QAbstractSeries *> series = FEcran->V_Chart->chart()->series();
@@ -242,9 +249,31 @@ private Q_SLOTS:
         }
         QCOMPARE(noms, (QStringList{"Casse mouleuse L1 (%)", "Casse mouleuse L2 (%)", "Casse séchoir 1 (%)", "Casse séchoir 2 (%)"}));
         FEcran->C_Periode->setCurrentIndex(0);
-        QCOMPARE(FEcran->V_EvolGrille->Modele()->rowCount(), 61);
+        QCOMPARE(LignesEvolution(*FEcran), 61);
         QCOMPARE(static_cast<QLineSeries *>(FEcran->V_Chart->chart()->series().at(0))->count(), 61);
         Periode(FIN.addDays(-30), FIN);
+    }
+
+    // With the chart shown the table is left as it was; shown or exported, it holds the
+    // query's rows again.
+    void evolutionTableauALaDemande()
+    {
+        Periode(FIN.addDays(-30), FIN);
+        const int mois = LignesEvolution(*FEcran);
+        QCOMPARE(mois, FEcran->Q_Evol->Jeu().NbLignes());
+        FEcran->VuesEvolution->setCurrentIndex(0);
+        Periode(QDate(2026, 10, 1), FIN);
+        QVERIFY(FEcran->Q_Evol->Jeu().NbLignes() != mois);
+        QCOMPARE(FEcran->V_EvolGrille->Modele()->rowCount(), mois);
+        QCOMPARE(LignesEvolution(*FEcran), FEcran->Q_Evol->Jeu().NbLignes());
+        QCOMPARE(FEcran->V_EvolGrille->Modele()->Jeu().Valeur(0, 0).toDate(), QDate(2026, 10, 1));
+
+        FEcran->VuesEvolution->setCurrentIndex(0);
+        Periode(FIN.addDays(-30), FIN);
+        FEcran->AllerOnglet(7);
+        QCOMPARE(FEcran->TestGrille(), FEcran->V_EvolGrille->Grille());
+        QCOMPARE(FEcran->V_EvolGrille->Modele()->rowCount(), mois);
+        FEcran->AllerOnglet(0);
     }
 
     void titresExport()

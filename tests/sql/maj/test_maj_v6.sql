@@ -1,17 +1,19 @@
 -- A version-6 database (tests/sql/maj/base_v6.dump: a new database of that version with
--- one file, one comment and a changed setting) after the program's upgrade: version 7,
+-- one file, one comment and a changed setting) after the program's upgrade: the current version,
 -- its data kept, every object handed to the owner role, the server clock in the column
--- defaults, the initial reasons rewritten, and sessions bound to the server process.
+-- defaults, the initial reasons rewritten, sessions bound to the server process, and the
+-- kept file's totals computed.
 --   psql -X -v ON_ERROR_STOP=1 -d <upgraded database> -f test_maj_v6.sql
 \set ON_ERROR_STOP 1
 \ir ../outils/assertions.sql
 
 DO $$
 BEGIN
-    PERFORM essai.egal((SELECT valeur FROM dbo.parametres WHERE cle = 'VERSION_BASE'), '7', 'version du schéma');
+    PERFORM essai.egal((SELECT valeur FROM dbo.parametres WHERE cle = 'VERSION_BASE'), '8', 'version du schéma');
     PERFORM essai.egal((SELECT valeur FROM dbo.parametres WHERE cle = 'SOCIETE'), 'Briqueterie v6', 'paramètre conservé');
     PERFORM essai.egal((SELECT texte FROM dbo.commentaires), 'Observation de la version 6', 'commentaire conservé');
     PERFORM essai.egal((SELECT count(*)::text FROM dbo.dossiers_production), '1', 'dossier conservé');
+    PERFORM essai.egal((SELECT count(*)::text FROM dbo.dossiers_totaux), '1', 'totaux du dossier conservé calculés');
     PERFORM essai.egal((SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = current_database()),
                        current_user, 'base confiée au rôle propriétaire');
     PERFORM essai.egal((SELECT string_agg(DISTINCT pg_get_userbyid(relowner), ',') FROM pg_class

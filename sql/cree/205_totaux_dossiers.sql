@@ -1,0 +1,225 @@
+-- Totals of each production file (dossiers_totaux) and of each file, product and equipment
+-- number (dossiers_totaux_produits), kept by the four entry tables' statement triggers in
+-- the same transaction as the entries, whatever writes them.
+
+-- Recomputes the totals of files `ids` (every file when NULL) from table `partie`
+-- ('fabrication', 'sechage', 'sorties_fours' or 'depilage'; every table when NULL).
+-- Cancelled moulding segments and kiln exits are left out, as everywhere else.
+CREATE OR REPLACE FUNCTION dbo.P_Calculer_Totaux_Dossiers(ids integer[] DEFAULT NULL, partie text DEFAULT NULL)
+RETURNS void
+LANGUAGE plpgsql
+AS $$
+DECLARE
+    v_ids    integer[] := P_Calculer_Totaux_Dossiers.ids;
+    v_partie text := P_Calculer_Totaux_Dossiers.partie;
+    v_tous   boolean := P_Calculer_Totaux_Dossiers.ids IS NULL;
+BEGIN
+    IF v_tous THEN
+        v_ids := ARRAY(SELECT d.id FROM dbo.dossiers_production d);
+    END IF;
+    IF v_partie IS NULL OR v_partie = 'fabrication' THEN
+        INSERT INTO dbo.dossiers_totaux AS t (dossier_id, piles_l1, piles_l2, produit_l1, produit_l2,
+                                              pertes_mouleuse_l1, base_mouleuse_l1, pertes_mouleuse_l2,
+                                              base_mouleuse_l2, changements_filiere)
+        SELECT u.id, x.*
+        FROM (SELECT DISTINCT unnest(v_ids) AS id) u
+        JOIN dbo.dossiers_production d ON d.id = u.id
+        CROSS JOIN LATERAL (
+            SELECT sum(f.nb_piles) FILTER (WHERE f.ligne = 1),
+                   sum(f.nb_piles) FILTER (WHERE f.ligne = 2),
+                   string_agg(pr.code, ' > ' ORDER BY f.ordre) FILTER (WHERE f.ligne = 1),
+                   string_agg(pr.code, ' > ' ORDER BY f.ordre) FILTER (WHERE f.ligne = 2),
+                   sum(f.q_theorique - f.q_chargee) FILTER (WHERE f.ligne = 1 AND f.casse_mouleuse_pct IS NOT NULL),
+                   sum(f.q_theorique) FILTER (WHERE f.ligne = 1 AND f.casse_mouleuse_pct IS NOT NULL),
+                   sum(f.q_theorique - f.q_chargee) FILTER (WHERE f.ligne = 2 AND f.casse_mouleuse_pct IS NOT NULL),
+                   sum(f.q_theorique) FILTER (WHERE f.ligne = 2 AND f.casse_mouleuse_pct IS NOT NULL),
+                   count(*) FILTER (WHERE f.ordre > 1)
+            FROM dbo.fabrication f
+            JOIN dbo.produits pr ON pr.id = f.produit_id
+            WHERE f.dossier_id = u.id AND NOT f.annule) x
+        ON CONFLICT (dossier_id) DO UPDATE
+           SET piles_l1 = EXCLUDED.piles_l1, piles_l2 = EXCLUDED.piles_l2,
+               produit_l1 = EXCLUDED.produit_l1, produit_l2 = EXCLUDED.produit_l2,
+               pertes_mouleuse_l1 = EXCLUDED.pertes_mouleuse_l1, base_mouleuse_l1 = EXCLUDED.base_mouleuse_l1,
+               pertes_mouleuse_l2 = EXCLUDED.pertes_mouleuse_l2, base_mouleuse_l2 = EXCLUDED.base_mouleuse_l2,
+               changements_filiere = EXCLUDED.changements_filiere;
+
+        UPDATE dbo.dossiers_totaux_produits t
+           SET nb_fabrication = 0, fabriquees = NULL, piles = NULL, compteur_mouleuse_sec = NULL, coupes = NULL,
+               q_theorique = NULL, claies_chargees = NULL, q_chargee = NULL, pertes_moulage = NULL, base_moulage = NULL
+         WHERE (v_tous OR t.dossier_id = ANY (v_ids)) AND t.nb_fabrication <> 0;
+        INSERT INTO dbo.dossiers_totaux_produits AS t (dossier_id, produit_id, n, nb_fabrication, fabriquees, piles,
+                                                       compteur_mouleuse_sec, coupes, q_theorique, claies_chargees,
+                                                       q_chargee, pertes_moulage, base_moulage)
+        SELECT f.dossier_id, f.produit_id, f.ligne, count(*),
+               sum(f.nb_piles * (r.briques_par_wagon / r.piles_par_wagon)),
+               sum(f.nb_piles), sum(f.compteur_mouleuse_sec), sum(f.compteur_coupeur), sum(f.q_theorique),
+               sum(f.nb_claies_chargees), sum(f.q_chargee),
+               sum(f.q_theorique - f.q_chargee) FILTER (WHERE f.casse_mouleuse_pct IS NOT NULL),
+               sum(f.q_theorique) FILTER (WHERE f.casse_mouleuse_pct IS NOT NULL)
+        FROM dbo.fabrication f
+        JOIN dbo.references_production r ON r.id = f.reference_id
+        WHERE (v_tous OR f.dossier_id = ANY (v_ids)) AND NOT f.annule
+        GROUP BY f.dossier_id, f.produit_id, f.ligne
+        ON CONFLICT (dossier_id, produit_id, n) DO UPDATE
+           SET nb_fabrication = EXCLUDED.nb_fabrication, fabriquees = EXCLUDED.fabriquees, piles = EXCLUDED.piles,
+               compteur_mouleuse_sec = EXCLUDED.compteur_mouleuse_sec, coupes = EXCLUDED.coupes,
+               q_theorique = EXCLUDED.q_theorique, claies_chargees = EXCLUDED.claies_chargees,
+               q_chargee = EXCLUDED.q_chargee, pertes_moulage = EXCLUDED.pertes_moulage,
+               base_moulage = EXCLUDED.base_moulage;
+    END IF;
+    IF v_partie IS NULL OR v_partie = 'sechage' THEN
+        INSERT INTO dbo.dossiers_totaux AS t (dossier_id, pertes_sechoir_1, base_sechoir_1, pertes_sechoir_2,
+                                              base_sechoir_2)
+        SELECT u.id, x.*
+        FROM (SELECT DISTINCT unnest(v_ids) AS id) u
+        JOIN dbo.dossiers_production d ON d.id = u.id
+        CROSS JOIN LATERAL (
+            SELECT sum(s.q_sortie_sechoir - s.q_apres_tri) FILTER (WHERE s.sechoir = 1 AND s.casse_sechoir_pct IS NOT NULL),
+                   sum(s.q_sortie_sechoir) FILTER (WHERE s.sechoir = 1 AND s.casse_sechoir_pct IS NOT NULL),
+                   sum(s.q_sortie_sechoir - s.q_apres_tri) FILTER (WHERE s.sechoir = 2 AND s.casse_sechoir_pct IS NOT NULL),
+                   sum(s.q_sortie_sechoir) FILTER (WHERE s.sechoir = 2 AND s.casse_sechoir_pct IS NOT NULL)
+            FROM dbo.sechage s
+            WHERE s.dossier_id = u.id) x
+        ON CONFLICT (dossier_id) DO UPDATE
+           SET pertes_sechoir_1 = EXCLUDED.pertes_sechoir_1, base_sechoir_1 = EXCLUDED.base_sechoir_1,
+               pertes_sechoir_2 = EXCLUDED.pertes_sechoir_2, base_sechoir_2 = EXCLUDED.base_sechoir_2;
+
+        UPDATE dbo.dossiers_totaux_produits t
+           SET nb_sechage = 0, claies_dechargees = NULL, q_sortie_sechoir = NULL, q_apres_tri = NULL,
+               pertes_sechoir = NULL, base_sechoir = NULL
+         WHERE (v_tous OR t.dossier_id = ANY (v_ids)) AND t.nb_sechage <> 0;
+        INSERT INTO dbo.dossiers_totaux_produits AS t (dossier_id, produit_id, n, nb_sechage, claies_dechargees,
+                                                       q_sortie_sechoir, q_apres_tri, pertes_sechoir, base_sechoir)
+        SELECT s.dossier_id, s.produit_id, s.sechoir, count(*), sum(s.nb_claies_dechargees), sum(s.q_sortie_sechoir),
+               sum(s.q_apres_tri),
+               sum(s.q_sortie_sechoir - s.q_apres_tri) FILTER (WHERE s.casse_sechoir_pct IS NOT NULL),
+               sum(s.q_sortie_sechoir) FILTER (WHERE s.casse_sechoir_pct IS NOT NULL)
+        FROM dbo.sechage s
+        WHERE v_tous OR s.dossier_id = ANY (v_ids)
+        GROUP BY s.dossier_id, s.produit_id, s.sechoir
+        ON CONFLICT (dossier_id, produit_id, n) DO UPDATE
+           SET nb_sechage = EXCLUDED.nb_sechage, claies_dechargees = EXCLUDED.claies_dechargees,
+               q_sortie_sechoir = EXCLUDED.q_sortie_sechoir, q_apres_tri = EXCLUDED.q_apres_tri,
+               pertes_sechoir = EXCLUDED.pertes_sechoir, base_sechoir = EXCLUDED.base_sechoir;
+    END IF;
+    IF v_partie IS NULL OR v_partie = 'sorties_fours' THEN
+        INSERT INTO dbo.dossiers_totaux AS t (dossier_id, wagons_four1, briques_four1, tonnage_four1,
+                                              wagons_four2, briques_four2, tonnage_four2)
+        SELECT u.id, x.*
+        FROM (SELECT DISTINCT unnest(v_ids) AS id) u
+        JOIN dbo.dossiers_production d ON d.id = u.id
+        CROSS JOIN LATERAL (
+            SELECT sum(s.nb_wagons) FILTER (WHERE s.four = 1),
+                   sum(s.nb_briques) FILTER (WHERE s.four = 1),
+                   sum(s.tonnage) FILTER (WHERE s.four = 1),
+                   sum(s.nb_wagons) FILTER (WHERE s.four = 2),
+                   sum(s.nb_briques) FILTER (WHERE s.four = 2),
+                   sum(s.tonnage) FILTER (WHERE s.four = 2)
+            FROM dbo.sorties_fours s
+            WHERE s.dossier_id = u.id AND NOT s.annule) x
+        ON CONFLICT (dossier_id) DO UPDATE
+           SET wagons_four1 = EXCLUDED.wagons_four1, briques_four1 = EXCLUDED.briques_four1,
+               tonnage_four1 = EXCLUDED.tonnage_four1, wagons_four2 = EXCLUDED.wagons_four2,
+               briques_four2 = EXCLUDED.briques_four2, tonnage_four2 = EXCLUDED.tonnage_four2;
+
+        UPDATE dbo.dossiers_totaux_produits t
+           SET nb_sorties_fours = 0, wagons = NULL, defournees = NULL, tonnage = NULL
+         WHERE (v_tous OR t.dossier_id = ANY (v_ids)) AND t.nb_sorties_fours <> 0;
+        INSERT INTO dbo.dossiers_totaux_produits AS t (dossier_id, produit_id, n, nb_sorties_fours, wagons, defournees,
+                                                       tonnage)
+        SELECT s.dossier_id, s.produit_id, s.four, count(*), sum(s.nb_wagons), sum(s.nb_briques), sum(s.tonnage)
+        FROM dbo.sorties_fours s
+        WHERE (v_tous OR s.dossier_id = ANY (v_ids)) AND NOT s.annule
+        GROUP BY s.dossier_id, s.produit_id, s.four
+        ON CONFLICT (dossier_id, produit_id, n) DO UPDATE
+           SET nb_sorties_fours = EXCLUDED.nb_sorties_fours, wagons = EXCLUDED.wagons,
+               defournees = EXCLUDED.defournees, tonnage = EXCLUDED.tonnage;
+    END IF;
+    IF v_partie IS NULL OR v_partie = 'depilage' THEN
+        INSERT INTO dbo.dossiers_totaux AS t (dossier_id, briques_depilees, palettes, palettes_recycler,
+                                              palettes_transferees)
+        SELECT u.id, x.*
+        FROM (SELECT DISTINCT unnest(v_ids) AS id) u
+        JOIN dbo.dossiers_production d ON d.id = u.id
+        CROSS JOIN LATERAL (
+            SELECT sum(y.nb_briques), sum(y.nb_palettes), sum(y.nb_palettes_recycler), sum(y.palettes_transferees)
+            FROM dbo.depilage y
+            WHERE y.dossier_id = u.id) x
+        ON CONFLICT (dossier_id) DO UPDATE
+           SET briques_depilees = EXCLUDED.briques_depilees, palettes = EXCLUDED.palettes,
+               palettes_recycler = EXCLUDED.palettes_recycler, palettes_transferees = EXCLUDED.palettes_transferees;
+
+        UPDATE dbo.dossiers_totaux_produits t
+           SET nb_depilage = 0, palettes_depilees = NULL, palettes_recycler = NULL, palettes_transferees = NULL
+         WHERE (v_tous OR t.dossier_id = ANY (v_ids)) AND t.nb_depilage <> 0;
+        INSERT INTO dbo.dossiers_totaux_produits AS t (dossier_id, produit_id, n, nb_depilage, palettes_depilees,
+                                                       palettes_recycler, palettes_transferees)
+        SELECT y.dossier_id, y.produit_id, y.ligne, count(*), sum(y.nb_palettes), sum(y.nb_palettes_recycler),
+               sum(y.palettes_transferees)
+        FROM dbo.depilage y
+        WHERE v_tous OR y.dossier_id = ANY (v_ids)
+        GROUP BY y.dossier_id, y.produit_id, y.ligne
+        ON CONFLICT (dossier_id, produit_id, n) DO UPDATE
+           SET nb_depilage = EXCLUDED.nb_depilage, palettes_depilees = EXCLUDED.palettes_depilees,
+               palettes_recycler = EXCLUDED.palettes_recycler, palettes_transferees = EXCLUDED.palettes_transferees;
+    END IF;
+    -- rows no entry stands behind any more
+    DELETE FROM dbo.dossiers_totaux_produits t
+     WHERE (v_tous OR t.dossier_id = ANY (v_ids))
+       AND t.nb_fabrication = 0 AND t.nb_sechage = 0 AND t.nb_sorties_fours = 0 AND t.nb_depilage = 0;
+END;
+$$;
+GO
+
+-- Statement trigger of the four entry tables: the totals of every file the statement
+-- touched (old and new rows alike) are computed again from that table.
+CREATE OR REPLACE FUNCTION dbo.TR_Production_TOTAUX()
+RETURNS trigger
+LANGUAGE plpgsql
+AS $$
+DECLARE
+    v_ids integer[] := '{}';
+BEGIN
+    IF TG_OP <> 'DELETE' THEN
+        v_ids := v_ids || ARRAY(SELECT n.dossier_id FROM nouveaux n);
+    END IF;
+    IF TG_OP <> 'INSERT' THEN
+        v_ids := v_ids || ARRAY(SELECT a.dossier_id FROM anciens a);
+    END IF;
+    IF cardinality(v_ids) > 0 THEN
+        PERFORM dbo.P_Calculer_Totaux_Dossiers(v_ids, TG_TABLE_NAME);
+    END IF;
+    RETURN NULL;
+END;
+$$;
+GO
+
+DO $$
+DECLARE
+    t text;
+BEGIN
+    FOREACH t IN ARRAY ARRAY['fabrication', 'sechage', 'depilage', 'sorties_fours'] LOOP
+        EXECUTE format('DROP TRIGGER IF EXISTS %I ON dbo.%I', 'tr_' || t || '_totaux_ajout', t);
+        EXECUTE format('CREATE TRIGGER %I AFTER INSERT ON dbo.%I REFERENCING NEW TABLE AS nouveaux
+                        FOR EACH STATEMENT EXECUTE FUNCTION dbo.TR_Production_TOTAUX()', 'tr_' || t || '_totaux_ajout', t);
+        EXECUTE format('DROP TRIGGER IF EXISTS %I ON dbo.%I', 'tr_' || t || '_totaux_modif', t);
+        EXECUTE format('CREATE TRIGGER %I AFTER UPDATE ON dbo.%I REFERENCING OLD TABLE AS anciens NEW TABLE AS nouveaux
+                        FOR EACH STATEMENT EXECUTE FUNCTION dbo.TR_Production_TOTAUX()', 'tr_' || t || '_totaux_modif', t);
+        EXECUTE format('DROP TRIGGER IF EXISTS %I ON dbo.%I', 'tr_' || t || '_totaux_suppr', t);
+        EXECUTE format('CREATE TRIGGER %I AFTER DELETE ON dbo.%I REFERENCING OLD TABLE AS anciens
+                        FOR EACH STATEMENT EXECUTE FUNCTION dbo.TR_Production_TOTAUX()', 'tr_' || t || '_totaux_suppr', t);
+    END LOOP;
+END;
+$$;
+GO
+
+-- Files entered before their totals were kept (an upgraded database) get them now.
+DO $$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM dbo.dossiers_totaux) THEN
+        PERFORM dbo.P_Calculer_Totaux_Dossiers();
+    END IF;
+END;
+$$;
+GO
