@@ -136,7 +136,7 @@ void TAutoTest::ScenarioLangues()
     FPrincipal.SelectionnerLangue(QStringLiteral("FR"));
     const QString titre = FPrincipal.windowTitle();
     TF_Base *liste = OuvrirEcran(QStringLiteral("TF_Liste_Dossiers"), QStringLiteral("Liste des dossiers"), QStringLiteral("TOUS"));
-    for (const QString code : {QStringLiteral("FA"), QStringLiteral("AR"), QStringLiteral("FA"), QStringLiteral("FR")}) {
+    for (const QString &code : {QStringLiteral("FA"), QStringLiteral("AR"), QStringLiteral("FA"), QStringLiteral("FR")}) {
         FPrincipal.SelectionnerLangue(code);
         QCoreApplication::processEvents();
         VerifierEcran(&FPrincipal, QStringLiteral("Langue ") + code + QStringLiteral(" principale"));
@@ -149,7 +149,7 @@ void TAutoTest::ScenarioLangues()
             Echec(QStringLiteral("Langue ") + code + QStringLiteral(" : le titre n'a pas été traduit"));
         Ecrire(QStringLiteral("OK     Langue ") + code + QStringLiteral(" : ") + legende);
     }
-    for (const QString code : {QStringLiteral("FA"), QStringLiteral("AR")}) {
+    for (const QString &code : {QStringLiteral("FA"), QStringLiteral("AR")}) {
         FPrincipal.SelectionnerLangue(code);
         QCoreApplication::processEvents();
         QStringList lignes;
@@ -283,7 +283,7 @@ void TAutoTest::ScenarioArchive()
 void TAutoTest::ScenarioBoutons()
 {
     FClics = 0;
-    for (const QString profil : {QStringLiteral("chef"), QStringLiteral("dir"), QStringLiteral("four"), QStringLiteral("admin")}) {
+    for (const QString &profil : {QStringLiteral("chef"), QStringLiteral("dir"), QStringLiteral("four"), QStringLiteral("admin")}) {
         OuvrirProfil(profil);
         QStringList lignes;
         FPrincipal.TestBoutonsRuban(

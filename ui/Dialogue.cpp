@@ -218,7 +218,9 @@ void TDialogueForm::Valider()
         if (!c.Obligatoire || c.LectureSeule)
             continue;
         if (LireValeur(i).isNull()) {
-            Attention(QStringLiteral("Le champ « ") + c.Libelle + QStringLiteral(" » est obligatoire."));
+            // Composed in French and translated once: a label already in Arabic would stop the
+            // translation of the sentence around it.
+            Attention(QStringLiteral("Le champ « ") + SourceFrancaise(c.Libelle) + QStringLiteral(" » est obligatoire."));
             Editeurs.at(i)->setFocus(Qt::OtherFocusReason);
             return;
         }

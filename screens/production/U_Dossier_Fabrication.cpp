@@ -239,7 +239,7 @@ void TF_Dossier::ChargerSegment(int n)
     F.R_Heures->setText(TexteHeures(v("compteur_mouleuse_sec")) + QStringLiteral(" h"));
     F.R_Ref->setText(TexteEntier(v("ref_pieces_par_coupe")) + Traduire(QStringLiteral(" pcs/coupe, "))
                      + TexteEntier(v("ref_pieces_par_claie")) + Traduire(QStringLiteral(" pcs/claie")));
-    F.R_Anomalie->setText(v("anomalie_mouleuse").toString());
+    F.R_Anomalie->setText(Traduire(v("anomalie_mouleuse").toString()));
     EtatEnregistre(F.L_Etat, v("saisi_le"), v("saisi_par_nom"), v("modifie_le"), v("modifie_par_nom"));
 }
 
@@ -278,7 +278,7 @@ void TF_Dossier::EnregistrerFabrication(int n)
         return;
     }
     if (!anomalie.isEmpty())
-        Attention(Traduire(QStringLiteral("Enregistré, mais une anomalie est signalée :")) + QStringLiteral("\n\n") + anomalie);
+        Attention(QStringLiteral("Enregistré, mais une anomalie est signalée :") + QStringLiteral("\n\n") + anomalie);
 }
 
 // After a save or a cancellation: the line, its dryer (racks loaded and stop movements

@@ -179,7 +179,7 @@ void TF_Dossier::AfficherSechage(int n, int k, const TJeuDonnees &r, int i)
     S.R_Casse.at(k)->setText(v("casse_sechoir_pct").isNull() ? Traduire(QStringLiteral("Non calculable"))
                                                              : TexteDecimal3(v("casse_sechoir_pct")) + QStringLiteral(" %"));
     const QString anomalie = v("anomalie_sechoir").toString();
-    S.R_Anomalie.at(k)->setText(anomalie);
+    S.R_Anomalie.at(k)->setText(Traduire(anomalie));
     S.R_Anomalie.at(k)->setVisible(!anomalie.isEmpty());
 }
 
@@ -232,6 +232,6 @@ void TF_Dossier::EnregistrerSechage(int n)
         return;
     }
     if (!anomalies.isEmpty())
-        Attention(Traduire(QStringLiteral("Enregistré, mais une anomalie est signalée :")) + QLatin1Char('\n')
+        Attention(QStringLiteral("Enregistré, mais une anomalie est signalée :") + QLatin1Char('\n')
                   + anomalies.join(QLatin1Char('\n')));
 }

@@ -155,13 +155,13 @@ void TF_Dossier::ValiderChef()
         }))
         return;
     if (!bloquants.isEmpty()) {
-        Attention(Traduire(QStringLiteral("Validation impossible, rubriques obligatoires manquantes :")) + bloquants);
+        Attention(QStringLiteral("Validation impossible, rubriques obligatoires manquantes :") + bloquants);
         return;
     }
     bool confirme = false;
     if (!avertissements.isEmpty()) {
-        if (!Confirmer(Traduire(QStringLiteral("Points à vérifier :")) + avertissements + QStringLiteral("\n\n")
-                       + Traduire(QStringLiteral("Confirmez-vous la validation malgré ces avertissements ?"))))
+        if (!Confirmer(QStringLiteral("Points à vérifier :") + avertissements + QStringLiteral("\n\n")
+                       + QStringLiteral("Confirmez-vous la validation malgré ces avertissements ?")))
             return;
         confirme = true;
     }

@@ -1,5 +1,6 @@
 // Generic input dialog: layout, required fields, read-back rules, number limits.
 #include "ui/Dialogue.h"
+#include "ui/U_Langue.h"
 #include "ui/EditeursChamps.h"
 #include "ui/Messages.h"
 
@@ -47,6 +48,7 @@ private Q_SLOTS:
     void largeurLibelles();
     void obligatoires_data();
     void obligatoires();
+    void obligatoireEnArabe();
     void lectureDesValeurs();
     void listes_data();
     void listes();
@@ -160,6 +162,23 @@ void TestDialogue::obligatoires()
         QCOMPARE(f.focusWidget() == f.Editeurs.at(1) || f.Editeurs.at(1)->isAncestorOf(f.focusWidget()), true);
         QVERIFY(f.isVisible());
     }
+}
+
+// The warning is composed in French and translated once: the label, already shown in
+// Arabic, must not leave the sentence around it in French.
+void TestDialogue::obligatoireEnArabe()
+{
+    DefinirLangue(QStringLiteral("AR"));
+    QVector<TChamp> champs = {Champ("Nom complet", gcTexte, QVariant(), true)};
+    TDialogueForm f(QStringLiteral("T"), champs, QString(), 400);
+    f.show();
+    TCapture c;
+    f.Valider();
+    DefinirLangue(QStringLiteral("FR"));
+    QCOMPARE(c.lignes.size(), 1);
+    QVERIFY2(!c.lignes.at(0).contains(QStringLiteral("Le champ")), qPrintable(c.lignes.at(0)));
+    QVERIFY2(!c.lignes.at(0).contains(QStringLiteral("obligatoire")), qPrintable(c.lignes.at(0)));
+    QVERIFY(c.lignes.at(0).contains(Traduire(QStringLiteral("Nom complet"))) || c.lignes.at(0).contains(QStringLiteral("«")));
 }
 
 void TestDialogue::lectureDesValeurs()
