@@ -86,12 +86,16 @@ std::function<void()> &Rappel()
     return r;
 }
 
+bool EstRuban(QObject *o) { return o->inherits("TRuban"); }
+
 // Translation of one caption from its French source, remembering the state.
 QString NouveauTexte(QObject *o, const QString &cle, const QString &courant, QString *source = nullptr)
 {
     auto e = S().Etats.find(o);
     QString src;
-    if (e != S().Etats.end() && e->Textes.contains(cle) && e->Textes.value(cle).Dernier == courant)
+    if (cle == QLatin1String("text") && o->property("libelleFR").isValid())
+        src = o->property("libelleFR").toString(); // French source given by the builder
+    else if (e != S().Etats.end() && e->Textes.contains(cle) && e->Textes.value(cle).Dernier == courant)
         src = e->Textes.value(cle).Orig;
     else
         src = SourceFrancaise(courant);
@@ -198,7 +202,8 @@ void Defaire(QWidget *w)
         e->Deplaces.clear();
     }
     if (e->GeometrieOrig.isValid()) {
-        w->setGeometry(e->GeometrieOrig);
+        // The size only: the position belongs to the neighbours' moves.
+        w->resize(e->GeometrieOrig.size());
         e->GeometrieOrig = QRect();
     }
     if (e->LargeurFixeOrig >= 0) {
@@ -314,9 +319,8 @@ void TraduireLibelle(QWidget *w)
     Defaire(w);
     QString source;
     const QString nouveau = NouveauTexte(w, QStringLiteral("text"), courant, &source);
-    if (nouveau == courant && !S().Etats.contains(w)) {
-        return;
-    }
+    if (nouveau == courant && nouveau == source && !S().Etats.contains(w))
+        return; // nothing to translate (a caption translated by its builder is still fitted)
     S().Suivre(w);
     TEtatLangue &etat = S().Etats[w];
     QString final = nouveau;
@@ -456,8 +460,6 @@ void TraduireActions(QWidget *w)
     }
 }
 
-bool EstRuban(QObject *o) { return o->inherits("TRuban"); }
-
 // One control of the tree.
 void TraduireControle(QWidget *w)
 {
@@ -469,8 +471,11 @@ void TraduireControle(QWidget *w)
             [&](const QString &t) { w->setWindowTitle(t); });
     TraduireTexte(
         w, QStringLiteral("tip"), [&] { return w->toolTip(); }, [&](const QString &t) { w->setToolTip(t); });
-    if (w->property("libelleFR").isValid())
-        return; // captions kept by their owner (ribbon)
+    if (w->property("libelleFR").isValid()) {
+        for (QWidget *a = w->parentWidget(); a; a = a->parentWidget())
+            if (EstRuban(a))
+                return; // the ribbon translates its own captions
+    }
     if (qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w))
         TraduireLibelle(w);
     else if (auto *g = qobject_cast<QGroupBox *>(w))
@@ -512,9 +517,12 @@ void Parcourir(QObject *o, QSet<QObject *> &vus)
                 w, QStringLiteral("tip"), [&] { return w->toolTip(); }, [&](const QString &t) { w->setToolTip(t); });
         return;
     }
-    if (auto *w = qobject_cast<QWidget *>(o))
+    if (auto *w = qobject_cast<QWidget *>(o)) {
+        // Forms take the application's reading order, also after a change of language.
+        if (w->property("formeOrmizan").toBool() && w->layoutDirection() != QApplication::layoutDirection())
+            w->setLayoutDirection(QApplication::layoutDirection());
         TraduireControle(w);
-    else if (auto *a = qobject_cast<QAction *>(o))
+    } else if (auto *a = qobject_cast<QAction *>(o))
         TraduireTexte(
             a, QStringLiteral("text"), [&] { return a->text(); }, [&](const QString &t) { a->setText(t); });
     const QObjectList enfants = o->children();

@@ -111,6 +111,15 @@ private Q_SLOTS:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
 
+        // The home page, before any screen is open.
+        ChangerLangue(QStringLiteral("AR"));
+        QApplication::processEvents();
+        const QStringList accueil = TextesNonTraduits(&w);
+        for (const QString &t : accueil)
+            qWarning("left in French on the home page: %s", qPrintable(t));
+        QVERIFY2(accueil.isEmpty(), qPrintable(QStringLiteral("%1 texts left in French").arg(accueil.size())));
+        ChangerLangue(QStringLiteral("FR"));
+
         struct TOuverture {
             const char *nom;
             const char *titre;
@@ -170,6 +179,23 @@ private Q_SLOTS:
             qWarning("left in French: %s", qPrintable(t));
         QVERIFY2(chevauchements.isEmpty(), qPrintable(QStringLiteral("%1 overlapping captions").arg(chevauchements.size())));
         QVERIFY2(restants.isEmpty(), qPrintable(QStringLiteral("%1 texts left in French").arg(restants.size())));
+
+        // Bilingual captions are the longest: still no caption over another, and every
+        // form reads in the application's order.
+        ChangerLangue(QStringLiteral("FA"));
+        QStringList chevauchementsFa;
+        for (int i = 0; i < w.PAGE_PR->count(); ++i) {
+            w.PAGE_PR->setCurrentIndex(i);
+            QApplication::processEvents();
+            for (const QString &c : Chevauchements(w.PAGE_PR->widget(i)))
+                chevauchementsFa << w.PAGE_PR->tabText(i) + QStringLiteral(" : ") + c;
+            for (QWidget *f : w.PAGE_PR->widget(i)->findChildren<QWidget *>())
+                if (f->property("formeOrmizan").toBool())
+                    QCOMPARE(f->layoutDirection(), Qt::RightToLeft);
+        }
+        for (const QString &c : chevauchementsFa)
+            qWarning("overlap (bilingual): %s", qPrintable(c));
+        QVERIFY2(chevauchementsFa.isEmpty(), qPrintable(QStringLiteral("%1 overlapping captions").arg(chevauchementsFa.size())));
 
         // Neither language makes the main window need more than its width (a squeezed
         // layout draws its captions over each other).

@@ -354,6 +354,35 @@ private Q_SLOTS:
         }
     }
 
+    // A row of free buttons that all grow, through several changes of language: each
+    // pushes the next one, none ends over another, French puts everything back.
+    void rangeeDeBoutonsLibres()
+    {
+        QWidget parent;
+        parent.resize(3000, 60);
+        QVector<QPushButton *> boutons;
+        QVector<QRect> avant;
+        int x = 10;
+        for (const char *t : {"Oui", "Long", "Non", "Fermer"}) {
+            auto *b = new QPushButton(QString::fromLatin1(t), &parent);
+            b->resize(b->sizeHint().width(), 30);
+            b->move(x, 10);
+            x += b->width() + 10;
+            boutons << b;
+            avant << b->geometry();
+        }
+        for (const char *langue : {"AR", "FA", "AR", "FA", "FR"}) {
+            DefinirLangue(QString::fromLatin1(langue));
+            TraduireForme(&parent);
+            for (int i = 0; i + 1 < boutons.size(); ++i)
+                QVERIFY2(boutons.at(i)->geometry().right() < boutons.at(i + 1)->x(),
+                         qPrintable(QStringLiteral("%1: %2 over %3").arg(QString::fromLatin1(langue), boutons.at(i)->text(),
+                                                                         boutons.at(i + 1)->text())));
+        }
+        for (int i = 0; i < boutons.size(); ++i)
+            QCOMPARE(boutons.at(i)->geometry(), avant.at(i));
+    }
+
     // Controls in layouts: a fixed-width label keeps French and the row does not move;
     // a window that would grow past the screen gets French captions back.
     void placeDansLesDispositions()
