@@ -145,7 +145,17 @@ void TF_PRINCIPAL::ConstruireRuban()
     R->AjouterOnglet(QStringLiteral("Aide"));
     g = R->AjouterGroupe(QString());
     R->AjouterBouton(g, QStringLiteral("Guide"), {},
-                     protege([this] { TFicheGuide::Ouvrir(CleGuideEcran(TitreOngletCourant()), this); }),
+                     protege([this] {
+                         // The chapter of the active tab, found from its French title when the
+                         // page keeps it (the caption itself is in the interface's language).
+                         QString legende = TitreOngletCourant();
+                         if (const QWidget *page = PAGE_PR->currentWidget(); page && !legende.isEmpty()) {
+                             const QString francais = page->property("titreFR").toString();
+                             if (!francais.isEmpty())
+                                 legende = francais;
+                         }
+                         TFicheGuide::Ouvrir(CleGuideEcran(legende), this);
+                     }),
                      QStringLiteral("guide"));
     R->AjouterBouton(g, QStringLiteral("Mise à jour"), {}, protege([] { AfficherMiseAJour(); }), QStringLiteral("miseajour"));
     R->AjouterBouton(g, QStringLiteral("À propos"), {}, protege([this] { TFicheAPropos::Afficher(this); }),

@@ -364,6 +364,7 @@ TF_Base *TF_PRINCIPAL::Afficher(const TF_BaseClass &AClass, const QString &ATitr
     try {
         page = new QWidget;
         page->setProperty("cle", cle);
+        page->setProperty("titreFR", ATitre); // the guide finds its chapter from the French title
         PAGE_PR->addTab(page, Traduire(ATitre));
         auto *l = new QVBoxLayout(page);
         l->setContentsMargins(0, 0, 0, 0);
@@ -382,6 +383,7 @@ TF_Base *TF_PRINCIPAL::Afficher(const TF_BaseClass &AClass, const QString &ATitr
 
         francais.reset();
         AppliquerTraductionForme(ecran);
+        PAGE_PR->setTabText(PAGE_PR->indexOf(page), Traduire(ATitre)); // was added while French was forced
         PAGE_PR->setUpdatesEnabled(true);
         suspendu = false;
         PAGE_PR->repaint();

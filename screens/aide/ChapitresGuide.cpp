@@ -135,10 +135,12 @@ QString CleGuideEcran(const QString &legendeOnglet)
             const QString t = QString::fromUtf8(texte);
             if (legendeOnglet.contains(t, Qt::CaseInsensitive))
                 return QString::fromLatin1(cle);
-            // A tab named in Arabic: its caption holds the translation of the text.
+            // A tab named in Arabic: its caption holds the translation of the text, with
+            // the same trailing space ("الملف " is a file's page, "الملفات" a list).
             if (!francais) {
                 const QString tr = Traduire(t.trimmed());
-                if (!tr.isEmpty() && tr != t.trimmed() && legendeOnglet.contains(tr, Qt::CaseInsensitive))
+                if (!tr.isEmpty() && tr != t.trimmed()
+                    && legendeOnglet.contains(t.endsWith(QLatin1Char(' ')) ? tr + QLatin1Char(' ') : tr, Qt::CaseInsensitive))
                     return QString::fromLatin1(cle);
             }
         }

@@ -1,9 +1,11 @@
 // The guide window: the chapter chosen for the active tab, the picture bar, the
 // chapters' texts and pictures, the enlarged view and the ribbon's "Guide" command.
+#include "app/Ecrans.h"
 #include "app/U_PRINCIPAL.h"
 #include "screens/aide/ChapitresGuide.h"
 #include "screens/aide/U_Guide.h"
 #include "ui/Messages.h"
+#include "ui/U_Langue.h"
 
 #include <QFile>
 #include <QListWidget>
@@ -16,8 +18,15 @@
 #include <QToolButton>
 #include <QtTest>
 
+// A screen that shows nothing, for the main window's pages.
+class TF_EcranVide : public TF_Base {
+    Q_OBJECT
+public:
+    using TF_Base::TF_Base;
+};
+
 namespace {
-bool ContientArabe(const QString &s)
+bool LettresArabes(const QString &s)
 {
     static const QRegularExpression arabe(QStringLiteral("[\\x{0600}-\\x{06FF}]"));
     return s.contains(arabe);
@@ -34,7 +43,11 @@ class TestGuide : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { DefinirModeAutoTest(false); }
+    void cleanup()
+    {
+        DefinirModeAutoTest(false);
+        DefinirLangue(QStringLiteral("FR"));
+    }
 
     // Caption of the active tab -> chapter shown (number in the title, row of the list).
     void chapitreDeLOnglet_data()
@@ -139,9 +152,9 @@ private Q_SLOTS:
                      qPrintable(ch.Titre));
             QVERIFY2(ch.Fr.size() >= 200, qPrintable(ch.Cle + QStringLiteral(" : texte français trop court")));
             QVERIFY2(ch.Ar.size() >= 200, qPrintable(ch.Cle + QStringLiteral(" : texte arabe trop court")));
-            QVERIFY2(ContientArabe(ch.Ar), qPrintable(ch.Cle));
+            QVERIFY2(LettresArabes(ch.Ar), qPrintable(ch.Cle));
             // The French text may quote the Arabic language button only.
-            QVERIFY2(!ContientArabe(QString(ch.Fr).remove(QStringLiteral("عربي"))), qPrintable(ch.Cle));
+            QVERIFY2(!LettresArabes(QString(ch.Fr).remove(QStringLiteral("عربي"))), qPrintable(ch.Cle));
             const QStringList images = ch.Images.split(QLatin1Char(','));
             QVERIFY(!images.isEmpty());
             for (const QString &n : images) {
@@ -238,6 +251,60 @@ private Q_SLOTS:
         capture.clear();
         w.BoutonRuban(QStringLiteral("À propos"))->click();
         QCOMPARE(capture, QStringList{QStringLiteral("DIALOGUE À propos")});
+    }
+
+    // Arabic interface: captions are translated. A file's page ("الملف " + date) is told
+    // from the lists ("الملفات ...") by the trailing space, as in French.
+    void legendesTraduites_data()
+    {
+        QTest::addColumn<QString>("francais");
+        QTest::addColumn<QString>("cle");
+        QTest::newRow("page d'un dossier") << "Dossier" << "DOSSIER";
+        QTest::newRow("liste des dossiers") << "Liste des dossiers" << "DOSSIER";
+        QTest::newRow("dossiers à contrôler") << "Dossiers à contrôler" << "VALIDATION";
+        QTest::newRow("dossiers à valider") << "Dossiers à valider" << "VALIDATION";
+        QTest::newRow("tableau de bord") << "Tableau de bord" << "TABLEAU";
+    }
+    void legendesTraduites()
+    {
+        QFETCH(QString, francais);
+        QFETCH(QString, cle);
+        DefinirLangue(QStringLiteral("AR"));
+        QString legende = Traduire(francais);
+        QVERIFY2(LettresArabes(legende), qPrintable(legende));
+        if (francais == QLatin1String("Dossier"))
+            legende += QStringLiteral(" 14/12/2026 ") + Traduire(QStringLiteral("Matin"));
+        QCOMPARE(CleGuideEcran(legende), cle);
+    }
+
+    // The ribbon's command finds the chapter from the page's French title, whatever the
+    // language of its caption ("سجل النشاط" holds no translation of "Journal").
+    void commandeDuRubanEnArabe_data()
+    {
+        QTest::addColumn<QString>("titre");
+        QTest::addColumn<QString>("journal");
+        QTest::newRow("journal") << "Journal d'activité" << "DIALOGUE Guide JOURNAL";
+        QTest::newRow("planning") << "Planning des équipes" << "DIALOGUE Guide PLANNING";
+        QTest::newRow("rotations") << "Équipes et rotations" << "DIALOGUE Guide PARAMETRAGE";
+    }
+    void commandeDuRubanEnArabe()
+    {
+        QFETCH(QString, titre);
+        QFETCH(QString, journal);
+        DefinirLangue(QStringLiteral("AR"));
+        QStringList capture;
+        DefinirModeAutoTest(true, [&capture](const QString &l) { capture << l; });
+        TF_PRINCIPAL w;
+        QVERIFY(w.Afficher(ClasseEcran<TF_EcranVide>(), titre, QVariant()));
+        QCOMPARE(w.TitreOngletCourant(), Traduire(titre));
+        QVERIFY(LettresArabes(w.TitreOngletCourant()));
+        capture.clear();
+        QToolButton *guide = w.BoutonRuban(QStringLiteral("Guide"));
+        if (!guide)
+            guide = w.BoutonRuban(Traduire(QStringLiteral("Guide")));
+        QVERIFY(guide);
+        guide->click();
+        QCOMPARE(capture, QStringList{journal});
     }
 };
 
