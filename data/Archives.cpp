@@ -135,7 +135,8 @@ TResultatArchivage Empaqueter(const QString &fichier, const QString &motDePasse,
     const QString zip = QFileInfo(fichier).path() + QLatin1Char('/') + QFileInfo(fichier).completeBaseName() + QStringLiteral(".zip");
     try {
         Suivre(suivi, QStringLiteral("Compression de l'archive..."));
-        ZipCreer(fichier, zip, MotDePasse(motDePasse));
+        // pg_dump -Fc compresses the backup itself: the ZIP stores it as it is.
+        ZipCreer(fichier, zip, MotDePasse(motDePasse), EModeZip::Stocke);
         Suivre(suivi, QStringLiteral("Vérification de l'archive..."));
         if (ZipVerifier(zip, MotDePasse(motDePasse)))
             r.Fichier = zip;

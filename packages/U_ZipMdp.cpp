@@ -12,6 +12,9 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 
+#include <utility>
+#include <zlib.h>
+
 using namespace ZipFormat;
 
 namespace {
@@ -53,9 +56,77 @@ void OuvrirArchive(QFile &f)
         ErreurLectureFichier(f, true);
 }
 
+// CRC-32 and size of the whole of `source`, read from its start.
+std::pair<quint32, qint64> Empreinte(QFile &source)
+{
+    QByteArray bloc(BLOC, Qt::Uninitialized);
+    quint32 crc = quint32(crc32(0, nullptr, 0));
+    qint64 taille = 0;
+    for (;;) {
+        const qint64 n = source.read(bloc.data(), BLOC);
+        if (n < 0)
+            ErreurLecture(source);
+        if (n == 0)
+            return {crc, taille};
+        taille += n;
+        if (taille >= TAILLE_MAX) // the source grew since it was opened
+            throw EZipMdp(ZipMessages::SourceTropGrande());
+        crc = quint32(crc32(uLong(crc), reinterpret_cast<const Bytef *>(bloc.constData()), uInt(n)));
+    }
+}
+
+// The stored entry in one pass over the data: the CRC the encryption header needs is read
+// first, then the file is encrypted straight into the archive, no temporary copy.
+void CreerStockee(QFile &src, TDescriptionEntree e, const QString &archive, const QString &motDePasse)
+{
+    const auto [crc, taille] = Empreinte(src);
+    if (taille + TAILLE_ENTETE_CHIFFRE >= TAILLE_MAX)
+        throw EZipMdp(ZipMessages::ArchiveTropGrande());
+    e.Methode = METHODE_STOCKEE;
+    e.Crc = crc;
+    e.TailleU = quint32(taille);
+    e.TailleC = quint32(taille + TAILLE_ENTETE_CHIFFRE);
+
+    QSaveFile sortie(archive);
+    if (!sortie.open(QIODevice::WriteOnly))
+        ErreurEcritureFichier(sortie, true);
+    const QByteArray locale = EnteteLocale(e);
+    EcrireTout(sortie, locale.constData(), locale.size());
+    TChiffreZip chiffre(motDePasse.toUtf8());
+    const QByteArray entete = EnteteChiffrement(chiffre, e.Crc);
+    EcrireTout(sortie, entete.constData(), entete.size());
+
+    if (!src.seek(0))
+        ErreurLecture(src);
+    QByteArray bloc(BLOC, Qt::Uninitialized);
+    quint32 relu = quint32(crc32(0, nullptr, 0));
+    qint64 total = 0;
+    for (;;) {
+        const qint64 n = src.read(bloc.data(), qMin<qint64>(BLOC, taille - total + 1));
+        if (n < 0)
+            ErreurLecture(src);
+        if (n == 0)
+            break;
+        total += n;
+        if (total > taille)
+            break;
+        relu = quint32(crc32(uLong(relu), reinterpret_cast<const Bytef *>(bloc.constData()), uInt(n)));
+        chiffre.Chiffrer(bloc.data(), n);
+        EcrireTout(sortie, bloc.constData(), n);
+    }
+    // What was written must be what the headers describe.
+    if (total != taille || relu != crc)
+        throw EZipMdp(ZipMessages::SourceModifiee());
+
+    const QByteArray fin = EntreeCentrale(e) + FinRepertoire(e, quint32(locale.size() + e.TailleC));
+    EcrireTout(sortie, fin.constData(), fin.size());
+    if (!sortie.commit())
+        ErreurEcritureFichier(sortie, false);
+}
+
 } // namespace
 
-void ZipCreer(const QString &source, const QString &archive, const QString &motDePasse)
+void ZipCreer(const QString &source, const QString &archive, const QString &motDePasse, EModeZip mode)
 {
     QFile src(source);
     if (!src.open(QIODevice::ReadOnly))
@@ -66,6 +137,10 @@ void ZipCreer(const QString &source, const QString &archive, const QString &motD
     TDescriptionEntree e;
     e.Nom = QFileInfo(source).fileName().toUtf8();
     e.Heure = HeureDos(src.fileTime(QFileDevice::FileModificationTime));
+    if (mode == EModeZip::Stocke) {
+        CreerStockee(src, e, archive, motDePasse);
+        return;
+    }
 
     // The Deflate output waits in the archive's path + ".tmp" until its CRC and size are known.
     TFichierTemporaire temporaire(archive + QStringLiteral(".tmp"));

@@ -1,6 +1,7 @@
 #pragma once
-// Password-protected ZIP container: one file per archive, raw Deflate, traditional
-// PKWARE encryption, readable by any standard archiver given the password.
+// Password-protected ZIP container: one file per archive, raw Deflate (or stored as is, for
+// a file compressed already), traditional PKWARE encryption, readable by any standard
+// archiver given the password.
 #include "app/Deploiement.h"
 #include "data/Erreurs.h"
 
@@ -13,12 +14,17 @@ public:
     explicit EZipMdp(const QString &message) : EOrmizan(Autre, message) {}
 };
 
+// How the entry's data are written: compressed (Deflate) or stored as they are (a file
+// that its writer compressed already gains nothing from a second compression).
+enum class EModeZip { Compresse, Stocke };
+
 // Writes `archive` holding the one file `source` (under its file name, no folder),
 // replacing any file at that path. The previous archive stays untouched until the
 // new one is complete.
-// Raises EZipMdp on a size limit, EOrmizan (file kinds) on a file-system error.
+// Raises EZipMdp on a size limit or a source that changes while it is read, EOrmizan
+// (file kinds) on a file-system error.
 void ZipCreer(const QString &source, const QString &archive,
-              const QString &motDePasse = Deploiement::MotDePasseArchives());
+              const QString &motDePasse = Deploiement::MotDePasseArchives(), EModeZip mode = EModeZip::Compresse);
 
 // Extracts the first entry of `archive` into `dossier` under the entry's file name
 // (folder part dropped) and returns the path of the extracted file. On failure no

@@ -17,7 +17,7 @@ void AjouterDescription(QByteArray &b, const TDescriptionEntree &e)
 {
     Ajouter16(b, VERSION);
     Ajouter16(b, DRAPEAUX_ECRITS);
-    Ajouter16(b, METHODE_DEFLATE);
+    Ajouter16(b, e.Methode);
     Ajouter16(b, e.Heure.heure);
     Ajouter16(b, e.Heure.date);
     Ajouter32(b, e.Crc);

@@ -21,8 +21,9 @@ struct TDescriptionEntree {
     QByteArray Nom; // UTF-8
     ZipFormat::THeureDos Heure{};
     quint32 Crc = 0;
-    quint32 TailleC = 0; // Deflate output + 12
+    quint32 TailleC = 0; // data written (Deflate output, or the file itself when stored) + 12
     quint32 TailleU = 0;
+    quint16 Methode = ZipFormat::METHODE_DEFLATE;
 };
 
 // Local header followed by the name.

@@ -47,6 +47,8 @@ inline QString Tronquee() { return QStringLiteral("Archive zip tronquee."); }
 inline QString CrcIncorrect() { return QStringLiteral("Archive zip corrompue (CRC incorrect)."); }
 // Deflate data that the decompressor refuses (damaged archive, or a wrong password
 // that passed the one-byte check).
+// The file to pack changed while it was read (another program writing it).
+inline QString SourceModifiee() { return QStringLiteral("Le fichier a changé pendant sa mise en archive : recommencer."); }
 inline QString DonneesCompresseesInvalides() { return QStringLiteral("Archive zip corrompue (données compressées invalides)."); }
 } // namespace ZipMessages
 

@@ -176,12 +176,19 @@ int main(int argc, char **argv)
         t->V_Chart->grab();
         std::printf("  évolution : lecture et montage %.1f ms, dessin %.1f ms\n", a, e.nsecsElapsed() / 1e6 - a);
     }
-    const double graphique = Mediane(3, [&] {
-        t->Q_Evol->Ouvrir();
-        t->V_Chart->grab();
-        points = int(t->Q_Evol->Jeu().NbLignes());
-    });
-    const double nue = Mediane(3, [&] { Data1()->Ouvrir(QStringLiteral("SELECT * FROM dbo.P_Casse_Evolution(:p0, :p1, :p2)"), p); });
+    // Drawn and bare runs alternate, so that both see the same machine load.
+    std::vector<double> tGraphique, tNue;
+    for (int i = 0; i < 7; ++i) {
+        tGraphique.push_back(Mediane(1, [&] {
+            t->Q_Evol->Ouvrir();
+            t->V_Chart->grab();
+            points = int(t->Q_Evol->Jeu().NbLignes());
+        }));
+        tNue.push_back(Mediane(1, [&] { Data1()->Ouvrir(QStringLiteral("SELECT * FROM dbo.P_Casse_Evolution(:p0, :p1, :p2)"), p); }));
+    }
+    std::sort(tGraphique.begin(), tGraphique.end());
+    std::sort(tNue.begin(), tNue.end());
+    const double graphique = tGraphique[tGraphique.size() / 2], nue = tNue[tNue.size() / 2];
     std::printf("Évolution des casses, dix ans par jour (%d points, 4 séries) lue et dessinée : %.1f ms, requête nue %.1f ms, "
                 "rapport %.2f (objectif <= 2)\n",
                 points, graphique, nue, graphique / nue);

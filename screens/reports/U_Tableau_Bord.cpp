@@ -13,6 +13,7 @@
 #include <QDateTimeAxis>
 #include <QLabel>
 #include <QLineSeries>
+#include <QPen>
 #include <QLocale>
 #include <QScrollArea>
 #include <QSplitter>
@@ -240,6 +241,7 @@ void TF_Tableau_Bord::CreerEvolution()
         serie->attachAxis(FAxeY);
         FSeries.append(serie);
     }
+    FLargeurTrait = FSeries.first()->pen().widthF();
     V_Chart = new QChartView(chart);
     VuesEvolution->addTab(V_Chart, Traduire(QStringLiteral("Graphique")));
     auto *tableau = new QWidget;
@@ -409,27 +411,47 @@ void TF_Tableau_Bord::MontrerEvolution()
         dernier = i == 0 ? x[i] : qMax(dernier, x[i]);
     }
     double maxi = 0;
+    QVector<QList<QPointF>> points(FSeries.size());
     for (int s = 0; s < FSeries.size(); ++s) {
         const int c = FEvolution.IndexColonne(QString::fromLatin1(SERIES[s].champ));
-        QList<QPointF> points;
-        points.reserve(FEvolution.NbLignes());
+        points[s].reserve(FEvolution.NbLignes());
         for (int i = 0; c >= 0 && i < FEvolution.NbLignes(); ++i) {
             const QVariant valeur = FEvolution.Valeur(i, c);
             if (valeur.isNull())
                 continue;
-            points << QPointF(x[i], valeur.toDouble());
+            points[s] << QPointF(x[i], valeur.toDouble());
             maxi = qMax(maxi, valeur.toDouble());
         }
-        FSeries.at(s)->replace(points);
     }
-    if (!x.isEmpty()) {
-        const double jour = 86400000.0;
-        FAxeX->setRange(QDateTime::fromMSecsSinceEpoch(qint64(premier == dernier ? premier - jour : premier), QTimeZone::utc()),
-                        QDateTime::fromMSecsSinceEpoch(qint64(premier == dernier ? dernier + jour : dernier), QTimeZone::utc()));
+    // Every change of pen or axis range recomputes the shape of each series from its points:
+    // pens and ranges are set first, on emptied series when they change, then the points
+    // are given once.
+    // Smooth, thick lines only for short periods: ten years by day are drawn with thin
+    // aliased lines (the points are denser than the pixels).
+    const bool court = FEvolution.NbLignes() <= 400;
+    V_Chart->setRenderHint(QPainter::Antialiasing, court);
+    const double jour = 86400000.0;
+    const QDateTime du = QDateTime::fromMSecsSinceEpoch(qint64(premier == dernier ? premier - jour : premier), QTimeZone::utc()),
+                    au = QDateTime::fromMSecsSinceEpoch(qint64(premier == dernier ? dernier + jour : dernier), QTimeZone::utc());
+    const double haut = maxi > 0 ? maxi * 1.1 : 1;
+    const qreal largeur = court ? FLargeurTrait : 1.0;
+    const bool change = (!x.isEmpty() && (FAxeX->min() != du || FAxeX->max() != au)) || FAxeY->min() != 0 || FAxeY->max() != haut
+                        || FSeries.first()->pen().widthF() != largeur;
+    if (change) {
+        for (QLineSeries *serie : std::as_const(FSeries)) {
+            serie->clear();
+            QPen trait = serie->pen();
+            if (trait.widthF() != largeur) {
+                trait.setWidthF(largeur);
+                serie->setPen(trait);
+            }
+        }
+        if (!x.isEmpty())
+            FAxeX->setRange(du, au);
+        FAxeY->setRange(0, haut);
     }
-    FAxeY->setRange(0, maxi > 0 ? maxi * 1.1 : 1);
-    // Smooth lines only for short periods: ten years by day stay quick to draw.
-    V_Chart->setRenderHint(QPainter::Antialiasing, FEvolution.NbLignes() <= 400);
+    for (int s = 0; s < FSeries.size(); ++s)
+        FSeries.at(s)->replace(points.at(s));
     chart->update();
     FTableauAJour = false;
     if (VuesEvolution->currentIndex() == 1)

@@ -82,6 +82,7 @@ private:
     // Fills the evolution's table from the query when it does not show it yet.
     void RemplirTableauEvolution();
     bool FTableauAJour = false;
+    qreal FLargeurTrait = 2; // the theme's line width, used for short periods
     QStringList CodesProduits() const;
 };
 

@@ -59,18 +59,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("nom");
         QTest::addColumn<QByteArray>("contenu");
         QTest::addColumn<QString>("motDePasse");
+        QTest::addColumn<bool>("stocke");
         const QString arabe = QString::fromUtf8("سجل_الإنتاج.bak");
         for (const char *outil : {"unzip", "7z", "bsdtar"}) {
             const QString o = QString::fromLatin1(outil);
-            QTest::addRow("%s, nom arabe", outil) << o << arabe << ContenuMixte(300000, 11) << MotDePasseTest();
-            QTest::addRow("%s, vide", outil) << o << QStringLiteral("vide.bak") << QByteArray() << MotDePasseTest();
+            QTest::addRow("%s, nom arabe", outil) << o << arabe << ContenuMixte(300000, 11) << MotDePasseTest() << false;
+            QTest::addRow("%s, vide", outil) << o << QStringLiteral("vide.bak") << QByteArray() << MotDePasseTest() << false;
             QTest::addRow("%s, plusieurs blocs", outil) << o << QStringLiteral("ormizan.backup")
                                                         << ContenuMixte(1500000, 12) + ContenuAleatoire(400000, 13)
-                                                        << MotDePasseTest();
+                                                        << MotDePasseTest() << false;
+            QTest::addRow("%s, stockée", outil) << o << QStringLiteral("stockee.bak")
+                                                << ContenuMixte(700000, 15) + ContenuAleatoire(300000, 16) << MotDePasseTest() << true;
         }
         // The password is used as UTF-8, as Info-ZIP does on a UTF-8 system.
         QTest::newRow("unzip, mot de passe accentue") << "unzip" << QStringLiteral("s.bak") << ContenuMixte(5000, 14)
-                                                      << QString::fromUtf8("Prêt-à-clé");
+                                                      << QString::fromUtf8("Prêt-à-clé") << false;
     }
 
     void versPairs()
@@ -79,11 +82,12 @@ private Q_SLOTS:
         QFETCH(QString, nom);
         QFETCH(QByteArray, contenu);
         QFETCH(QString, motDePasse);
+        QFETCH(bool, stocke);
         QTemporaryDir dir, sortie;
         const QString source = dir.filePath(nom);
         Ecrire(source, contenu);
         const QString archive = dir.filePath(QStringLiteral("a.zip"));
-        ZipCreer(source, archive, motDePasse);
+        ZipCreer(source, archive, motDePasse, stocke ? EModeZip::Stocke : EModeZip::Compresse);
 
         QString journal;
         int code = -1;

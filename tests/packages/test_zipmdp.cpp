@@ -48,23 +48,33 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("nom");
         QTest::addColumn<QByteArray>("contenu");
-        QTest::newRow("vide") << "vide.bak" << QByteArray();
-        QTest::newRow("nom arabe") << QString::fromUtf8("نسخة_احتياطية ٢٠٢٦.bak") << ContenuMixte(100000, 1);
-        // Several 256 KiB blocks both read and written, incompressible runs included.
-        QTest::newRow("plusieurs blocs") << "ormizan.backup" << ContenuMixte(1300000, 2);
-        QTest::newRow("incompressible") << "aleatoire.bin" << ContenuAleatoire(600000, 3);
+        QTest::addColumn<bool>("stocke");
+        for (const bool stocke : {false, true}) {
+            const char *mode = stocke ? "stockée" : "compressée";
+            QTest::addRow("vide, %s", mode) << "vide.bak" << QByteArray() << stocke;
+            QTest::addRow("nom arabe, %s", mode) << QString::fromUtf8("نسخة_احتياطية ٢٠٢٦.bak") << ContenuMixte(100000, 1) << stocke;
+            // Several 256 KiB blocks both read and written, incompressible runs included.
+            QTest::addRow("plusieurs blocs, %s", mode) << "ormizan.backup" << ContenuMixte(1300000, 2) << stocke;
+            QTest::addRow("incompressible, %s", mode) << "aleatoire.bin" << ContenuAleatoire(600000, 3) << stocke;
+        }
     }
 
     void allerRetour()
     {
         QFETCH(QString, nom);
         QFETCH(QByteArray, contenu);
+        QFETCH(bool, stocke);
         QTemporaryDir dir, sortie;
         const QString source = dir.filePath(nom);
         Ecrire(source, contenu);
         const QString archive = dir.filePath(QStringLiteral("archive.zip"));
 
-        ZipCreer(source, archive, MotDePasseTest());
+        ZipCreer(source, archive, MotDePasseTest(), stocke ? EModeZip::Stocke : EModeZip::Compresse);
+        const QByteArray a = Lire(archive);
+        QCOMPARE(Lu16(a, 8), quint16(stocke ? 0 : 8)); // method in the local header
+        if (stocke) // the data and the 12-byte encryption header, nothing else
+            QCOMPARE(Lu32(a, 18), quint32(contenu.size() + 12));
+        QVERIFY(!ZipVerifier(archive, MotDePasseTest() + QStringLiteral("x")));
         QStringList attendus{QStringLiteral("archive.zip"), nom}; // and no ".tmp"
         attendus.sort();
         QCOMPARE(Fichiers(dir.path()), attendus);
