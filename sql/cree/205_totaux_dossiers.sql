@@ -12,9 +12,10 @@ AS $$
 DECLARE
     v_ids    integer[] := P_Calculer_Totaux_Dossiers.ids;
     v_partie text := P_Calculer_Totaux_Dossiers.partie;
-    v_tous   boolean := P_Calculer_Totaux_Dossiers.ids IS NULL;
 BEGIN
-    IF v_tous THEN
+    -- (the files are always named: a condition that may also take every file would keep
+    -- the server from planning the one-file case on the file index)
+    IF v_ids IS NULL THEN
         v_ids := ARRAY(SELECT d.id FROM dbo.dossiers_production d);
     END IF;
     IF v_partie IS NULL OR v_partie = 'fabrication' THEN
@@ -47,7 +48,7 @@ BEGIN
         UPDATE dbo.dossiers_totaux_produits t
            SET nb_fabrication = 0, fabriquees = NULL, piles = NULL, compteur_mouleuse_sec = NULL, coupes = NULL,
                q_theorique = NULL, claies_chargees = NULL, q_chargee = NULL, pertes_moulage = NULL, base_moulage = NULL
-         WHERE (v_tous OR t.dossier_id = ANY (v_ids)) AND t.nb_fabrication <> 0;
+         WHERE t.dossier_id = ANY (v_ids) AND t.nb_fabrication <> 0;
         INSERT INTO dbo.dossiers_totaux_produits AS t (dossier_id, produit_id, n, nb_fabrication, fabriquees, piles,
                                                        compteur_mouleuse_sec, coupes, q_theorique, claies_chargees,
                                                        q_chargee, pertes_moulage, base_moulage)
@@ -59,7 +60,7 @@ BEGIN
                sum(f.q_theorique) FILTER (WHERE f.casse_mouleuse_pct IS NOT NULL)
         FROM dbo.fabrication f
         JOIN dbo.references_production r ON r.id = f.reference_id
-        WHERE (v_tous OR f.dossier_id = ANY (v_ids)) AND NOT f.annule
+        WHERE f.dossier_id = ANY (v_ids) AND NOT f.annule
         GROUP BY f.dossier_id, f.produit_id, f.ligne
         ON CONFLICT (dossier_id, produit_id, n) DO UPDATE
            SET nb_fabrication = EXCLUDED.nb_fabrication, fabriquees = EXCLUDED.fabriquees, piles = EXCLUDED.piles,
@@ -88,7 +89,7 @@ BEGIN
         UPDATE dbo.dossiers_totaux_produits t
            SET nb_sechage = 0, claies_dechargees = NULL, q_sortie_sechoir = NULL, q_apres_tri = NULL,
                pertes_sechoir = NULL, base_sechoir = NULL
-         WHERE (v_tous OR t.dossier_id = ANY (v_ids)) AND t.nb_sechage <> 0;
+         WHERE t.dossier_id = ANY (v_ids) AND t.nb_sechage <> 0;
         INSERT INTO dbo.dossiers_totaux_produits AS t (dossier_id, produit_id, n, nb_sechage, claies_dechargees,
                                                        q_sortie_sechoir, q_apres_tri, pertes_sechoir, base_sechoir)
         SELECT s.dossier_id, s.produit_id, s.sechoir, count(*), sum(s.nb_claies_dechargees), sum(s.q_sortie_sechoir),
@@ -96,7 +97,7 @@ BEGIN
                sum(s.q_sortie_sechoir - s.q_apres_tri) FILTER (WHERE s.casse_sechoir_pct IS NOT NULL),
                sum(s.q_sortie_sechoir) FILTER (WHERE s.casse_sechoir_pct IS NOT NULL)
         FROM dbo.sechage s
-        WHERE v_tous OR s.dossier_id = ANY (v_ids)
+        WHERE s.dossier_id = ANY (v_ids)
         GROUP BY s.dossier_id, s.produit_id, s.sechoir
         ON CONFLICT (dossier_id, produit_id, n) DO UPDATE
            SET nb_sechage = EXCLUDED.nb_sechage, claies_dechargees = EXCLUDED.claies_dechargees,
@@ -125,12 +126,12 @@ BEGIN
 
         UPDATE dbo.dossiers_totaux_produits t
            SET nb_sorties_fours = 0, wagons = NULL, defournees = NULL, tonnage = NULL
-         WHERE (v_tous OR t.dossier_id = ANY (v_ids)) AND t.nb_sorties_fours <> 0;
+         WHERE t.dossier_id = ANY (v_ids) AND t.nb_sorties_fours <> 0;
         INSERT INTO dbo.dossiers_totaux_produits AS t (dossier_id, produit_id, n, nb_sorties_fours, wagons, defournees,
                                                        tonnage)
         SELECT s.dossier_id, s.produit_id, s.four, count(*), sum(s.nb_wagons), sum(s.nb_briques), sum(s.tonnage)
         FROM dbo.sorties_fours s
-        WHERE (v_tous OR s.dossier_id = ANY (v_ids)) AND NOT s.annule
+        WHERE s.dossier_id = ANY (v_ids) AND NOT s.annule
         GROUP BY s.dossier_id, s.produit_id, s.four
         ON CONFLICT (dossier_id, produit_id, n) DO UPDATE
            SET nb_sorties_fours = EXCLUDED.nb_sorties_fours, wagons = EXCLUDED.wagons,
@@ -152,13 +153,13 @@ BEGIN
 
         UPDATE dbo.dossiers_totaux_produits t
            SET nb_depilage = 0, palettes_depilees = NULL, palettes_recycler = NULL, palettes_transferees = NULL
-         WHERE (v_tous OR t.dossier_id = ANY (v_ids)) AND t.nb_depilage <> 0;
+         WHERE t.dossier_id = ANY (v_ids) AND t.nb_depilage <> 0;
         INSERT INTO dbo.dossiers_totaux_produits AS t (dossier_id, produit_id, n, nb_depilage, palettes_depilees,
                                                        palettes_recycler, palettes_transferees)
         SELECT y.dossier_id, y.produit_id, y.ligne, count(*), sum(y.nb_palettes), sum(y.nb_palettes_recycler),
                sum(y.palettes_transferees)
         FROM dbo.depilage y
-        WHERE v_tous OR y.dossier_id = ANY (v_ids)
+        WHERE y.dossier_id = ANY (v_ids)
         GROUP BY y.dossier_id, y.produit_id, y.ligne
         ON CONFLICT (dossier_id, produit_id, n) DO UPDATE
            SET nb_depilage = EXCLUDED.nb_depilage, palettes_depilees = EXCLUDED.palettes_depilees,
@@ -166,7 +167,7 @@ BEGIN
     END IF;
     -- rows no entry stands behind any more
     DELETE FROM dbo.dossiers_totaux_produits t
-     WHERE (v_tous OR t.dossier_id = ANY (v_ids))
+     WHERE t.dossier_id = ANY (v_ids)
        AND t.nb_fabrication = 0 AND t.nb_sechage = 0 AND t.nb_sorties_fours = 0 AND t.nb_depilage = 0;
 END;
 $$;

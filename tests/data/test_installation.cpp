@@ -132,7 +132,7 @@ private Q_SLOTS:
         QCOMPARE(VersionBase(d), VERSION_SCHEMA);
         QVERIFY(QFileInfo(fichier).size() > 0);
         QCOMPARE(QFileInfo(fichier).absolutePath(), QDir(sauvegardes.path()).absolutePath());
-        QVERIFY2(QRegularExpression(QStringLiteral("^ORMIZAN_ESSAI_MAJ2_avant_v7_\\d{8}_\\d{6}\\.bak$"))
+        QVERIFY2(QRegularExpression(QStringLiteral("^ORMIZAN_ESSAI_MAJ2_avant_v%1_\\d{8}_\\d{6}\\.bak$").arg(VERSION_SCHEMA))
                      .match(QFileInfo(fichier).fileName()).hasMatch(), qPrintable(fichier));
 
         // A backup that cannot be written stops the upgrade before any change.
