@@ -516,7 +516,12 @@ void TF_PRINCIPAL::PlacerSelecteurLangue()
 {
     if (!P_Langue)
         return;
-    P_Langue->move(width() - P_Langue->width() - 12, 2);
+    // At the end of the ribbon's tab row in the reading order, in the corner the ribbon
+    // keeps free for it (no tab hides under it).
+    const bool droiteAGauche = QApplication::layoutDirection() == Qt::RightToLeft;
+    P_Langue->move(droiteAGauche ? 12 : width() - P_Langue->width() - 12, 2);
+    if (Ribbon)
+        Ribbon->ReserverCoin(P_Langue->width() + 24);
     P_Langue->raise();
 }
 
