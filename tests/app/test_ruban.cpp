@@ -9,6 +9,7 @@
 #include "ui/U_Langue.h"
 
 #include <QPushButton>
+#include <QTabBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -113,6 +114,23 @@ private Q_SLOTS:
                  QStringLiteral("Rapports de production"));
     }
 
+    // Whether a visible tab of the ribbon lies under the language selector.
+    static bool TabsSous(TF_PRINCIPAL &w)
+    {
+        auto *barre = w.Ribbon->findChild<QTabBar *>();
+        if (!barre)
+            return true;
+        const QRect selecteur = w.P_Langue->geometry();
+        for (int i = 0; i < barre->count(); ++i) {
+            if (!barre->isTabVisible(i))
+                continue;
+            const QRect onglet(barre->mapTo(&w, barre->tabRect(i).topLeft()), barre->tabRect(i).size());
+            if (onglet.intersected(barre->rect().translated(barre->mapTo(&w, QPoint(0, 0)))).intersects(selecteur))
+                return true;
+        }
+        return false;
+    }
+
     void selecteurDeLangue()
     {
         TF_PRINCIPAL w;
@@ -132,9 +150,16 @@ private Q_SLOTS:
         QVERIFY(liste);
         QVERIFY(!liste->text().contains(QChar(0x00A0)));
 
+        // Right to left: the selector goes to the left end, where the tab row now ends,
+        // and no tab lies under it.
         w.resize(1200, 700);
-        QCOMPARE(w.P_Langue->geometry().right(), 1200 - 12 - 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(w.P_Langue->x(), 12);
+        QVERIFY(!TabsSous(w));
         w.B_Langue[0]->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(w.P_Langue->geometry().right(), 1200 - 12 - 1);
+        QVERIFY(!TabsSous(w));
         QCOMPARE(LangueCourante(), QStringLiteral("FR"));
         QVERIFY(w.BoutonRuban(QStringLiteral("Liste des dossiers"))->text().contains(QChar(0x00A0)));
         w.SansConfirmationFermeture = true;
