@@ -518,7 +518,7 @@ void TF_PRINCIPAL::PlacerSelecteurLangue()
         return;
     // At the end of the ribbon's tab row in the reading order, in the corner the ribbon
     // keeps free for it (no tab hides under it).
-    const bool droiteAGauche = QApplication::layoutDirection() == Qt::RightToLeft;
+    const bool droiteAGauche = Ribbon ? Ribbon->isRightToLeft() : isRightToLeft();
     P_Langue->move(droiteAGauche ? 12 : width() - P_Langue->width() - 12, 2);
     if (Ribbon)
         Ribbon->ReserverCoin(P_Langue->width() + 24);

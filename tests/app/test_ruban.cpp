@@ -154,6 +154,7 @@ private Q_SLOTS:
         // and no tab lies under it.
         w.resize(1200, 700);
         QCoreApplication::processEvents();
+        QVERIFY(w.Ribbon->isRightToLeft());
         QCOMPARE(w.P_Langue->x(), 12);
         QVERIFY(!TabsSous(w));
         w.B_Langue[0]->click();
