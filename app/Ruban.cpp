@@ -265,8 +265,8 @@ QString TRuban::Libelle(const QToolButton *b) { return LibelleNormal(b->property
 QToolButton *TRuban::BoutonRuban(const QString &ACaption) const
 {
     for (const TBoutonDroits &r : FBoutons)
-        if (Libelle(r.Bouton) == ACaption)
-            return r.Bouton;
+        if (Libelle(r.Bouton) == ACaption || r.Bouton->property("libelleFR").toString() == ACaption)
+            return r.Bouton; // the shown caption, or its French source in any language
     return nullptr;
 }
 

@@ -54,7 +54,7 @@ public:
 
     // Caption of a button as users read it (no-break spaces turned back into spaces).
     static QString Libelle(const QToolButton *b);
-    // The button whose caption equals ACaption exactly; null when none.
+    // The button whose caption (or French source) equals ACaption exactly; null when none.
     QToolButton *BoutonRuban(const QString &ACaption) const;
 
     int NombreOnglets() const;

@@ -519,7 +519,9 @@ void Parcourir(QObject *o, QSet<QObject *> &vus)
     }
     if (auto *w = qobject_cast<QWidget *>(o)) {
         // Forms take the application's reading order, also after a change of language.
-        if (w->property("formeOrmizan").toBool() && w->layoutDirection() != QApplication::layoutDirection())
+        // (The main window keeps its own order: its ribbon and page tabs are drawn for it.)
+        if (w->property("formeOrmizan").toBool() && !w->isWindow()
+            && w->layoutDirection() != QApplication::layoutDirection())
             w->setLayoutDirection(QApplication::layoutDirection());
         TraduireControle(w);
     } else if (auto *a = qobject_cast<QAction *>(o))

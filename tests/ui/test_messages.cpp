@@ -160,7 +160,7 @@ void TestMessages::droiteAGauche()
     QFETCH(QString, langue);
     ChoisirLangue(langue);
     TBoiteVue vue;
-    Repondre(vue, QStringLiteral("OK"));
+    Repondre(vue, Traduire(QStringLiteral("OK")));
     Info(QStringLiteral("Connexion au serveur réussie."));
     QFETCH(int, sens);
     QCOMPARE(int(vue.sens), sens);
