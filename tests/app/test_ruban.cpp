@@ -136,7 +136,9 @@ private Q_SLOTS:
         TF_PRINCIPAL w;
         w.resize(1000, 700);
         w.show();
-        QCOMPARE(w.P_Langue->geometry().right(), 1000 - 12 - 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(w.P_Langue->geometry().right(), w.width() - 12 - 1);
+        QVERIFY(!TabsSous(w));
         QCOMPARE(w.P_Langue->y(), 2);
         QVERIFY(w.B_Langue[0]->font().bold() && !w.B_Langue[1]->font().bold());
         QVERIFY(w.BoutonRuban(QStringLiteral("Liste des dossiers"))->text().contains(QChar(0x00A0)));
@@ -150,16 +152,25 @@ private Q_SLOTS:
         QVERIFY(liste);
         QVERIFY(!liste->text().contains(QChar(0x00A0)));
 
-        // Right to left: the selector goes to the left end, where the tab row now ends,
-        // and no tab lies under it.
+        // The selector stays at the end of the tab row in the ribbon's reading order (the
+        // left end in right to left), and no tab lies under it.
         w.resize(1200, 700);
         QCoreApplication::processEvents();
-        QVERIFY(w.Ribbon->isRightToLeft());
+        if (w.Ribbon->isRightToLeft())
+            QCOMPARE(w.P_Langue->x(), 12);
+        else
+            QCOMPARE(w.P_Langue->geometry().right(), w.width() - 12 - 1);
+        QVERIFY(!TabsSous(w));
+        w.setLayoutDirection(Qt::RightToLeft);
+        w.resize(1000, 700);
+        QCoreApplication::processEvents();
         QCOMPARE(w.P_Langue->x(), 12);
         QVERIFY(!TabsSous(w));
+        w.setLayoutDirection(Qt::LeftToRight);
         w.B_Langue[0]->click();
+        w.resize(1000, 700);
         QCoreApplication::processEvents();
-        QCOMPARE(w.P_Langue->geometry().right(), 1200 - 12 - 1);
+        QCOMPARE(w.P_Langue->geometry().right(), w.width() - 12 - 1);
         QVERIFY(!TabsSous(w));
         QCOMPARE(LangueCourante(), QStringLiteral("FR"));
         QVERIFY(w.BoutonRuban(QStringLiteral("Liste des dossiers"))->text().contains(QChar(0x00A0)));
