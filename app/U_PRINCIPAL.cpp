@@ -170,6 +170,7 @@ TF_PRINCIPAL::TF_PRINCIPAL(QWidget *AOwner) : QWidget(AOwner)
 
     PAGE_PR = new QTabWidget(FCorps);
     PAGE_PR->setTabsClosable(true);
+    PAGE_PR->setProperty("ongletsLibres", true); // each page tab as wide as its own caption
     PAGE_PR->setMovable(false);
     PAGE_PR->setDocumentMode(true);
     PAGE_PR->setFont(PoliceUI(10));
