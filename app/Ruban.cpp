@@ -96,7 +96,15 @@ TRuban::TRuban(QWidget *parent) : QWidget(parent)
     FOnglets->setFocusPolicy(Qt::NoFocus);
     FOnglets->setStyleSheet(QString::fromLatin1(STYLE_ONGLETS));
     FOnglets->setFixedHeight(38);
-    l->addWidget(FOnglets);
+    // The tab row: the tabs, then the corner the window keeps for its own controls (the
+    // row follows the reading order, so the corner is on the left in right to left).
+    auto *rangee = new QHBoxLayout;
+    rangee->setContentsMargins(0, 0, 0, 0);
+    rangee->setSpacing(0);
+    rangee->addWidget(FOnglets, 1);
+    FCoin = new QSpacerItem(0, 38, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    rangee->addItem(FCoin);
+    l->addLayout(rangee);
 
     FGroupes = new QStackedWidget(this);
     FGroupes->setStyleSheet(QString::fromLatin1(STYLE_GROUPES));
@@ -334,6 +342,15 @@ bool TRuban::eventFilter(QObject *objet, QEvent *evenement)
             Volant(false);
     }
     return QWidget::eventFilter(objet, evenement);
+}
+
+void TRuban::ReserverCoin(int largeur)
+{
+    if (FCoin->sizeHint().width() == largeur)
+        return;
+    FCoin->changeSize(largeur, 38, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    if (layout())
+        layout()->invalidate();
 }
 
 void TRuban::Retraduire()

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 
+class QSpacerItem;
 class QStackedWidget;
 class QTabBar;
 class QToolButton;
@@ -69,6 +70,10 @@ public:
     // Captions again through the current language (after a change of language).
     Q_INVOKABLE void Retraduire();
 
+    // Room kept free at the end of the tab row (right, or left in right-to-left reading)
+    // for a control the window lays over it; tabs that do not fit scroll.
+    void ReserverCoin(int largeur);
+
 protected:
     bool eventFilter(QObject *objet, QEvent *evenement) override;
 
@@ -78,6 +83,7 @@ private:
     void AppliquerLibelle(QToolButton *b);
 
     QTabBar *FOnglets;
+    QSpacerItem *FCoin = nullptr;
     QStackedWidget *FGroupes;
     QVector<QWidget *> FPages;     // one page of groups per tab
     QVector<QString> FLibellesOnglets; // French captions of the tabs

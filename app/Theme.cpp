@@ -263,11 +263,14 @@ void TTheme::DessinerLibelle(const QStyleOptionTab &onglet, QPainter *p, const Q
         r.adjust(0, M, 0, -M);
     else
         r.adjust(M, 0, -M, 0);
-    // The caption stops 2 pixels before the close button.
+    // The caption stops 2 pixels before the close button, on whichever side the reading
+    // order puts it (right to left: on the tab's left).
     if (onglet.rightButtonSize.isValid() && onglet.rightButtonSize.width() > 0 && barre) {
         const QRect bouton = QApplication::style()->subElementRect(QStyle::SE_TabBarTabRightButton, &onglet, barre);
         if (vertical)
             r.setBottom(qMin(r.bottom(), bouton.top() - 2));
+        else if (bouton.center().x() < r.center().x())
+            r.setLeft(qMax(r.left(), bouton.right() + 3));
         else
             r.setRight(qMin(r.right(), bouton.left() - 2));
     }

@@ -170,6 +170,7 @@ TF_PRINCIPAL::TF_PRINCIPAL(QWidget *AOwner) : QWidget(AOwner)
 
     PAGE_PR = new QTabWidget(FCorps);
     PAGE_PR->setTabsClosable(true);
+    PAGE_PR->setProperty("ongletsLibres", true); // each page tab as wide as its own caption
     PAGE_PR->setMovable(false);
     PAGE_PR->setDocumentMode(true);
     PAGE_PR->setFont(PoliceUI(10));
@@ -516,7 +517,12 @@ void TF_PRINCIPAL::PlacerSelecteurLangue()
 {
     if (!P_Langue)
         return;
-    P_Langue->move(width() - P_Langue->width() - 12, 2);
+    // At the end of the ribbon's tab row in the reading order, in the corner the ribbon
+    // keeps free for it (no tab hides under it).
+    const bool droiteAGauche = Ribbon ? Ribbon->isRightToLeft() : isRightToLeft();
+    P_Langue->move(droiteAGauche ? 12 : width() - P_Langue->width() - 12, 2);
+    if (Ribbon)
+        Ribbon->ReserverCoin(P_Langue->width() + 24);
     P_Langue->raise();
 }
 

@@ -242,13 +242,18 @@ void AjusterOnglets(QTabWidget *pages)
     int largeur = 0;
     for (int i = 0; i < barre->count(); ++i)
         largeur = qMax(largeur, fm.horizontalAdvance(barre->tabText(i)));
-    largeur += 44;
-    barre->setProperty("largeurOnglet", largeur);
+    // Tabs that come and go (the main window's pages) and an empty bar keep the width of
+    // their own captions: a width taken from other captions would cut the next ones.
+    const bool libres = pages->property("ongletsLibres").toBool() || barre->count() == 0;
+    largeur = libres ? 0 : largeur + 44;
+    barre->setProperty("largeurOnglet", libres ? QVariant() : QVariant(largeur));
     if (barre->property("themeOrmizan").toBool()) {
         QEvent changement(QEvent::StyleChange); // the theme's style reads the width again
         QApplication::sendEvent(barre, &changement);
-    } else
+    } else if (!libres)
         barre->setStyleSheet(QStringLiteral("QTabBar::tab { width: %1px; }").arg(largeur));
+    else if (barre->styleSheet().startsWith(QLatin1String("QTabBar::tab { width:")))
+        barre->setStyleSheet(QString());
     barre->updateGeometry();
     barre->update();
 }

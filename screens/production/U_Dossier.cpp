@@ -16,9 +16,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QTabBar>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -54,6 +56,42 @@ QString TexteHeures(const QVariant &secondes)
 }
 
 // ---------------------------------------------------------------- building
+
+namespace {
+
+// Keeps a top panel as high as its content needs at its width (wrapped captions take
+// more lines in a longer language), never lower than its design height.
+class THauteurSelonContenu : public QObject {
+public:
+    THauteurSelonContenu(QWidget *panneau, int hauteurMin) : QObject(panneau), FPanneau(panneau), FMin(hauteurMin)
+    {
+        panneau->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o == FPanneau && (e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest))
+            Ajuster();
+        return false;
+    }
+
+private:
+    void Ajuster()
+    {
+        QLayout *l = FPanneau->layout();
+        if (!l)
+            return;
+        const int voulue = l->hasHeightForWidth() ? l->totalHeightForWidth(FPanneau->width()) : l->totalSizeHint().height();
+        const int h = qMax(FMin, voulue);
+        if (h != FPanneau->height())
+            FPanneau->setFixedHeight(h);
+    }
+
+    QWidget *FPanneau;
+    int FMin;
+};
+
+} // namespace
 
 TF_Dossier::TF_Dossier(QWidget *AOwner) : TF_Base(AOwner) {}
 
@@ -115,6 +153,7 @@ void TF_Dossier::resizeEvent(QResizeEvent *event)
 void TF_Dossier::ConstruireEntete()
 {
     P_Entete = Panneau(this, TAlignement::Haut, Qt::white, 84);
+    new THauteurSelonContenu(P_Entete, 84);
     auto *h = new QHBoxLayout(P_Entete);
     h->setContentsMargins(16, 6, 16, 6);
     auto *gauche = new QVBoxLayout;
@@ -122,9 +161,14 @@ void TF_Dossier::ConstruireEntete()
     L_Titre = Texte(QString(), true, QColor(80, 62, 44), 16);
     L_SousTitre = Texte(QString(), false, Gris(), 10);
     L_Correction = Texte(QString(), true, Rouge(), 10);
+    // The left block takes the width the status leaves; its lines wrap there (the title
+    // in French and Arabic side by side is wider than the screen).
     for (QLabel *l : {L_Titre, L_SousTitre, L_Correction}) {
         l->setMinimumWidth(0);
-        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        QSizePolicy politique(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        politique.setHeightForWidth(true);
+        l->setSizePolicy(politique);
+        l->setWordWrap(true);
         gauche->addWidget(l);
     }
     gauche->addStretch();

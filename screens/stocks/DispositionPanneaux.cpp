@@ -20,10 +20,21 @@ QLayoutItem *TDispositionPanneaux::takeAt(int index)
     return index >= 0 && index < FElements.size() ? FElements.takeAt(index) : nullptr;
 }
 
-// Rows of panels at their preferred size; a row is as high as its highest panel and
-// every panel of a row takes that height. Returns the height used.
+// Width every panel takes: the widest preferred width (panels grow with their captions
+// and figures, and stay aligned in columns).
+int TDispositionPanneaux::LargeurPanneau() const
+{
+    int l = 0;
+    for (QLayoutItem *i : FElements)
+        l = qMax(l, i->sizeHint().expandedTo(i->minimumSize()).width());
+    return l;
+}
+
+// Rows of panels at the common width and their preferred height; a row is as high as its
+// highest panel and every panel of a row takes that height. Returns the height used.
 int TDispositionPanneaux::Placer(const QRect &rect, bool appliquer) const
 {
+    const int largeur = LargeurPanneau();
     int x = rect.x(), y = rect.y(), hauteurRangee = 0;
     QList<QLayoutItem *> rangee;
     auto finirRangee = [&] {
@@ -33,7 +44,7 @@ int TDispositionPanneaux::Placer(const QRect &rect, bool appliquer) const
         rangee.clear();
     };
     for (QLayoutItem *i : FElements) {
-        const QSize t = i->sizeHint().expandedTo(i->minimumSize());
+        const QSize t(largeur, i->sizeHint().expandedTo(i->minimumSize()).height());
         if (x > rect.x() && x + t.width() > rect.right() + 1) {
             finirRangee();
             x = rect.x();
@@ -60,19 +71,17 @@ int TDispositionPanneaux::heightForWidth(int largeur) const { return Placer(QRec
 
 QSize TDispositionPanneaux::sizeHint() const
 {
-    int largeur = 0, hauteur = 0;
-    for (QLayoutItem *i : FElements) {
-        const QSize t = i->sizeHint();
-        largeur += t.width() + (largeur > 0 ? FEcart : 0);
-        hauteur = qMax(hauteur, t.height());
-    }
-    return {largeur, hauteur};
+    const int n = int(FElements.size());
+    int hauteur = 0;
+    for (QLayoutItem *i : FElements)
+        hauteur = qMax(hauteur, i->sizeHint().height());
+    return {n > 0 ? n * LargeurPanneau() + (n - 1) * FEcart : 0, hauteur};
 }
 
 QSize TDispositionPanneaux::minimumSize() const
 {
-    QSize s;
+    int hauteur = 0;
     for (QLayoutItem *i : FElements)
-        s = s.expandedTo(i->sizeHint());
-    return s;
+        hauteur = qMax(hauteur, i->sizeHint().height());
+    return {LargeurPanneau(), hauteur};
 }

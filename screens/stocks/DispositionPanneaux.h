@@ -1,5 +1,6 @@
 #pragma once
-// Panels of the same width side by side, going on to a new row when the width runs out
+// Panels of the same width (the widest one's) side by side, going on to a new row when the
+// width runs out
 // (one panel per product on the 06:00 and current-stock tabs).
 #include <QLayout>
 #include <QList>
@@ -22,6 +23,7 @@ public:
     Qt::Orientations expandingDirections() const override { return {}; }
 
 private:
+    int LargeurPanneau() const;
     int Placer(const QRect &rect, bool appliquer) const;
     QList<QLayoutItem *> FElements;
     int FEcart;

@@ -187,7 +187,9 @@ QWidget *TF_Stocks::PanneauProduit(QWidget *parent, TJour &j)
     g->addWidget(j.L_Etat, r++, 0, 1, 3);
     g->setColumnStretch(0, 1);
     corps->addLayout(g);
-    p->setFixedWidth(qMax(p->sizeHint().width(), 470));
+    // The panel follows its content: the captions in the language shown and the figures
+    // filled in after the build ("inventaire non saisi" is wider than any figure).
+    p->setMinimumWidth(470);
     return p;
 }
 

@@ -9,6 +9,7 @@
 #include "ui/U_Langue.h"
 
 #include <QPushButton>
+#include <QTabBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -113,12 +114,31 @@ private Q_SLOTS:
                  QStringLiteral("Rapports de production"));
     }
 
+    // Whether a visible tab of the ribbon lies under the language selector.
+    static bool TabsSous(TF_PRINCIPAL &w)
+    {
+        auto *barre = w.Ribbon->findChild<QTabBar *>();
+        if (!barre)
+            return true;
+        const QRect selecteur = w.P_Langue->geometry();
+        for (int i = 0; i < barre->count(); ++i) {
+            if (!barre->isTabVisible(i))
+                continue;
+            const QRect onglet(barre->mapTo(&w, barre->tabRect(i).topLeft()), barre->tabRect(i).size());
+            if (onglet.intersected(barre->rect().translated(barre->mapTo(&w, QPoint(0, 0)))).intersects(selecteur))
+                return true;
+        }
+        return false;
+    }
+
     void selecteurDeLangue()
     {
         TF_PRINCIPAL w;
         w.resize(1000, 700);
         w.show();
-        QCOMPARE(w.P_Langue->geometry().right(), 1000 - 12 - 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(w.P_Langue->geometry().right(), w.width() - 12 - 1);
+        QVERIFY(!TabsSous(w));
         QCOMPARE(w.P_Langue->y(), 2);
         QVERIFY(w.B_Langue[0]->font().bold() && !w.B_Langue[1]->font().bold());
         QVERIFY(w.BoutonRuban(QStringLiteral("Liste des dossiers"))->text().contains(QChar(0x00A0)));
@@ -132,9 +152,26 @@ private Q_SLOTS:
         QVERIFY(liste);
         QVERIFY(!liste->text().contains(QChar(0x00A0)));
 
+        // The selector stays at the end of the tab row in the ribbon's reading order (the
+        // left end in right to left), and no tab lies under it.
         w.resize(1200, 700);
-        QCOMPARE(w.P_Langue->geometry().right(), 1200 - 12 - 1);
+        QCoreApplication::processEvents();
+        if (w.Ribbon->isRightToLeft())
+            QCOMPARE(w.P_Langue->x(), 12);
+        else
+            QCOMPARE(w.P_Langue->geometry().right(), w.width() - 12 - 1);
+        QVERIFY(!TabsSous(w));
+        w.setLayoutDirection(Qt::RightToLeft);
+        w.resize(1000, 700);
+        QCoreApplication::processEvents();
+        QCOMPARE(w.P_Langue->x(), 12);
+        QVERIFY(!TabsSous(w));
+        w.setLayoutDirection(Qt::LeftToRight);
         w.B_Langue[0]->click();
+        w.resize(1000, 700);
+        QCoreApplication::processEvents();
+        QCOMPARE(w.P_Langue->geometry().right(), w.width() - 12 - 1);
+        QVERIFY(!TabsSous(w));
         QCOMPARE(LangueCourante(), QStringLiteral("FR"));
         QVERIFY(w.BoutonRuban(QStringLiteral("Liste des dossiers"))->text().contains(QChar(0x00A0)));
         w.SansConfirmationFermeture = true;

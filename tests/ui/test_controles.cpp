@@ -22,6 +22,7 @@ private Q_SLOTS:
     void champSuivant();
     void champSuivantSansBoutonDefaut();
     void ajusterOnglets();
+    void ajusterOngletsLibres();
     void couleurStatut_data();
     void couleurStatut();
     void icones();
@@ -171,6 +172,31 @@ void TestControles::ajusterOnglets()
     const int attendu = QFontMetrics(gras).horizontalAdvance(QStringLiteral("Sorties des fours (tunnel)")) + 44;
     for (int i = 0; i < pages.count(); ++i)
         QCOMPARE(pages.tabBar()->tabRect(i).width(), attendu);
+}
+
+// Pages that come and go, or a bar adjusted while empty: every tab added later keeps the
+// width of its own caption (no width taken from other captions or from none).
+void TestControles::ajusterOngletsLibres()
+{
+    for (const bool libres : {true, false}) {
+        QTabWidget pages;
+        if (libres)
+            pages.setProperty("ongletsLibres", true);
+        else
+            AjusterOnglets(&pages); // adjusted while empty
+        pages.resize(900, 200);
+        pages.show();
+        pages.addTab(new QWidget, QStringLiteral("Fabrication"));
+        if (libres)
+            AjusterOnglets(&pages);
+        pages.addTab(new QWidget, QStringLiteral("Sorties des fours (tunnel)"));
+        QCoreApplication::processEvents();
+        QFontMetrics fm(pages.tabBar()->font());
+        for (int i = 0; i < pages.count(); ++i)
+            QVERIFY2(pages.tabBar()->tabRect(i).width() > fm.horizontalAdvance(pages.tabText(i)),
+                     qPrintable(pages.tabText(i)));
+        QVERIFY(pages.tabBar()->tabRect(0).width() < pages.tabBar()->tabRect(1).width());
+    }
 }
 
 void TestControles::couleurStatut_data()
