@@ -26,7 +26,8 @@
 
 namespace {
 
-const QString BASE = QStringLiteral("BENCH_DEMARRAGE");
+// The login dialog lists only the databases whose name holds ORMIZAN.
+const QString BASE = QStringLiteral("ORMIZAN_BENCH_DEMARRAGE");
 
 // Runs events until `fait` holds (or 30 s have passed); false on time-out.
 bool Attendre(const std::function<bool()> &fait)
