@@ -203,7 +203,7 @@ def est_affichable(t, affiche=False):
 
 
 def legende_colonne(t):
-    """A grid column specification "field|Caption|format|flags" shows its caption."""
+    """A grid column declaration "field|Caption|format|flags" shows its caption."""
     m = re.match(r"^[a-z_0-9]+\|([^|]+)(\|.*)?$", t)
     return m.group(1) if m else t
 
