@@ -75,6 +75,29 @@ std::pair<quint32, qint64> Empreinte(QFile &source)
     }
 }
 
+// Opens the archive beside its final name and writes the entry's local header and
+// encryption header; returns the local header's size (the central directory needs it).
+qsizetype CommencerArchive(QSaveFile &sortie, const TDescriptionEntree &e, TChiffreZip &chiffre)
+{
+    if (!sortie.open(QIODevice::WriteOnly))
+        ErreurEcritureFichier(sortie, true);
+    const QByteArray locale = EnteteLocale(e);
+    EcrireTout(sortie, locale.constData(), locale.size());
+    const QByteArray entete = EnteteChiffrement(chiffre, e.Crc);
+    EcrireTout(sortie, entete.constData(), entete.size());
+    return locale.size();
+}
+
+// Writes the central directory after the entry's data and renames the archive over its
+// final name.
+void TerminerArchive(QSaveFile &sortie, const TDescriptionEntree &e, qsizetype tailleLocale)
+{
+    const QByteArray fin = EntreeCentrale(e) + FinRepertoire(e, quint32(tailleLocale + e.TailleC));
+    EcrireTout(sortie, fin.constData(), fin.size());
+    if (!sortie.commit())
+        ErreurEcritureFichier(sortie, false);
+}
+
 // The stored entry in one pass over the data: the CRC the encryption header needs is read
 // first, then the file is encrypted straight into the archive, no temporary copy.
 void CreerStockee(QFile &src, TDescriptionEntree e, const QString &archive, const QString &motDePasse)
@@ -88,13 +111,8 @@ void CreerStockee(QFile &src, TDescriptionEntree e, const QString &archive, cons
     e.TailleC = quint32(taille + TAILLE_ENTETE_CHIFFRE);
 
     QSaveFile sortie(archive);
-    if (!sortie.open(QIODevice::WriteOnly))
-        ErreurEcritureFichier(sortie, true);
-    const QByteArray locale = EnteteLocale(e);
-    EcrireTout(sortie, locale.constData(), locale.size());
     TChiffreZip chiffre(motDePasse.toUtf8());
-    const QByteArray entete = EnteteChiffrement(chiffre, e.Crc);
-    EcrireTout(sortie, entete.constData(), entete.size());
+    const qsizetype tailleLocale = CommencerArchive(sortie, e, chiffre);
 
     if (!src.seek(0))
         ErreurLecture(src);
@@ -117,11 +135,7 @@ void CreerStockee(QFile &src, TDescriptionEntree e, const QString &archive, cons
     // What was written must be what the headers describe.
     if (total != taille || relu != crc)
         throw EZipMdp(ZipMessages::SourceModifiee());
-
-    const QByteArray fin = EntreeCentrale(e) + FinRepertoire(e, quint32(locale.size() + e.TailleC));
-    EcrireTout(sortie, fin.constData(), fin.size());
-    if (!sortie.commit())
-        ErreurEcritureFichier(sortie, false);
+    TerminerArchive(sortie, e, tailleLocale);
 }
 
 } // namespace
@@ -158,14 +172,8 @@ void ZipCreer(const QString &source, const QString &archive, const QString &motD
 
     // Written beside the archive and renamed over it once complete.
     QSaveFile sortie(archive);
-    if (!sortie.open(QIODevice::WriteOnly))
-        ErreurEcritureFichier(sortie, true);
-    const QByteArray locale = EnteteLocale(e);
-    EcrireTout(sortie, locale.constData(), locale.size());
-
     TChiffreZip chiffre(motDePasse.toUtf8());
-    const QByteArray entete = EnteteChiffrement(chiffre, e.Crc);
-    EcrireTout(sortie, entete.constData(), entete.size());
+    const qsizetype tailleLocale = CommencerArchive(sortie, e, chiffre);
 
     if (!tmp.seek(0))
         ErreurLecture(tmp);
@@ -180,11 +188,7 @@ void ZipCreer(const QString &source, const QString &archive, const QString &motD
         EcrireTout(sortie, bloc.constData(), n);
     }
 
-    const quint32 posRepertoire = quint32(locale.size() + tailleC);
-    const QByteArray fin = EntreeCentrale(e) + FinRepertoire(e, posRepertoire);
-    EcrireTout(sortie, fin.constData(), fin.size());
-    if (!sortie.commit())
-        ErreurEcritureFichier(sortie, false);
+    TerminerArchive(sortie, e, tailleLocale);
 }
 
 QString ZipExtraire(const QString &archive, const QString &dossier, const QString &motDePasse)
