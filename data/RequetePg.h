@@ -30,6 +30,15 @@ private:
     PGconn *FConn;
 };
 
+// Host, port and user name with which connection `c` reached its server (for tools that
+// connect the same way, such as psql).
+struct TCoordonneesPg {
+    QByteArray hote;
+    QByteArray port;
+    QByteArray utilisateur;
+};
+TCoordonneesPg CoordonneesPg(PGconn *c);
+
 // Databases of the server at `hote`:`port` whose name holds "ORMIZAN" (restore copies left
 // out), read with the given login on its "postgres" database; false when the server does
 // not answer or refuses.
