@@ -1,5 +1,6 @@
 #include "demo/SessionDemo.h"
 #include "data/Erreurs.h"
+#include "data/Parametres.h"
 
 #include <QRegularExpression>
 
