@@ -5,8 +5,9 @@
 -- Recomputes the totals of files `ids` (every file when NULL) from table `partie`
 -- ('fabrication', 'sechage', 'sorties_fours' or 'depilage'; every table when NULL).
 -- Cancelled moulding segments and kiln exits are left out, as everywhere else.
--- (generic plans: the statements run at every entry, for one file nearly always, and
--- planning them again each time would cost more than running them)
+-- One statement per table: the file's totals, its product rows, and the product rows no
+-- entry stands behind any more. (Generic plans: the statements run at every entry, for
+-- one file nearly always, and planning them again each time would cost more than running them.)
 CREATE OR REPLACE FUNCTION dbo.P_Calculer_Totaux_Dossiers(ids integer[] DEFAULT NULL, partie text DEFAULT NULL)
 RETURNS void
 LANGUAGE plpgsql
@@ -24,33 +25,33 @@ BEGIN
         v_ids := ARRAY(SELECT d.id FROM dbo.dossiers_production d);
     END IF;
     IF v_partie IS NULL OR v_partie = 'fabrication' THEN
-        INSERT INTO dbo.dossiers_totaux AS t (dossier_id, piles_l1, piles_l2, produit_l1, produit_l2,
-                                              pertes_mouleuse_l1, base_mouleuse_l1, pertes_mouleuse_l2,
-                                              base_mouleuse_l2, changements_filiere)
-        SELECT u.id, x.*
-        FROM (SELECT DISTINCT unnest(v_ids) AS id) u
-        JOIN dbo.dossiers_production d ON d.id = u.id
-        CROSS JOIN LATERAL (
-            SELECT sum(f.nb_piles) FILTER (WHERE f.ligne = 1),
-                   sum(f.nb_piles) FILTER (WHERE f.ligne = 2),
-                   string_agg(pr.code, ' > ' ORDER BY f.ordre) FILTER (WHERE f.ligne = 1),
-                   string_agg(pr.code, ' > ' ORDER BY f.ordre) FILTER (WHERE f.ligne = 2),
-                   sum(f.q_theorique - f.q_chargee) FILTER (WHERE f.ligne = 1 AND f.casse_mouleuse_pct IS NOT NULL),
-                   sum(f.q_theorique) FILTER (WHERE f.ligne = 1 AND f.casse_mouleuse_pct IS NOT NULL),
-                   sum(f.q_theorique - f.q_chargee) FILTER (WHERE f.ligne = 2 AND f.casse_mouleuse_pct IS NOT NULL),
-                   sum(f.q_theorique) FILTER (WHERE f.ligne = 2 AND f.casse_mouleuse_pct IS NOT NULL),
-                   count(*) FILTER (WHERE f.ordre > 1)
-            FROM dbo.fabrication f
-            JOIN dbo.produits pr ON pr.id = f.produit_id
-            WHERE f.dossier_id = u.id AND NOT f.annule) x
-        ON CONFLICT (dossier_id) DO UPDATE
-           SET piles_l1 = EXCLUDED.piles_l1, piles_l2 = EXCLUDED.piles_l2,
-               produit_l1 = EXCLUDED.produit_l1, produit_l2 = EXCLUDED.produit_l2,
-               pertes_mouleuse_l1 = EXCLUDED.pertes_mouleuse_l1, base_mouleuse_l1 = EXCLUDED.base_mouleuse_l1,
-               pertes_mouleuse_l2 = EXCLUDED.pertes_mouleuse_l2, base_mouleuse_l2 = EXCLUDED.base_mouleuse_l2,
-               changements_filiere = EXCLUDED.changements_filiere;
-
-        WITH ecrits AS (
+        WITH totaux AS (
+            INSERT INTO dbo.dossiers_totaux AS t (dossier_id, piles_l1, piles_l2, produit_l1, produit_l2,
+                                                  pertes_mouleuse_l1, base_mouleuse_l1, pertes_mouleuse_l2,
+                                                  base_mouleuse_l2, changements_filiere)
+            SELECT u.id, x.*
+            FROM (SELECT DISTINCT unnest(v_ids) AS id) u
+            JOIN dbo.dossiers_production d ON d.id = u.id
+            CROSS JOIN LATERAL (
+                SELECT sum(f.nb_piles) FILTER (WHERE f.ligne = 1),
+                       sum(f.nb_piles) FILTER (WHERE f.ligne = 2),
+                       string_agg(pr.code, ' > ' ORDER BY f.ordre) FILTER (WHERE f.ligne = 1),
+                       string_agg(pr.code, ' > ' ORDER BY f.ordre) FILTER (WHERE f.ligne = 2),
+                       sum(f.q_theorique - f.q_chargee) FILTER (WHERE f.ligne = 1 AND f.casse_mouleuse_pct IS NOT NULL),
+                       sum(f.q_theorique) FILTER (WHERE f.ligne = 1 AND f.casse_mouleuse_pct IS NOT NULL),
+                       sum(f.q_theorique - f.q_chargee) FILTER (WHERE f.ligne = 2 AND f.casse_mouleuse_pct IS NOT NULL),
+                       sum(f.q_theorique) FILTER (WHERE f.ligne = 2 AND f.casse_mouleuse_pct IS NOT NULL),
+                       count(*) FILTER (WHERE f.ordre > 1)
+                FROM dbo.fabrication f
+                JOIN dbo.produits pr ON pr.id = f.produit_id
+                WHERE f.dossier_id = u.id AND NOT f.annule) x
+            ON CONFLICT (dossier_id) DO UPDATE
+               SET piles_l1 = EXCLUDED.piles_l1, piles_l2 = EXCLUDED.piles_l2,
+                   produit_l1 = EXCLUDED.produit_l1, produit_l2 = EXCLUDED.produit_l2,
+                   pertes_mouleuse_l1 = EXCLUDED.pertes_mouleuse_l1, base_mouleuse_l1 = EXCLUDED.base_mouleuse_l1,
+                   pertes_mouleuse_l2 = EXCLUDED.pertes_mouleuse_l2, base_mouleuse_l2 = EXCLUDED.base_mouleuse_l2,
+                   changements_filiere = EXCLUDED.changements_filiere),
+        ecrits AS (
             INSERT INTO dbo.dossiers_totaux_produits AS t (dossier_id, produit_id, n, nb_fabrication, fabriquees, piles,
                                                            compteur_mouleuse_sec, coupes, q_theorique, claies_chargees,
                                                            q_chargee, pertes_moulage, base_moulage)
@@ -81,23 +82,23 @@ BEGIN
         v_videes := v_videes + v_nombre;
     END IF;
     IF v_partie IS NULL OR v_partie = 'sechage' THEN
-        INSERT INTO dbo.dossiers_totaux AS t (dossier_id, pertes_sechoir_1, base_sechoir_1, pertes_sechoir_2,
-                                              base_sechoir_2)
-        SELECT u.id, x.*
-        FROM (SELECT DISTINCT unnest(v_ids) AS id) u
-        JOIN dbo.dossiers_production d ON d.id = u.id
-        CROSS JOIN LATERAL (
-            SELECT sum(s.q_sortie_sechoir - s.q_apres_tri) FILTER (WHERE s.sechoir = 1 AND s.casse_sechoir_pct IS NOT NULL),
-                   sum(s.q_sortie_sechoir) FILTER (WHERE s.sechoir = 1 AND s.casse_sechoir_pct IS NOT NULL),
-                   sum(s.q_sortie_sechoir - s.q_apres_tri) FILTER (WHERE s.sechoir = 2 AND s.casse_sechoir_pct IS NOT NULL),
-                   sum(s.q_sortie_sechoir) FILTER (WHERE s.sechoir = 2 AND s.casse_sechoir_pct IS NOT NULL)
-            FROM dbo.sechage s
-            WHERE s.dossier_id = u.id) x
-        ON CONFLICT (dossier_id) DO UPDATE
-           SET pertes_sechoir_1 = EXCLUDED.pertes_sechoir_1, base_sechoir_1 = EXCLUDED.base_sechoir_1,
-               pertes_sechoir_2 = EXCLUDED.pertes_sechoir_2, base_sechoir_2 = EXCLUDED.base_sechoir_2;
-
-        WITH ecrits AS (
+        WITH totaux AS (
+            INSERT INTO dbo.dossiers_totaux AS t (dossier_id, pertes_sechoir_1, base_sechoir_1, pertes_sechoir_2,
+                                                  base_sechoir_2)
+            SELECT u.id, x.*
+            FROM (SELECT DISTINCT unnest(v_ids) AS id) u
+            JOIN dbo.dossiers_production d ON d.id = u.id
+            CROSS JOIN LATERAL (
+                SELECT sum(s.q_sortie_sechoir - s.q_apres_tri) FILTER (WHERE s.sechoir = 1 AND s.casse_sechoir_pct IS NOT NULL),
+                       sum(s.q_sortie_sechoir) FILTER (WHERE s.sechoir = 1 AND s.casse_sechoir_pct IS NOT NULL),
+                       sum(s.q_sortie_sechoir - s.q_apres_tri) FILTER (WHERE s.sechoir = 2 AND s.casse_sechoir_pct IS NOT NULL),
+                       sum(s.q_sortie_sechoir) FILTER (WHERE s.sechoir = 2 AND s.casse_sechoir_pct IS NOT NULL)
+                FROM dbo.sechage s
+                WHERE s.dossier_id = u.id) x
+            ON CONFLICT (dossier_id) DO UPDATE
+               SET pertes_sechoir_1 = EXCLUDED.pertes_sechoir_1, base_sechoir_1 = EXCLUDED.base_sechoir_1,
+                   pertes_sechoir_2 = EXCLUDED.pertes_sechoir_2, base_sechoir_2 = EXCLUDED.base_sechoir_2),
+        ecrits AS (
             INSERT INTO dbo.dossiers_totaux_produits AS t (dossier_id, produit_id, n, nb_sechage, claies_dechargees,
                                                            q_sortie_sechoir, q_apres_tri, pertes_sechoir, base_sechoir)
             SELECT s.dossier_id, s.produit_id, s.sechoir, count(*), sum(s.nb_claies_dechargees), sum(s.q_sortie_sechoir),
@@ -122,26 +123,26 @@ BEGIN
         v_videes := v_videes + v_nombre;
     END IF;
     IF v_partie IS NULL OR v_partie = 'sorties_fours' THEN
-        INSERT INTO dbo.dossiers_totaux AS t (dossier_id, wagons_four1, briques_four1, tonnage_four1,
-                                              wagons_four2, briques_four2, tonnage_four2)
-        SELECT u.id, x.*
-        FROM (SELECT DISTINCT unnest(v_ids) AS id) u
-        JOIN dbo.dossiers_production d ON d.id = u.id
-        CROSS JOIN LATERAL (
-            SELECT sum(s.nb_wagons) FILTER (WHERE s.four = 1),
-                   sum(s.nb_briques) FILTER (WHERE s.four = 1),
-                   sum(s.tonnage) FILTER (WHERE s.four = 1),
-                   sum(s.nb_wagons) FILTER (WHERE s.four = 2),
-                   sum(s.nb_briques) FILTER (WHERE s.four = 2),
-                   sum(s.tonnage) FILTER (WHERE s.four = 2)
-            FROM dbo.sorties_fours s
-            WHERE s.dossier_id = u.id AND NOT s.annule) x
-        ON CONFLICT (dossier_id) DO UPDATE
-           SET wagons_four1 = EXCLUDED.wagons_four1, briques_four1 = EXCLUDED.briques_four1,
-               tonnage_four1 = EXCLUDED.tonnage_four1, wagons_four2 = EXCLUDED.wagons_four2,
-               briques_four2 = EXCLUDED.briques_four2, tonnage_four2 = EXCLUDED.tonnage_four2;
-
-        WITH ecrits AS (
+        WITH totaux AS (
+            INSERT INTO dbo.dossiers_totaux AS t (dossier_id, wagons_four1, briques_four1, tonnage_four1,
+                                                  wagons_four2, briques_four2, tonnage_four2)
+            SELECT u.id, x.*
+            FROM (SELECT DISTINCT unnest(v_ids) AS id) u
+            JOIN dbo.dossiers_production d ON d.id = u.id
+            CROSS JOIN LATERAL (
+                SELECT sum(s.nb_wagons) FILTER (WHERE s.four = 1),
+                       sum(s.nb_briques) FILTER (WHERE s.four = 1),
+                       sum(s.tonnage) FILTER (WHERE s.four = 1),
+                       sum(s.nb_wagons) FILTER (WHERE s.four = 2),
+                       sum(s.nb_briques) FILTER (WHERE s.four = 2),
+                       sum(s.tonnage) FILTER (WHERE s.four = 2)
+                FROM dbo.sorties_fours s
+                WHERE s.dossier_id = u.id AND NOT s.annule) x
+            ON CONFLICT (dossier_id) DO UPDATE
+               SET wagons_four1 = EXCLUDED.wagons_four1, briques_four1 = EXCLUDED.briques_four1,
+                   tonnage_four1 = EXCLUDED.tonnage_four1, wagons_four2 = EXCLUDED.wagons_four2,
+                   briques_four2 = EXCLUDED.briques_four2, tonnage_four2 = EXCLUDED.tonnage_four2),
+        ecrits AS (
             INSERT INTO dbo.dossiers_totaux_produits AS t (dossier_id, produit_id, n, nb_sorties_fours, wagons, defournees,
                                                            tonnage)
             SELECT s.dossier_id, s.produit_id, s.four, count(*), sum(s.nb_wagons), sum(s.nb_briques), sum(s.tonnage)
@@ -161,20 +162,20 @@ BEGIN
         v_videes := v_videes + v_nombre;
     END IF;
     IF v_partie IS NULL OR v_partie = 'depilage' THEN
-        INSERT INTO dbo.dossiers_totaux AS t (dossier_id, briques_depilees, palettes, palettes_recycler,
-                                              palettes_transferees)
-        SELECT u.id, x.*
-        FROM (SELECT DISTINCT unnest(v_ids) AS id) u
-        JOIN dbo.dossiers_production d ON d.id = u.id
-        CROSS JOIN LATERAL (
-            SELECT sum(y.nb_briques), sum(y.nb_palettes), sum(y.nb_palettes_recycler), sum(y.palettes_transferees)
-            FROM dbo.depilage y
-            WHERE y.dossier_id = u.id) x
-        ON CONFLICT (dossier_id) DO UPDATE
-           SET briques_depilees = EXCLUDED.briques_depilees, palettes = EXCLUDED.palettes,
-               palettes_recycler = EXCLUDED.palettes_recycler, palettes_transferees = EXCLUDED.palettes_transferees;
-
-        WITH ecrits AS (
+        WITH totaux AS (
+            INSERT INTO dbo.dossiers_totaux AS t (dossier_id, briques_depilees, palettes, palettes_recycler,
+                                                  palettes_transferees)
+            SELECT u.id, x.*
+            FROM (SELECT DISTINCT unnest(v_ids) AS id) u
+            JOIN dbo.dossiers_production d ON d.id = u.id
+            CROSS JOIN LATERAL (
+                SELECT sum(y.nb_briques), sum(y.nb_palettes), sum(y.nb_palettes_recycler), sum(y.palettes_transferees)
+                FROM dbo.depilage y
+                WHERE y.dossier_id = u.id) x
+            ON CONFLICT (dossier_id) DO UPDATE
+               SET briques_depilees = EXCLUDED.briques_depilees, palettes = EXCLUDED.palettes,
+                   palettes_recycler = EXCLUDED.palettes_recycler, palettes_transferees = EXCLUDED.palettes_transferees),
+        ecrits AS (
             INSERT INTO dbo.dossiers_totaux_produits AS t (dossier_id, produit_id, n, nb_depilage, palettes_depilees,
                                                            palettes_recycler, palettes_transferees)
             SELECT y.dossier_id, y.produit_id, y.ligne, count(*), sum(y.nb_palettes), sum(y.nb_palettes_recycler),
