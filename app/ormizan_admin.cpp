@@ -4,13 +4,12 @@
 #include "base/Erreurs.h"
 #include "data/Installation.h"
 #include "data/Proprietaire.h"
+#include "data/RequetePg.h"
 #include "data/ServeurLocal.h"
 #include "data/U_Data1.h"
 #include "demo/BaseAutoTest.h"
 #include "demo/Generateur.h"
 #include "demo/PreparationBase.h"
-
-#include <libpq-fe.h>
 
 #include <QFileInfo>
 #include <QProcess>
@@ -51,7 +50,7 @@ const char *const AIDE =
     "Bases de données :\n"
     "  install [--si-absente]     crée et installe une nouvelle base (--si-absente : ne fait rien,\n"
     "                             sans erreur, quand la base est déjà installée)\n"
-    "  upgrade                    sauvegarde puis met la base à jour (version 8)\n"
+    "  upgrade                    sauvegarde puis met la base à jour (version 9)\n"
     "  version                    affiche la version du schéma de la base\n"
     "  psql [--proprietaire] [arguments psql]\n"
     "                             ouvre psql sur la base avec le compte SQL du logiciel\n"
@@ -180,15 +179,17 @@ int Psql(const TCible &c)
 {
     QStringList reste = c.reste;
     const bool proprietaire = reste.removeAll(QStringLiteral("--proprietaire")) > 0;
-    PGconn *cx = proprietaire ? OuvrirConnexionProprietaire(c.p, c.p.Base) : OuvrirConnexionPg(c.p, c.p.Base, 0);
-    const QByteArray hote = PQhost(cx), port = PQport(cx), user = PQuser(cx);
+    const TCoordonneesPg cx = [&] {
+        const TConnexionPg connexion(proprietaire ? OuvrirConnexionProprietaire(c.p, c.p.Base)
+                                                  : OuvrirConnexionPg(c.p, c.p.Base, 0));
+        return CoordonneesPg(connexion);
+    }();
     // Raw role name in the server's options, where only spaces and backslashes are escaped.
     QByteArray role = Deploiement::RoleProprietaire().toUtf8();
     role.replace('\\', "\\\\").replace(' ', "\\ ");
-    PQfinish(cx);
-    qputenv("PGHOST", hote);
-    qputenv("PGPORT", port);
-    qputenv("PGUSER", user);
+    qputenv("PGHOST", cx.hote);
+    qputenv("PGPORT", cx.port);
+    qputenv("PGUSER", cx.utilisateur);
     qputenv("PGDATABASE", c.p.Base.toUtf8());
     qputenv("PGPASSWORD", c.p.MotDePasse.toUtf8());
     if (proprietaire)

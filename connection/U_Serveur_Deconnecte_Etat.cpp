@@ -1,6 +1,6 @@
 #include "connection/U_Serveur_Deconnecte_Etat.h"
 
-#include <libpq-fe.h>
+#include "data/RequetePg.h"
 
 void TAttenteReconnexion::Demarrer(quint64 maintenant)
 {
@@ -88,8 +88,7 @@ double TAttenteReconnexion::Fraction(quint64 maintenant) const
 bool EssaiConnexion(const TParametresConnexion &p)
 {
     try {
-        PGconn *c = OuvrirConnexionPg(p, p.Base, 0, 3);
-        PQfinish(c);
+        const TConnexionPg c(OuvrirConnexionPg(p, p.Base, 0, 3));
         return true;
     } catch (...) {
         return false;

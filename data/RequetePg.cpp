@@ -65,6 +65,11 @@ TConnexionPg::~TConnexionPg()
         PQfinish(FConn);
 }
 
+TCoordonneesPg CoordonneesPg(PGconn *c)
+{
+    return {QByteArray(PQhost(c)), QByteArray(PQport(c)), QByteArray(PQuser(c))};
+}
+
 bool ListerBasesPg(const QByteArray &hote, const QByteArray &port, const QString &utilisateur, const QString &motDePasse,
                    QStringList &liste)
 {

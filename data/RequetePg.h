@@ -1,8 +1,9 @@
 #pragma once
 // Statements on raw libpq connections of the installation, owner-role, local-server,
-// archive and demonstration code (which run outside the data module's session): the one
-// place besides the data module that talks to libpq, with the data module's error handling
-// (failures thrown as EBaseDonnees, see ErreurPg).
+// archive and demonstration code (which run outside the data module's session), with the
+// data module's error handling (failures thrown as EBaseDonnees, see ErreurPg). Only the
+// data layer (data/) talks to libpq; callers elsewhere hold a PGconn only as an opaque handle
+// (bulk writers use TPipelinePg, data/PipelinePg.h).
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -29,6 +30,15 @@ public:
 private:
     PGconn *FConn;
 };
+
+// Host, port and user name with which connection `c` reached its server (for tools that
+// connect the same way, such as psql).
+struct TCoordonneesPg {
+    QByteArray hote;
+    QByteArray port;
+    QByteArray utilisateur;
+};
+TCoordonneesPg CoordonneesPg(PGconn *c);
 
 // Databases of the server at `hote`:`port` whose name holds "ORMIZAN" (restore copies left
 // out), read with the given login on its "postgres" database; false when the server does

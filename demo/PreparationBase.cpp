@@ -4,8 +4,6 @@
 #include "data/Proprietaire.h"
 #include "data/RequetePg.h"
 
-#include <QScopeGuard>
-#include <libpq-fe.h>
 
 namespace {
 

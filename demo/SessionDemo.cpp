@@ -1,11 +1,8 @@
 #include "demo/SessionDemo.h"
 #include "base/Erreurs.h"
 #include "data/Parametres.h"
-#include "data/RequetePg.h"
 
 #include <QRegularExpression>
-#include <QScopeGuard>
-#include <libpq-fe.h>
 
 namespace {
 
@@ -21,29 +18,22 @@ QString NomProcedure(const QString &sql)
     return m.hasMatch() ? m.captured(1) : QStringLiteral("lecture");
 }
 
-// Answer held by a libpq result (a refusal when the statement failed); throws when the
-// server is gone, which no generation survives.
-TReponse Reponse(PGconn *c, const PGresult *r)
+// Answer of one statement run by `instruction`: its rows, or the server's refusal; a lost
+// server, which no generation survives, and errors without SQLSTATE are thrown on.
+template <class F> TReponse Reponse(F &&instruction)
 {
     TReponse rep;
-    const ExecStatusType st = PQresultStatus(r);
-    if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) {
+    try {
+        TLignesPg l = instruction();
         rep.ok = true;
-        for (int k = 0; k < PQnfields(r); ++k)
-            rep.colonnes << QString::fromUtf8(PQfname(r, k));
-        for (int l = 0; l < PQntuples(r); ++l) {
-            QStringList ligne;
-            for (int k = 0; k < PQnfields(r); ++k)
-                ligne << QString::fromUtf8(PQgetvalue(r, l, k), PQgetlength(r, l, k));
-            rep.lignes << ligne;
-        }
-        return rep;
+        rep.colonnes = std::move(l.colonnes);
+        rep.lignes = std::move(l.lignes);
+    } catch (const EBaseDonnees &e) {
+        if (e.nature() == EBaseDonnees::ServeurParti || e.EtatSql().isEmpty())
+            throw;
+        rep.etat = e.EtatSql();
+        rep.message = e.MessageServeur();
     }
-    const EBaseDonnees e = ErreurPg(c, r);
-    if (e.nature() == EBaseDonnees::ServeurParti || e.EtatSql().isEmpty())
-        throw e;
-    rep.etat = e.EtatSql();
-    rep.message = e.MessageServeur();
     return rep;
 }
 
@@ -67,17 +57,11 @@ void TBilanAppels::Inattendu(const TRefus &r)
 }
 
 TSessionDemo::TSessionDemo(const TParametresConnexion &p, const QString &base, TBilanAppels *bilan)
-    : FBilan(bilan)
+    : FPipeline(p, base), FBilan(bilan)
 {
-    FConn = OuvrirConnexionPg(p, base, 0);
     // A generated history is rebuilt from its seed if the server stops: commits need not
     // wait for the disk, which makes the generation several times faster.
-    try {
-        ExecuterPg(FConn, "SET synchronous_commit = off");
-    } catch (...) {
-        PQfinish(FConn); // no destructor runs for a constructor that throws
-        throw;
-    }
+    FPipeline.Executer(QStringLiteral("SET synchronous_commit = off"));
 }
 
 TSessionDemo::~TSessionDemo()
@@ -88,12 +72,11 @@ TSessionDemo::~TSessionDemo()
         for (TEnAttente &a : FAttente)
             a.suite = nullptr;
         Vider();
-        if (FUserId > 0 && PQexitPipelineMode(FConn))
-            ExecuterPg(FConn, "SELECT dbo.P_Deconnexion()");
+        if (FUserId > 0)
+            FPipeline.Executer(QStringLiteral("SELECT dbo.P_Deconnexion()"));
     } catch (...) {
         // a destructor ends the session as best it can: the server drops it with the connection
     }
-    PQfinish(FConn);
 }
 
 void TSessionDemo::Compter(const TEnAttente &a, const TReponse &r)
@@ -112,25 +95,9 @@ void TSessionDemo::Envoyer(const QString &sql, const QVariantList &params, const
 {
     if (FAttente.size() >= EnVolMax)
         Vider();
-    const TSqlTraduit t = TraduireParametres(sql);
-    if (t.nbParametres != params.size())
-        throw EOrmizan(EOrmizan::Interne, QStringLiteral("Nombre de paramètres incorrect (%1 attendus, %2 fournis)")
-                                              .arg(t.nbParametres)
-                                              .arg(params.size()));
-    if (PQpipelineStatus(FConn) == PQ_PIPELINE_OFF && !PQenterPipelineMode(FConn))
-        throw ErreurPg(FConn, nullptr);
-    QVector<std::optional<QByteArray>> textes;
-    QVector<const char *> valeurs;
-    for (const QVariant &v : params)
-        textes << TexteParametre(v);
-    for (const auto &x : textes)
-        valeurs << (x ? x->constData() : nullptr);
     // One synchronisation point per call: each call is its own transaction, and a refusal
     // stops nothing but itself.
-    if (!PQsendQueryParams(FConn, t.texte.constData(), int(valeurs.size()), nullptr, valeurs.constData(), nullptr,
-                           nullptr, 0)
-        || !PQpipelineSync(FConn))
-        throw ErreurPg(FConn, nullptr);
+    FPipeline.EnvoyerSeul(sql, params);
     // Reads of reference data are not counted among the calls.
     const QString proc = NomProcedure(sql);
     if (proc != QLatin1String("lecture")) {
@@ -145,22 +112,7 @@ void TSessionDemo::Vider()
     while (!FAttente.empty()) {
         const TEnAttente a = std::move(FAttente.front());
         FAttente.pop_front();
-        PGresult *r = PQgetResult(FConn);
-        if (!r)
-            throw ErreurPg(FConn, nullptr);
-        TReponse rep;
-        {
-            auto liberer = qScopeGuard([r] { PQclear(r); });
-            rep = Reponse(FConn, r);
-        }
-        // End of this call's results, then its synchronisation point.
-        while (PGresult *x = PQgetResult(FConn))
-            PQclear(x);
-        PGresult *sync = PQgetResult(FConn);
-        const bool synchro = sync && PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
-        PQclear(sync);
-        if (!synchro)
-            throw ErreurPg(FConn, nullptr);
+        const TReponse rep = Reponse([this] { return FPipeline.Recevoir(); });
         if (a.procedure != QLatin1String("lecture"))
             Compter(a, rep);
         if (a.suite)
@@ -191,17 +143,11 @@ void TSessionDemo::OuvrirSession(const QString &login, const QString &mdp, const
     // P_Connexion is a procedure that commits the journal row of a refusal: called alone,
     // outside any transaction block and before the connection starts pipelining.
     Vider();
-    if (PQpipelineStatus(FConn) != PQ_PIPELINE_OFF && !PQexitPipelineMode(FConn))
-        throw ErreurPg(FConn, nullptr);
-    const QByteArray l = login.toUtf8(), m = mdp.toUtf8(), v = QStringLiteral("démonstration %1").arg(VersionProduit()).toUtf8();
-    const char *valeurs[] = {l.constData(), m.constData(), v.constData()};
-    PGresult *r = PQexecParams(FConn, "CALL dbo.P_Connexion($1, $2, $3, NULL, NULL, NULL, NULL, NULL, NULL)", 3, nullptr,
-                               valeurs, nullptr, nullptr, 0);
-    TReponse rep;
-    {
-        auto liberer = qScopeGuard([r] { PQclear(r); });
-        rep = Reponse(FConn, r);
-    }
+    const QString version = QStringLiteral("démonstration %1").arg(VersionProduit());
+    const TReponse rep = Reponse([&] {
+        return FPipeline.Executer(QStringLiteral("CALL dbo.P_Connexion(:p0, :p1, :p2, NULL, NULL, NULL, NULL, NULL, NULL)"),
+                                  {login, mdp, version});
+    });
     ++FBilan->appels;
     ++FBilan->parProcedure[QStringLiteral("P_Connexion")];
     if (!rep.ok || rep.NbLignes() == 0)

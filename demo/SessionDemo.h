@@ -3,6 +3,7 @@
 // user session per account, every write a call of the server's procedures, and the
 // record of what the server refused (expected refusals, which a real user meets too,
 // and unexpected ones, which the generator reports).
+#include "data/PipelinePg.h"
 #include "data/U_Data1.h"
 
 #include <QHash>
@@ -13,8 +14,6 @@
 #include <QVector>
 #include <deque>
 #include <functional>
-
-typedef struct pg_conn PGconn;
 
 // Answer of the server to one call.
 struct TReponse {
@@ -66,7 +65,7 @@ public:
     // is counted unexpected.
     TReponse Appeler(const QString &sql, const QVariantList &params = {}, const QString &refusAttendu = QString());
     // The same without waiting: the calls of one account run one after the other, each in
-    // its own transaction, while the next ones travel (libpq pipeline). `suite` receives
+    // its own transaction, while the next ones travel (TPipelinePg). `suite` receives
     // the answer when it is collected (Vider, or the next Appeler of this account).
     using TSuite = std::function<void(const TReponse &)>;
     void Envoyer(const QString &sql, const QVariantList &params = {}, const QString &refusAttendu = QString(),
@@ -78,7 +77,6 @@ public:
 
     int UserId() const { return FUserId; }
     QString Login() const { return FLogin; }
-    PGconn *Connexion() const { return FConn; }
 
 private:
     struct TEnAttente {
@@ -88,7 +86,7 @@ private:
         TSuite suite;
     };
     void Compter(const TEnAttente &a, const TReponse &r);
-    PGconn *FConn = nullptr;
+    TPipelinePg FPipeline;
     TBilanAppels *FBilan;
     std::deque<TEnAttente> FAttente;
     int FUserId = 0;

@@ -33,10 +33,17 @@ inline void NouvelleBase(TData1 &d, const QString &nom)
     d.Connecter(QStringLiteral("."), nom, false, user, pass);
 }
 
+// Mean time of one call of each side of a ratio, in milliseconds.
+struct TTempsMoyens {
+    double mesure = 0;
+    double reference = 0;
+};
+
 // Runs `mesure` and `reference` in alternating blocks of `bloc` calls each (so that both
-// see the same machine load) until `n` calls of each; returns the ratio of their times.
+// see the same machine load) until `n` calls of each; returns the ratio of their times
+// (and, when asked, the mean time of one call of each).
 inline double RapportAlterne(int n, int bloc, const std::function<void(int)> &mesure,
-                             const std::function<void(int)> &reference)
+                             const std::function<void(int)> &reference, TTempsMoyens *moyens = nullptr)
 {
     qint64 tMesure = 0, tReference = 0;
     for (int debut = 0; debut < n; debut += bloc) {
@@ -51,5 +58,7 @@ inline double RapportAlterne(int n, int bloc, const std::function<void(int)> &me
             mesure(i);
         tMesure += t.nsecsElapsed();
     }
+    if (moyens && n > 0)
+        *moyens = {tMesure / 1e6 / n, tReference / 1e6 / n};
     return double(tMesure) / double(tReference);
 }

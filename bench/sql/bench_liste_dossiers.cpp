@@ -12,6 +12,7 @@ int main(int argc, char *argv[])
     const int n = argc > 1 ? atoi(argv[1]) : 50;
     const QString nom = QStringLiteral("BENCH_SQL_DOSSIERS");
     double rapport = 0;
+    TTempsMoyens moyens;
     {
         TData1 d;
         NouvelleBase(d, nom);
@@ -79,10 +80,10 @@ int main(int argc, char *argv[])
                 qFatal("dossiers_production : nombre de lignes inattendu");
         };
         vue(0), table(0);
-        rapport = RapportAlterne(n, 5, vue, table);
+        rapport = RapportAlterne(n, 5, vue, table, &moyens);
     }
     SupprimerBase(nom);
-    printf("V_Dossiers sur 30 jours (10 ans de dossiers) / sélection indexée de dossiers_production : %.2f  (objectif <= 2 ; %d lectures de chaque)\n",
-           rapport, n);
+    printf("V_Dossiers sur 30 jours (10 ans de dossiers) / sélection indexée de dossiers_production : %.2f  (objectif <= 2 ; %d lectures de chaque ; %.3f ms / %.3f ms)\n",
+           rapport, n, moyens.mesure, moyens.reference);
     return 0;
 }

@@ -14,6 +14,7 @@ int main(int argc, char *argv[])
     const int n = argc > 1 ? atoi(argv[1]) : 3000;
     const QString nom = QStringLiteral("BENCH_SQL_SAISIE");
     double rapport = 0;
+    TTempsMoyens moyens;
     {
         TData1 d;
         NouvelleBase(d, nom);
@@ -55,10 +56,10 @@ int main(int argc, char *argv[])
         };
         for (int i = 0; i < 300; ++i) // warm-up
             saisie(i), insertion(n + i);
-        rapport = RapportAlterne(n, 20, saisie, insertion);
+        rapport = RapportAlterne(n, 20, saisie, insertion, &moyens);
     }
     SupprimerBase(nom);
-    printf("P_Enregistrer_Fabrication / INSERT+COMMIT d'une ligne : %.2f  (objectif <= 5 ; %d appels de chaque)\n",
-           rapport, n);
+    printf("P_Enregistrer_Fabrication / INSERT+COMMIT d'une ligne : %.2f  (objectif <= 5 ; %d appels de chaque ; %.3f ms / %.3f ms)\n",
+           rapport, n, moyens.mesure, moyens.reference);
     return 0;
 }

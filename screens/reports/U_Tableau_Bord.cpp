@@ -431,11 +431,16 @@ void TF_Tableau_Bord::MontrerEvolution()
     const bool court = FEvolution.NbLignes() <= 400;
     V_Chart->setRenderHint(QPainter::Antialiasing, court);
     const double jour = 86400000.0;
+    if (x.isEmpty()) {
+        // A period without any file still shows its own dates (not the epoch's)
+        premier = double(QDateTime(E_Du->date(), QTime(12, 0), QTimeZone::utc()).toMSecsSinceEpoch());
+        dernier = double(QDateTime(E_Au->date(), QTime(12, 0), QTimeZone::utc()).toMSecsSinceEpoch());
+    }
     const QDateTime du = QDateTime::fromMSecsSinceEpoch(qint64(premier == dernier ? premier - jour : premier), QTimeZone::utc()),
                     au = QDateTime::fromMSecsSinceEpoch(qint64(premier == dernier ? dernier + jour : dernier), QTimeZone::utc());
     const double haut = maxi > 0 ? maxi * 1.1 : 1;
     const qreal largeur = court ? FLargeurTrait : 1.0;
-    const bool change = (!x.isEmpty() && (FAxeX->min() != du || FAxeX->max() != au)) || FAxeY->min() != 0 || FAxeY->max() != haut
+    const bool change = FAxeX->min() != du || FAxeX->max() != au || FAxeY->min() != 0 || FAxeY->max() != haut
                         || FSeries.first()->pen().widthF() != largeur;
     if (change) {
         for (QLineSeries *serie : std::as_const(FSeries)) {
@@ -446,8 +451,7 @@ void TF_Tableau_Bord::MontrerEvolution()
                 serie->setPen(trait);
             }
         }
-        if (!x.isEmpty())
-            FAxeX->setRange(du, au);
+        FAxeX->setRange(du, au);
         FAxeY->setRange(0, haut);
     }
     for (int s = 0; s < FSeries.size(); ++s)

@@ -214,8 +214,11 @@ void TF_Stocks::ChargerJournee()
         return;
     TGardeChargement garde(FChargement);
     const QLocale francais(QLocale::French, QLocale::France);
+    // (the day's name goes through the translator like the rest of the title)
+    const QDate inventaire = jour.addDays(1);
     L_Inventaire->setText(Traduire(QStringLiteral("Inventaire physique du %1 à 06h00"))
-                              .arg(francais.toString(jour.addDays(1), QStringLiteral("dddd dd/MM/yyyy"))));
+                              .arg(Traduire(francais.toString(inventaire, QStringLiteral("dddd"))) + QLatin1Char(' ')
+                                   + inventaire.toString(QStringLiteral("dd/MM/yyyy"))));
     for (TJour &j : Jour)
         ChargerProduit(j);
 }

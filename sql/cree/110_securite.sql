@@ -5,13 +5,17 @@
 -- process), NULL when none. Runs as the owner, the only reader of the sessions table.
 CREATE OR REPLACE FUNCTION dbo.F_User_Id()
 RETURNS integer
-LANGUAGE sql STABLE SECURITY DEFINER
+LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = pg_catalog, dbo, pg_temp
 AS $$
-    SELECT s.utilisateur_id
-    FROM dbo.sessions_connexion s
-    WHERE s.pid = pg_backend_pid()
-      AND s.debut_processus = (SELECT a.backend_start FROM pg_stat_get_activity(pg_backend_pid()) a)
+BEGIN
+    -- (PL/pgSQL keeps the plan of this query for the connection's life; a plain SQL body
+    -- would be planned again at each of the several calls every entry makes)
+    RETURN (SELECT s.utilisateur_id
+              FROM dbo.sessions_connexion s
+             WHERE s.pid = pg_backend_pid()
+               AND s.debut_processus = (SELECT a.backend_start FROM pg_stat_get_activity(pg_backend_pid()) a));
+END;
 $$;
 
 -- True when the session user exists, is active and its role holds the right.

@@ -5,13 +5,18 @@
 -- Recomputes the totals of files `ids` (every file when NULL) from table `partie`
 -- ('fabrication', 'sechage', 'sorties_fours' or 'depilage'; every table when NULL).
 -- Cancelled moulding segments and kiln exits are left out, as everywhere else.
+-- (generic plans: the statements run at every entry, for one file nearly always, and
+-- planning them again each time would cost more than running them)
 CREATE OR REPLACE FUNCTION dbo.P_Calculer_Totaux_Dossiers(ids integer[] DEFAULT NULL, partie text DEFAULT NULL)
 RETURNS void
 LANGUAGE plpgsql
+SET plan_cache_mode = force_generic_plan
 AS $$
 DECLARE
     v_ids    integer[] := P_Calculer_Totaux_Dossiers.ids;
     v_partie text := P_Calculer_Totaux_Dossiers.partie;
+    v_nombre bigint;
+    v_videes bigint := 0;
 BEGIN
     -- (the files are always named: a condition that may also take every file would keep
     -- the server from planning the one-file case on the file index)
@@ -45,29 +50,35 @@ BEGIN
                pertes_mouleuse_l2 = EXCLUDED.pertes_mouleuse_l2, base_mouleuse_l2 = EXCLUDED.base_mouleuse_l2,
                changements_filiere = EXCLUDED.changements_filiere;
 
+        WITH ecrits AS (
+            INSERT INTO dbo.dossiers_totaux_produits AS t (dossier_id, produit_id, n, nb_fabrication, fabriquees, piles,
+                                                           compteur_mouleuse_sec, coupes, q_theorique, claies_chargees,
+                                                           q_chargee, pertes_moulage, base_moulage)
+            SELECT f.dossier_id, f.produit_id, f.ligne, count(*),
+                   sum(f.nb_piles * (r.briques_par_wagon / r.piles_par_wagon)),
+                   sum(f.nb_piles), sum(f.compteur_mouleuse_sec), sum(f.compteur_coupeur), sum(f.q_theorique),
+                   sum(f.nb_claies_chargees), sum(f.q_chargee),
+                   sum(f.q_theorique - f.q_chargee) FILTER (WHERE f.casse_mouleuse_pct IS NOT NULL),
+                   sum(f.q_theorique) FILTER (WHERE f.casse_mouleuse_pct IS NOT NULL)
+            FROM dbo.fabrication f
+            JOIN dbo.references_production r ON r.id = f.reference_id
+            WHERE f.dossier_id = ANY (v_ids) AND NOT f.annule
+            GROUP BY f.dossier_id, f.produit_id, f.ligne
+            ON CONFLICT (dossier_id, produit_id, n) DO UPDATE
+               SET nb_fabrication = EXCLUDED.nb_fabrication, fabriquees = EXCLUDED.fabriquees, piles = EXCLUDED.piles,
+                   compteur_mouleuse_sec = EXCLUDED.compteur_mouleuse_sec, coupes = EXCLUDED.coupes,
+                   q_theorique = EXCLUDED.q_theorique, claies_chargees = EXCLUDED.claies_chargees,
+                   q_chargee = EXCLUDED.q_chargee, pertes_moulage = EXCLUDED.pertes_moulage,
+                   base_moulage = EXCLUDED.base_moulage
+            RETURNING t.dossier_id, t.produit_id, t.n)
         UPDATE dbo.dossiers_totaux_produits t
            SET nb_fabrication = 0, fabriquees = NULL, piles = NULL, compteur_mouleuse_sec = NULL, coupes = NULL,
                q_theorique = NULL, claies_chargees = NULL, q_chargee = NULL, pertes_moulage = NULL, base_moulage = NULL
-         WHERE t.dossier_id = ANY (v_ids) AND t.nb_fabrication <> 0;
-        INSERT INTO dbo.dossiers_totaux_produits AS t (dossier_id, produit_id, n, nb_fabrication, fabriquees, piles,
-                                                       compteur_mouleuse_sec, coupes, q_theorique, claies_chargees,
-                                                       q_chargee, pertes_moulage, base_moulage)
-        SELECT f.dossier_id, f.produit_id, f.ligne, count(*),
-               sum(f.nb_piles * (r.briques_par_wagon / r.piles_par_wagon)),
-               sum(f.nb_piles), sum(f.compteur_mouleuse_sec), sum(f.compteur_coupeur), sum(f.q_theorique),
-               sum(f.nb_claies_chargees), sum(f.q_chargee),
-               sum(f.q_theorique - f.q_chargee) FILTER (WHERE f.casse_mouleuse_pct IS NOT NULL),
-               sum(f.q_theorique) FILTER (WHERE f.casse_mouleuse_pct IS NOT NULL)
-        FROM dbo.fabrication f
-        JOIN dbo.references_production r ON r.id = f.reference_id
-        WHERE f.dossier_id = ANY (v_ids) AND NOT f.annule
-        GROUP BY f.dossier_id, f.produit_id, f.ligne
-        ON CONFLICT (dossier_id, produit_id, n) DO UPDATE
-           SET nb_fabrication = EXCLUDED.nb_fabrication, fabriquees = EXCLUDED.fabriquees, piles = EXCLUDED.piles,
-               compteur_mouleuse_sec = EXCLUDED.compteur_mouleuse_sec, coupes = EXCLUDED.coupes,
-               q_theorique = EXCLUDED.q_theorique, claies_chargees = EXCLUDED.claies_chargees,
-               q_chargee = EXCLUDED.q_chargee, pertes_moulage = EXCLUDED.pertes_moulage,
-               base_moulage = EXCLUDED.base_moulage;
+         WHERE t.dossier_id = ANY (v_ids) AND t.nb_fabrication <> 0
+           AND NOT EXISTS (SELECT 1 FROM ecrits e
+                            WHERE e.dossier_id = t.dossier_id AND e.produit_id = t.produit_id AND e.n = t.n);
+        GET DIAGNOSTICS v_nombre = ROW_COUNT;
+        v_videes := v_videes + v_nombre;
     END IF;
     IF v_partie IS NULL OR v_partie = 'sechage' THEN
         INSERT INTO dbo.dossiers_totaux AS t (dossier_id, pertes_sechoir_1, base_sechoir_1, pertes_sechoir_2,
@@ -86,23 +97,29 @@ BEGIN
            SET pertes_sechoir_1 = EXCLUDED.pertes_sechoir_1, base_sechoir_1 = EXCLUDED.base_sechoir_1,
                pertes_sechoir_2 = EXCLUDED.pertes_sechoir_2, base_sechoir_2 = EXCLUDED.base_sechoir_2;
 
+        WITH ecrits AS (
+            INSERT INTO dbo.dossiers_totaux_produits AS t (dossier_id, produit_id, n, nb_sechage, claies_dechargees,
+                                                           q_sortie_sechoir, q_apres_tri, pertes_sechoir, base_sechoir)
+            SELECT s.dossier_id, s.produit_id, s.sechoir, count(*), sum(s.nb_claies_dechargees), sum(s.q_sortie_sechoir),
+                   sum(s.q_apres_tri),
+                   sum(s.q_sortie_sechoir - s.q_apres_tri) FILTER (WHERE s.casse_sechoir_pct IS NOT NULL),
+                   sum(s.q_sortie_sechoir) FILTER (WHERE s.casse_sechoir_pct IS NOT NULL)
+            FROM dbo.sechage s
+            WHERE s.dossier_id = ANY (v_ids)
+            GROUP BY s.dossier_id, s.produit_id, s.sechoir
+            ON CONFLICT (dossier_id, produit_id, n) DO UPDATE
+               SET nb_sechage = EXCLUDED.nb_sechage, claies_dechargees = EXCLUDED.claies_dechargees,
+                   q_sortie_sechoir = EXCLUDED.q_sortie_sechoir, q_apres_tri = EXCLUDED.q_apres_tri,
+                   pertes_sechoir = EXCLUDED.pertes_sechoir, base_sechoir = EXCLUDED.base_sechoir
+            RETURNING t.dossier_id, t.produit_id, t.n)
         UPDATE dbo.dossiers_totaux_produits t
            SET nb_sechage = 0, claies_dechargees = NULL, q_sortie_sechoir = NULL, q_apres_tri = NULL,
                pertes_sechoir = NULL, base_sechoir = NULL
-         WHERE t.dossier_id = ANY (v_ids) AND t.nb_sechage <> 0;
-        INSERT INTO dbo.dossiers_totaux_produits AS t (dossier_id, produit_id, n, nb_sechage, claies_dechargees,
-                                                       q_sortie_sechoir, q_apres_tri, pertes_sechoir, base_sechoir)
-        SELECT s.dossier_id, s.produit_id, s.sechoir, count(*), sum(s.nb_claies_dechargees), sum(s.q_sortie_sechoir),
-               sum(s.q_apres_tri),
-               sum(s.q_sortie_sechoir - s.q_apres_tri) FILTER (WHERE s.casse_sechoir_pct IS NOT NULL),
-               sum(s.q_sortie_sechoir) FILTER (WHERE s.casse_sechoir_pct IS NOT NULL)
-        FROM dbo.sechage s
-        WHERE s.dossier_id = ANY (v_ids)
-        GROUP BY s.dossier_id, s.produit_id, s.sechoir
-        ON CONFLICT (dossier_id, produit_id, n) DO UPDATE
-           SET nb_sechage = EXCLUDED.nb_sechage, claies_dechargees = EXCLUDED.claies_dechargees,
-               q_sortie_sechoir = EXCLUDED.q_sortie_sechoir, q_apres_tri = EXCLUDED.q_apres_tri,
-               pertes_sechoir = EXCLUDED.pertes_sechoir, base_sechoir = EXCLUDED.base_sechoir;
+         WHERE t.dossier_id = ANY (v_ids) AND t.nb_sechage <> 0
+           AND NOT EXISTS (SELECT 1 FROM ecrits e
+                            WHERE e.dossier_id = t.dossier_id AND e.produit_id = t.produit_id AND e.n = t.n);
+        GET DIAGNOSTICS v_nombre = ROW_COUNT;
+        v_videes := v_videes + v_nombre;
     END IF;
     IF v_partie IS NULL OR v_partie = 'sorties_fours' THEN
         INSERT INTO dbo.dossiers_totaux AS t (dossier_id, wagons_four1, briques_four1, tonnage_four1,
@@ -124,18 +141,24 @@ BEGIN
                tonnage_four1 = EXCLUDED.tonnage_four1, wagons_four2 = EXCLUDED.wagons_four2,
                briques_four2 = EXCLUDED.briques_four2, tonnage_four2 = EXCLUDED.tonnage_four2;
 
+        WITH ecrits AS (
+            INSERT INTO dbo.dossiers_totaux_produits AS t (dossier_id, produit_id, n, nb_sorties_fours, wagons, defournees,
+                                                           tonnage)
+            SELECT s.dossier_id, s.produit_id, s.four, count(*), sum(s.nb_wagons), sum(s.nb_briques), sum(s.tonnage)
+            FROM dbo.sorties_fours s
+            WHERE s.dossier_id = ANY (v_ids) AND NOT s.annule
+            GROUP BY s.dossier_id, s.produit_id, s.four
+            ON CONFLICT (dossier_id, produit_id, n) DO UPDATE
+               SET nb_sorties_fours = EXCLUDED.nb_sorties_fours, wagons = EXCLUDED.wagons,
+                   defournees = EXCLUDED.defournees, tonnage = EXCLUDED.tonnage
+            RETURNING t.dossier_id, t.produit_id, t.n)
         UPDATE dbo.dossiers_totaux_produits t
            SET nb_sorties_fours = 0, wagons = NULL, defournees = NULL, tonnage = NULL
-         WHERE t.dossier_id = ANY (v_ids) AND t.nb_sorties_fours <> 0;
-        INSERT INTO dbo.dossiers_totaux_produits AS t (dossier_id, produit_id, n, nb_sorties_fours, wagons, defournees,
-                                                       tonnage)
-        SELECT s.dossier_id, s.produit_id, s.four, count(*), sum(s.nb_wagons), sum(s.nb_briques), sum(s.tonnage)
-        FROM dbo.sorties_fours s
-        WHERE s.dossier_id = ANY (v_ids) AND NOT s.annule
-        GROUP BY s.dossier_id, s.produit_id, s.four
-        ON CONFLICT (dossier_id, produit_id, n) DO UPDATE
-           SET nb_sorties_fours = EXCLUDED.nb_sorties_fours, wagons = EXCLUDED.wagons,
-               defournees = EXCLUDED.defournees, tonnage = EXCLUDED.tonnage;
+         WHERE t.dossier_id = ANY (v_ids) AND t.nb_sorties_fours <> 0
+           AND NOT EXISTS (SELECT 1 FROM ecrits e
+                            WHERE e.dossier_id = t.dossier_id AND e.produit_id = t.produit_id AND e.n = t.n);
+        GET DIAGNOSTICS v_nombre = ROW_COUNT;
+        v_videes := v_videes + v_nombre;
     END IF;
     IF v_partie IS NULL OR v_partie = 'depilage' THEN
         INSERT INTO dbo.dossiers_totaux AS t (dossier_id, briques_depilees, palettes, palettes_recycler,
@@ -151,24 +174,32 @@ BEGIN
            SET briques_depilees = EXCLUDED.briques_depilees, palettes = EXCLUDED.palettes,
                palettes_recycler = EXCLUDED.palettes_recycler, palettes_transferees = EXCLUDED.palettes_transferees;
 
+        WITH ecrits AS (
+            INSERT INTO dbo.dossiers_totaux_produits AS t (dossier_id, produit_id, n, nb_depilage, palettes_depilees,
+                                                           palettes_recycler, palettes_transferees)
+            SELECT y.dossier_id, y.produit_id, y.ligne, count(*), sum(y.nb_palettes), sum(y.nb_palettes_recycler),
+                   sum(y.palettes_transferees)
+            FROM dbo.depilage y
+            WHERE y.dossier_id = ANY (v_ids)
+            GROUP BY y.dossier_id, y.produit_id, y.ligne
+            ON CONFLICT (dossier_id, produit_id, n) DO UPDATE
+               SET nb_depilage = EXCLUDED.nb_depilage, palettes_depilees = EXCLUDED.palettes_depilees,
+                   palettes_recycler = EXCLUDED.palettes_recycler, palettes_transferees = EXCLUDED.palettes_transferees
+            RETURNING t.dossier_id, t.produit_id, t.n)
         UPDATE dbo.dossiers_totaux_produits t
            SET nb_depilage = 0, palettes_depilees = NULL, palettes_recycler = NULL, palettes_transferees = NULL
-         WHERE t.dossier_id = ANY (v_ids) AND t.nb_depilage <> 0;
-        INSERT INTO dbo.dossiers_totaux_produits AS t (dossier_id, produit_id, n, nb_depilage, palettes_depilees,
-                                                       palettes_recycler, palettes_transferees)
-        SELECT y.dossier_id, y.produit_id, y.ligne, count(*), sum(y.nb_palettes), sum(y.nb_palettes_recycler),
-               sum(y.palettes_transferees)
-        FROM dbo.depilage y
-        WHERE y.dossier_id = ANY (v_ids)
-        GROUP BY y.dossier_id, y.produit_id, y.ligne
-        ON CONFLICT (dossier_id, produit_id, n) DO UPDATE
-           SET nb_depilage = EXCLUDED.nb_depilage, palettes_depilees = EXCLUDED.palettes_depilees,
-               palettes_recycler = EXCLUDED.palettes_recycler, palettes_transferees = EXCLUDED.palettes_transferees;
+         WHERE t.dossier_id = ANY (v_ids) AND t.nb_depilage <> 0
+           AND NOT EXISTS (SELECT 1 FROM ecrits e
+                            WHERE e.dossier_id = t.dossier_id AND e.produit_id = t.produit_id AND e.n = t.n);
+        GET DIAGNOSTICS v_nombre = ROW_COUNT;
+        v_videes := v_videes + v_nombre;
     END IF;
-    -- rows no entry stands behind any more
-    DELETE FROM dbo.dossiers_totaux_produits t
-     WHERE t.dossier_id = ANY (v_ids)
-       AND t.nb_fabrication = 0 AND t.nb_sechage = 0 AND t.nb_sorties_fours = 0 AND t.nb_depilage = 0;
+    -- rows no entry stands behind any more (only a part emptied above leaves one)
+    IF v_videes > 0 THEN
+        DELETE FROM dbo.dossiers_totaux_produits t
+         WHERE t.dossier_id = ANY (v_ids)
+           AND t.nb_fabrication = 0 AND t.nb_sechage = 0 AND t.nb_sorties_fours = 0 AND t.nb_depilage = 0;
+    END IF;
 END;
 $$;
 GO
@@ -182,6 +213,14 @@ AS $$
 DECLARE
     v_ids integer[] := '{}';
 BEGIN
+    -- an update that left every row as it was (a recomputation finding the same figures,
+    -- as a moulding correction that moves no rack or stop does to its dryer) changes no total
+    -- (nested: the transition tables of an insert or a delete trigger are not both there)
+    IF TG_OP = 'UPDATE' THEN
+        IF NOT EXISTS (SELECT n.* FROM nouveaux n EXCEPT SELECT a.* FROM anciens a) THEN
+            RETURN NULL;
+        END IF;
+    END IF;
     IF TG_OP <> 'DELETE' THEN
         v_ids := v_ids || ARRAY(SELECT n.dossier_id FROM nouveaux n);
     END IF;

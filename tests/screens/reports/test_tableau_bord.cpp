@@ -14,6 +14,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDateTimeAxis>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
@@ -196,6 +197,11 @@ private Q_SLOTS:
         for (int i = 0; i < 7; ++i)
             QCOMPARE(Lignes(*FEcran, i), 0);
         QCOMPARE(LignesEvolution(*FEcran), 0);
+        // The chart's time axis still spans the period asked for.
+        const auto *axe = qobject_cast<QDateTimeAxis *>(FEcran->V_Chart->chart()->axes(Qt::Horizontal).value(0));
+        QVERIFY(axe);
+        QCOMPARE(axe->min().date(), QDate(2020, 1, 1));
+        QCOMPARE(axe->max().date(), QDate(2020, 1, 31));
         // Files waiting for management are counted whatever their date.
         const int transmis = FData.Valeur(QStringLiteral("SELECT count(*) FROM dbo.V_Dossiers WHERE statut = 'SUBMITTED'")).toInt();
         QVERIFY(transmis > 0);

@@ -4,6 +4,7 @@
 // ribbon opening one page on the right tab. Data are set up through the server's
 // procedures in sessions, never written directly.
 #include "BaseTest.h"
+#include "ui/U_Langue.h"
 #include "RepondeurModal.h"
 #include "core/EcouteurChangements.h"
 #include "app/U_PRINCIPAL.h"
@@ -177,6 +178,16 @@ private Q_SLOTS:
             QCOMPARE(m.C_Produit->currentText(), QStringLiteral("B08"));
         }
         QVERIFY2(FMessages.isEmpty(), qPrintable(FMessages.join('\n')));
+    }
+
+    // In Arabic the caption is Arabic through and through, the day's name included.
+    void inventaireEnArabe()
+    {
+        DefinirLangue(QStringLiteral("AR"));
+        auto f = Ecran(MATIN);
+        const QString texte = f->L_Inventaire->text();
+        DefinirLangue(QStringLiteral("FR"));
+        QCOMPARE(texte, QStringLiteral("الجرد الفعلي ليوم الأحد 29/11/2026 على الساعة 06:00"));
     }
 
     // Every keystroke recomputes the product's theoretical stocks and gaps from the server's

@@ -1,0 +1,45 @@
+# Only the data layer (data/) talks to libpq: no other source file includes libpq-fe.h or
+# calls a PQ* function. Tests and benchmarks keep their own probes of the server.
+# Run: cmake -DSOURCES=<source tree> -P LibpqUnSeulEndroit.cmake
+if(NOT IS_DIRECTORY "${SOURCES}")
+  message(FATAL_ERROR "SOURCES ne désigne pas le dossier des sources : « ${SOURCES} »")
+endif()
+
+set(motif "PQ[a-zA-Z]*\\(|libpq-fe\\.h")
+set(fichiers "")
+file(GLOB entrees RELATIVE "${SOURCES}" "${SOURCES}/*")
+foreach(e IN LISTS entrees)
+  if(IS_DIRECTORY "${SOURCES}/${e}")
+    # build trees (any folder holding a CMake cache), tests, benchmarks, git data
+    if(e MATCHES "^(build.*|tests|bench|\\..*)$" OR EXISTS "${SOURCES}/${e}/CMakeCache.txt")
+      continue()
+    endif()
+    file(GLOB_RECURSE sous RELATIVE "${SOURCES}" "${SOURCES}/${e}/*.cpp" "${SOURCES}/${e}/*.h")
+    list(APPEND fichiers ${sous})
+  elseif(e MATCHES "\\.(cpp|h)$")
+    list(APPEND fichiers "${e}")
+  endif()
+endforeach()
+
+set(dansData 0)
+set(fautes "")
+foreach(f IN LISTS fichiers)
+  file(STRINGS "${SOURCES}/${f}" lignes REGEX "${motif}")
+  if(NOT lignes)
+    continue()
+  endif()
+  if(f MATCHES "^data/")
+    math(EXPR dansData "${dansData} + 1")
+  else()
+    string(APPEND fautes "  ${f}\n")
+  endif()
+endforeach()
+
+# The data layer itself must be seen, or the check would pass on an empty search.
+if(dansData EQUAL 0)
+  message(FATAL_ERROR "Aucun appel à libpq trouvé dans data/ : la recherche n'a rien lu.")
+endif()
+if(fautes)
+  message(FATAL_ERROR "libpq utilisée hors de la couche de données (data/) :\n${fautes}")
+endif()
+message(STATUS "libpq : ${dansData} fichiers, tous dans data/.")
