@@ -4,7 +4,7 @@
 // ribbon opening one page on the right tab. Data are set up through the server's
 // procedures in sessions, never written directly.
 #include "BaseTest.h"
-#include "ui/U_Langue.h"
+#include "base/U_Langue.h"
 #include "RepondeurModal.h"
 #include "core/EcouteurChangements.h"
 #include "app/U_PRINCIPAL.h"
