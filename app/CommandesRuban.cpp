@@ -2,18 +2,18 @@
 // rights, the commands behind the buttons, and the self-test pass over the buttons.
 #include "app/Ecrans.h"
 #include "app/U_PRINCIPAL.h"
-#include "connection/U_Connecter.h"
+#include "connection/ecrans/U_Connecter.h"
 #include "data/DossiersSession.h"
-#include "data/Erreurs.h"
+#include "base/Erreurs.h"
 #include "data/U_Data1.h"
-#include "packages/U_MiseAJour.h"
+#include "app/U_MiseAJour.h"
 #include "screens/aide/ChapitresGuide.h"
 #include "screens/aide/U_A_propos.h"
 #include "screens/aide/U_Guide.h"
 #include "ui/Application.h"
 #include "ui/Dialogue.h"
 #include "ui/Messages.h"
-#include "ui/U_Langue.h"
+#include "base/U_Langue.h"
 
 #include <QCoreApplication>
 #include <QTabWidget>

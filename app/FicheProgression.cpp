@@ -1,7 +1,7 @@
 #include "app/FicheProgression.h"
 #include "ui/Apparence.h"
 #include "ui/TraductionFormes.h"
-#include "ui/U_Langue.h"
+#include "base/U_Langue.h"
 
 #include <QApplication>
 #include <QCloseEvent>

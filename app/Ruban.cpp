@@ -1,7 +1,7 @@
 #include "app/Ruban.h"
 #include "ui/Apparence.h"
 #include "ui/Icones.h"
-#include "ui/U_Langue.h"
+#include "base/U_Langue.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,9 +1,9 @@
 #include "app/U_Base.h"
-#include "app/EcouteurChangements.h"
+#include "core/EcouteurChangements.h"
 #include "ui/Apparence.h"
-#include "ui/Requete.h"
+#include "core/Requete.h"
 #include "ui/TraductionFormes.h"
-#include "ui/U_Langue.h"
+#include "base/U_Langue.h"
 
 #include <atomic>
 

@@ -3,7 +3,7 @@
 // parameter, refresh; the key under which the main window reuses a page; the server
 // tables the screen follows and what to reload when one changes; frozen drawing
 // during reloads.
-#include "app/IRefreshable.h"
+#include "core/IRefreshable.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -1,12 +1,12 @@
 #include "app/U_ListeBase.h"
-#include "data/Erreurs.h"
+#include "base/Erreurs.h"
 #include "ui/Apparence.h"
-#include "ui/Contexte.h"
+#include "core/Contexte.h"
 #include "ui/Controles.h"
 #include "ui/Export.h"
 #include "ui/Grille.h"
 #include "ui/Messages.h"
-#include "ui/U_Langue.h"
+#include "base/U_Langue.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,9 +1,9 @@
 #include "app/U_PRINCIPAL.h"
-#include "app/Deploiement.h"
-#include "app/EntetePoste.h"
+#include "base/Deploiement.h"
+#include "core/EntetePoste.h"
 #include "app/Theme.h"
-#include "app/U_Config.h"
-#include "data/Erreurs.h"
+#include "core/U_Config.h"
+#include "base/Erreurs.h"
 #include "data/U_DATA_EV.h"
 #include "data/U_Data1.h"
 #include "ui/Apparence.h"
@@ -11,7 +11,7 @@
 #include "ui/Icones.h"
 #include "ui/Messages.h"
 #include "ui/TraductionFormes.h"
-#include "ui/U_Langue.h"
+#include "base/U_Langue.h"
 
 #include <QCloseEvent>
 #include <QPointer>

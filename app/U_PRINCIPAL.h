@@ -2,7 +2,7 @@
 // The main window of a working session: the ribbon, the welcome panel, the page
 // control in which every screen opens as a closable page (one page per screen key),
 // the status bar with the current shift, and the language selector.
-#include "app/IRefreshable.h"
+#include "core/IRefreshable.h"
 #include "app/Ruban.h"
 #include "app/U_Base.h"
 

@@ -1,11 +1,11 @@
 // QUELTA ORMIZAN: start-up and shutdown of the workstation program.
-#include "app/U_Config.h"
+#include "core/U_Config.h"
 #include "app/U_PRINCIPAL.h"
-#include "connection/U_Connecter.h"
-#include "connection/U_Serveur_Deconnecte.h"
+#include "connection/ecrans/U_Connecter.h"
+#include "connection/ecrans/U_Serveur_Deconnecte.h"
 #include "data/Sauvegardes.h"
 #include "data/U_Data1.h"
-#include "packages/U_MiseAJour.h"
+#include "app/U_MiseAJour.h"
 #include "screens/Ecrans.h"
 #include "screens/aide/U_A_propos.h"
 #include "screens/aide/U_Guide.h"
@@ -13,7 +13,7 @@
 #include "ui/Application.h"
 #include "ui/Icones.h"
 #include "ui/TraductionFormes.h"
-#include "ui/U_Langue.h"
+#include "base/U_Langue.h"
 
 #include <QIcon>
 #include <QLabel>

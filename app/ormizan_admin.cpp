@@ -1,7 +1,7 @@
 // ormizan-admin: administration of QUELTA ORMIZAN servers and databases from a terminal.
-#include "app/Deploiement.h"
-#include "app/U_Config.h"
-#include "data/Erreurs.h"
+#include "base/Deploiement.h"
+#include "core/U_Config.h"
+#include "base/Erreurs.h"
 #include "data/Installation.h"
 #include "data/Proprietaire.h"
 #include "data/RequetePg.h"

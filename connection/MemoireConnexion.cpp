@@ -1,5 +1,5 @@
 #include "connection/MemoireConnexion.h"
-#include "data/Erreurs.h"
+#include "base/Erreurs.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "data/AdresseServeur.h"
-#include "app/Deploiement.h"
+#include "base/Deploiement.h"
 #include "data/ServeurLocal.h"
 
 TAdresseServeur AnalyserServeur(const QString &serveur)

@@ -1,9 +1,9 @@
 #include "data/Archives.h"
-#include "app/Deploiement.h"
-#include "data/Erreurs.h"
+#include "base/Deploiement.h"
+#include "base/Erreurs.h"
 #include "data/Installation.h"
 #include "data/Sauvegardes.h"
-#include "packages/U_ZipMdp.h"
+#include "zip/U_ZipMdp.h"
 
 #include <QDir>
 #include <QFile>

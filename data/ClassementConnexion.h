@@ -2,7 +2,7 @@
 // Opening a libpq connection with a deadline, and the classification of a failed
 // opening by the connection's state and the server's SQLSTATE, never by the wording
 // of a message (servers and clients may speak French or any other language).
-#include "data/Erreurs.h"
+#include "base/Erreurs.h"
 
 #include <QString>
 

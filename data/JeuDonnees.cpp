@@ -1,5 +1,5 @@
 #include "data/JeuDonnees.h"
-#include "data/Erreurs.h"
+#include "base/Erreurs.h"
 
 TJeuDonnees::TJeuDonnees(QStringList noms, QVector<QMetaType> types, QVector<QVector<QVariant>> lignes)
     : FNoms(std::move(noms)), FTypes(std::move(types)), FLignes(std::move(lignes))

@@ -1,5 +1,5 @@
 #include "data/PipelinePg.h"
-#include "data/Erreurs.h"
+#include "base/Erreurs.h"
 #include "data/Parametres.h"
 
 #include <QScopeGuard>

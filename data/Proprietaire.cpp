@@ -1,7 +1,7 @@
 #include "data/Proprietaire.h"
-#include "app/Deploiement.h"
+#include "base/Deploiement.h"
 #include "data/AdresseServeur.h"
-#include "data/Erreurs.h"
+#include "base/Erreurs.h"
 #include "data/RequetePg.h"
 #include "data/ServeurLocal.h"
 

@@ -1,5 +1,5 @@
 #include "data/RequetePg.h"
-#include "data/Erreurs.h"
+#include "base/Erreurs.h"
 #include "data/U_Data1.h"
 
 #include <QScopeGuard>

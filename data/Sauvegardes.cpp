@@ -1,5 +1,5 @@
 #include "data/Sauvegardes.h"
-#include "data/Erreurs.h"
+#include "base/Erreurs.h"
 #include "data/Installation.h"
 #include "data/JeuDonnees.h"
 

@@ -1,6 +1,6 @@
 #include "data/ServeurLocal.h"
-#include "app/Deploiement.h"
-#include "data/Erreurs.h"
+#include "base/Deploiement.h"
+#include "base/Erreurs.h"
 #include "data/RequetePg.h"
 
 #include <QCryptographicHash>

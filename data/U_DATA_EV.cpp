@@ -1,5 +1,5 @@
 #include "data/U_DATA_EV.h"
-#include "data/Erreurs.h"
+#include "base/Erreurs.h"
 
 #include <QCoreApplication>
 #include <QMutex>

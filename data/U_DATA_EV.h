@@ -6,8 +6,8 @@
 // listener (the interface thread). When its connection dies it reconnects in the
 // background, LISTENs again and delivers one full pass, so that nothing changed
 // meanwhile is missed.
-#include "app/EcouteurChangements.h"
-#include "app/IRefreshable.h"
+#include "core/EcouteurChangements.h"
+#include "core/IRefreshable.h"
 #include "data/U_Data1.h"
 
 #include <QByteArray>

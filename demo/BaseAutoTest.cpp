@@ -1,6 +1,6 @@
 #include "demo/BaseAutoTest.h"
-#include "app/Deploiement.h"
-#include "data/Erreurs.h"
+#include "base/Deploiement.h"
+#include "base/Erreurs.h"
 #include "demo/Usine.h"
 
 #include <QHash>

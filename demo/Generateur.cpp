@@ -1,7 +1,7 @@
 // Preparation of the demonstration database (stock start, references, team leaders,
 // accounts and their sessions) and the day loop of its history.
 #include "demo/GenerateurInterne.h"
-#include "data/Erreurs.h"
+#include "base/Erreurs.h"
 
 #include <QElapsedTimer>
 

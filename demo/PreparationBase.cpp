@@ -1,5 +1,5 @@
 #include "demo/PreparationBase.h"
-#include "data/Erreurs.h"
+#include "base/Erreurs.h"
 #include "data/Installation.h"
 #include "data/Proprietaire.h"
 #include "data/RequetePg.h"

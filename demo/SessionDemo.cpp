@@ -1,5 +1,5 @@
 #include "demo/SessionDemo.h"
-#include "data/Erreurs.h"
+#include "base/Erreurs.h"
 #include "data/Parametres.h"
 
 #include <QRegularExpression>

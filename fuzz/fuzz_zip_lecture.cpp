@@ -2,10 +2,10 @@
 // ZipVerifier and ZipExtraire (locating the entry, its name, decryption with the
 // archive password, decompression, CRC). Refusals are expected; a crash, a hang,
 // a leak or any other exception is a finding.
-#include "app/Deploiement.h"
-#include "data/Erreurs.h"
-#include "packages/ZipLecture.h"
-#include "packages/ZipNoms.h"
+#include "base/Deploiement.h"
+#include "base/Erreurs.h"
+#include "zip/ZipLecture.h"
+#include "zip/ZipNoms.h"
 
 #include <QBuffer>
 #include <cstddef>

@@ -1,11 +1,11 @@
 // Writes the seed corpus of the fuzz target into the folder given as argument:
 // archives of the program, and hand-built variants that it reads (no encryption,
 // stored data, CRC written after the data, a comment).
-#include "app/Deploiement.h"
-#include "data/Erreurs.h"
-#include "packages/U_ZipMdp.h"
-#include "packages/ZipChiffrement.h"
-#include "packages/ZipEcriture.h"
+#include "base/Deploiement.h"
+#include "base/Erreurs.h"
+#include "zip/U_ZipMdp.h"
+#include "zip/ZipChiffrement.h"
+#include "zip/ZipEcriture.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "packages/MiseAJourInstallation.h"
-#include "app/Deploiement.h"
-#include "app/Version.h"
+#include "base/Deploiement.h"
+#include "base/Version.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "packages/MiseAJourSite.h"
-#include "app/Deploiement.h"
-#include "data/Erreurs.h"
+#include "base/Deploiement.h"
+#include "base/Erreurs.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -5,7 +5,7 @@
 
 #include "app/Ecrans.h"
 #include "app/U_PRINCIPAL.h"
-#include "data/Erreurs.h"
+#include "base/Erreurs.h"
 #include "data/U_Data1.h"
 #include "screens/admin/U_Parametrage.h"
 #include "screens/production/U_Dossier.h"
@@ -13,7 +13,7 @@
 #include "screens/reports/U_Tableau_Bord.h"
 #include "screens/stocks/U_Stocks.h"
 #include "ui/Export.h"
-#include "ui/U_Langue.h"
+#include "base/U_Langue.h"
 
 #include <QCoreApplication>
 #include <QDate>

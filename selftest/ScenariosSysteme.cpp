@@ -3,16 +3,16 @@
 #include "selftest/U_AutoTest.h"
 #include "selftest/VerificationsEcran.h"
 
-#include "app/EcouteurChangements.h"
+#include "core/EcouteurChangements.h"
 #include "app/U_PRINCIPAL.h"
 #include "data/Archives.h"
-#include "data/Erreurs.h"
+#include "base/Erreurs.h"
 #include "data/U_DATA_EV.h"
 #include "data/U_Data1.h"
 #include "packages/MiseAJourSite.h"
-#include "packages/U_MiseAJour.h"
-#include "packages/U_ZipMdp.h"
-#include "ui/U_Langue.h"
+#include "app/U_MiseAJour.h"
+#include "zip/U_ZipMdp.h"
+#include "base/U_Langue.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

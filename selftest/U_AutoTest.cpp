@@ -1,17 +1,17 @@
 #include "selftest/U_AutoTest.h"
-#include "selftest/ParametresAutoTest.h"
+#include "selftest/journal/ParametresAutoTest.h"
 #include "selftest/VerificationsEcran.h"
 
-#include "app/Deploiement.h"
+#include "base/Deploiement.h"
 #include "app/Ecrans.h"
-#include "app/U_Config.h"
+#include "core/U_Config.h"
 #include "app/U_PRINCIPAL.h"
 #include "connection/MemoireConnexion.h"
-#include "connection/U_Connecter.h"
-#include "data/Erreurs.h"
+#include "connection/ecrans/U_Connecter.h"
+#include "base/Erreurs.h"
 #include "data/U_Data1.h"
 #include "ui/Messages.h"
-#include "ui/U_Langue.h"
+#include "base/U_Langue.h"
 
 #include <QAbstractButton>
 #include <QApplication>

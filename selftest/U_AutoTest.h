@@ -32,7 +32,7 @@
 // The guide's pictures are these names in lower case (Dossier_Chef_FAB1 -> dossier_chef_fab1,
 // Ruban_admin_5 -> ruban_admin_5). The guide's set is taken from a run on the
 // demonstration database: ormizan -selftest -base=<demo> -captures -chef=<login:password> ...
-#include "selftest/JournalAutoTest.h"
+#include "selftest/journal/JournalAutoTest.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "selftest/VerificationsEcran.h"
-#include "selftest/JournalAutoTest.h"
-#include "selftest/ParametresAutoTest.h"
+#include "selftest/journal/JournalAutoTest.h"
+#include "selftest/journal/ParametresAutoTest.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -1,5 +1,5 @@
 #include "ui/Application.h"
-#include "data/Erreurs.h"
+#include "base/Erreurs.h"
 #include "ui/Messages.h"
 
 #include <new>

@@ -1,7 +1,7 @@
 #include "ui/Controles.h"
 #include "ui/Apparence.h"
 #include "ui/Icones.h"
-#include "ui/U_Langue.h"
+#include "base/U_Langue.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>

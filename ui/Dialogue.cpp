@@ -5,7 +5,7 @@
 #include "ui/LongueurChamp.h"
 #include "ui/Messages.h"
 #include "ui/TraductionFormes.h"
-#include "ui/U_Langue.h"
+#include "base/U_Langue.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,5 +1,5 @@
 #include "ui/EditeursChamps.h"
-#include "ui/Formats.h"
+#include "core/Formats.h"
 
 #include <QCalendarWidget>
 #include <QKeyEvent>

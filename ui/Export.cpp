@@ -1,8 +1,8 @@
 #include "ui/Export.h"
-#include "data/Erreurs.h"
-#include "ui/Contexte.h"
+#include "base/Erreurs.h"
+#include "core/Contexte.h"
 #include "ui/Messages.h"
-#include "ui/U_Langue.h"
+#include "base/U_Langue.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,7 +1,7 @@
 #pragma once
 // What an export shows of a grid: the displayed columns with their widths, and the
 // rows in display order with every group expanded.
-#include "ui/Formats.h"
+#include "core/Formats.h"
 
 #include <QModelIndex>
 #include <functional>

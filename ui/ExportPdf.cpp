@@ -1,12 +1,12 @@
 // PDF export of a grid: A4 landscape, shrunk to the page width, the title
 // "EURL ORMIZAN - " + title and the column header on every page.
-#include "data/Erreurs.h"
+#include "base/Erreurs.h"
 #include "ui/Apparence.h"
 #include "ui/Export.h"
 #include "ui/ExportContenu.h"
 #include "ui/Grille.h"
 #include "ui/ModeleGrille.h"
-#include "ui/U_Langue.h"
+#include "base/U_Langue.h"
 
 #include <QPageLayout>
 #include <QPainter>

@@ -1,9 +1,9 @@
 // Excel export of a grid with libxlsxwriter: native numbers and dates carrying the
 // columns' formats, groups expanded as outline levels, group and footer summaries.
-#include "data/Erreurs.h"
+#include "base/Erreurs.h"
 #include "ui/Export.h"
 #include "ui/ExportContenu.h"
-#include "ui/U_Langue.h"
+#include "base/U_Langue.h"
 #include "ui/ModeleGrille.h"
 
 #include <QColor>

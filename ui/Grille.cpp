@@ -2,7 +2,7 @@
 #include "ui/Apparence.h"
 #include "ui/GrilleColonnes.h"
 #include "ui/GrilleParties.h"
-#include "ui/U_Langue.h"
+#include "base/U_Langue.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "ui/GrilleParties.h"
 #include "ui/Apparence.h"
 #include "ui/Grille.h"
-#include "ui/U_Langue.h"
+#include "base/U_Langue.h"
 
 #include <QApplication>
 #include <QDrag>

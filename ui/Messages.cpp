@@ -1,5 +1,5 @@
 #include "ui/Messages.h"
-#include "ui/U_Langue.h"
+#include "base/U_Langue.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
 #include "ui/ModeleGrille.h"
 #include "ui/Apparence.h"
-#include "ui/U_Langue.h"
+#include "base/U_Langue.h"
 
 #include <QDateTime>
 #include <QFont>

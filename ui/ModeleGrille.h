@@ -2,8 +2,8 @@
 // The data of a grid: the columns built from column definitions over the fields
 // of a query, the rows after find text and column filters, sorting, grouping (groups
 // always expanded) and the group and footer summaries.
-#include "ui/Formats.h"
-#include "ui/Requete.h"
+#include "core/Formats.h"
+#include "core/Requete.h"
 
 #include <QAbstractItemModel>
 #include <QHash>

@@ -1,9 +1,9 @@
 // Widget side of the translator: captions of a widget tree translated from their French
 // source, the per-control state that lets the language change at any moment, the fitting
 // of translated captions into the layout, and the language change of the whole program.
-#include "ui/U_Langue.h"
+#include "base/U_Langue.h"
 
-#include "app/U_Config.h"
+#include "core/U_Config.h"
 #include "ui/Controles.h"
 #include "ui/GrilleColonnes.h"
 #include "ui/ModeleGrille.h"

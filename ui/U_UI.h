@@ -2,7 +2,7 @@
 // The interface toolkit in one include: messages, input dialog, controls, icons,
 // grids and their export.
 #include "ui/Apparence.h"
-#include "ui/Contexte.h"
+#include "core/Contexte.h"
 #include "ui/Controles.h"
 #include "ui/Dialogue.h"
 #include "ui/Disposition.h"
@@ -11,5 +11,5 @@
 #include "ui/GrilleColonnes.h"
 #include "ui/Icones.h"
 #include "ui/Messages.h"
-#include "ui/Requete.h"
-#include "ui/U_Langue.h"
+#include "core/Requete.h"
+#include "base/U_Langue.h"

@@ -5,8 +5,8 @@
 #include "../sql/JournalBench.h"
 #include "../sql/OutilsBench.h"
 #include "screens/admin/U_Journal.h"
-#include "ui/Contexte.h"
-#include "ui/Requete.h"
+#include "core/Contexte.h"
+#include "core/Requete.h"
 
 #include <QApplication>
 #include <cstdio>

@@ -5,14 +5,14 @@
 // on a database installed for the run on the local server ".".
 // Argument: number of rounds (default 7). Internal modes: "connexion", "principal".
 #include "../sql/OutilsBench.h"
-#include "app/U_Config.h"
+#include "core/U_Config.h"
 #include "app/U_PRINCIPAL.h"
 #include "connection/MemoireConnexion.h"
-#include "connection/U_Connecter.h"
+#include "connection/ecrans/U_Connecter.h"
 #include "screens/Ecrans.h"
 #include "ui/Application.h"
 #include "ui/Icones.h"
-#include "ui/U_Langue.h"
+#include "base/U_Langue.h"
 
 #include <QComboBox>
 #include <QIcon>

@@ -4,7 +4,7 @@
 // pg_restore by hand. The history is the dump named by ORMIZAN_BENCH_DUMP (pg_dump -Fc of a
 // demonstration database, for example ten years), else a generated one of N days (argument,
 // default 365).
-#include "app/Deploiement.h"
+#include "base/Deploiement.h"
 #include "data/Archives.h"
 #include "data/Sauvegardes.h"
 #include "demo/Generateur.h"

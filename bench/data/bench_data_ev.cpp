@@ -3,8 +3,8 @@
 // plain connections measured in the same run (median and 99th percentile of each); then
 // the same change with 50 listeners at once, each on its own thread like 50 programs,
 // the slowest listener against the single listener.
-#include "app/Deploiement.h"
-#include "app/IRefreshable.h"
+#include "base/Deploiement.h"
+#include "core/IRefreshable.h"
 #include "data/Installation.h"
 #include "data/U_DATA_EV.h"
 #include "data/U_Data1.h"

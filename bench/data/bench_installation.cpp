@@ -1,6 +1,6 @@
 // Installing a new database from the embedded scripts, against cloning an installed
 // template database on the same server, in the same run.
-#include "app/Deploiement.h"
+#include "base/Deploiement.h"
 #include "data/Installation.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 // Cost of the data layer's Valeur on a one-parameter SELECT, against the same
 // statement sent with raw libpq on the same connection, in the same run.
-#include "app/Deploiement.h"
+#include "base/Deploiement.h"
 #include "data/U_Data1.h"
 
 #include <QCoreApplication>

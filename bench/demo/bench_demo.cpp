@@ -4,7 +4,7 @@
 // that both see the same machine load), and the database size per year of history
 // (pg_database_size before and after), and how much slower a day is at the end of the
 // history than at its start, all in one run. Argument: days of history (default 365).
-#include "app/Deploiement.h"
+#include "base/Deploiement.h"
 #include "demo/Generateur.h"
 #include "demo/PreparationBase.h"
 

@@ -9,7 +9,7 @@
 // a demonstration database made by "ormizan-admin demo"), or generated when it is not
 // set (argument: days of history, default 3650).
 #include "../sql/OutilsBench.h"
-#include "app/Deploiement.h"
+#include "base/Deploiement.h"
 #include "demo/Generateur.h"
 #include "demo/PreparationBase.h"
 #include "screens/production/U_Dossier.h"

@@ -2,10 +2,10 @@
 // Excel, against the grid's own PDF and Excel export of the same rows and columns, in
 // the same run (alternating, median of the runs). Rows shaped like the monthly
 // production report (18 columns); no server needed.
-#include "screens/reports/ColonnesRapports.h"
+#include "core/etats/ColonnesRapports.h"
 #include "screens/reports/RenduEtat.h"
 #include "screens/reports/ExcelEtat.h"
-#include "screens/reports/ModeleStandard.h"
+#include "core/etats/ModeleStandard.h"
 #include "ui/Export.h"
 #include "ui/Grille.h"
 #include "ui/GrilleColonnes.h"

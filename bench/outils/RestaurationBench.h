@@ -2,7 +2,7 @@
 // A plant history for the screen benchmarks: a pg_dump -Fc file restored into a new
 // database on the local server, as the software's login (objects that need more rights
 // may be refused: the tables are what counts).
-#include "app/Deploiement.h"
+#include "base/Deploiement.h"
 #include "data/ServeurLocal.h"
 #include "data/U_Data1.h"
 

@@ -13,9 +13,9 @@
 #include "demo/Generateur.h"
 #include "demo/PreparationBase.h"
 #include "screens/production/U_Liste_Dossiers.h"
-#include "ui/Contexte.h"
+#include "core/Contexte.h"
 #include "ui/Messages.h"
-#include "ui/Requete.h"
+#include "core/Requete.h"
 
 #include <QApplication>
 #include <QDateEdit>

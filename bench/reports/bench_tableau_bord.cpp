@@ -8,8 +8,8 @@
 // database) restored into a new database; otherwise ten years generated through the
 // server's procedures (about forty minutes on a loaded two-core machine).
 #include "../outils/RestaurationBench.h"
-#include "app/Deploiement.h"
-#include "app/EcouteurChangements.h"
+#include "base/Deploiement.h"
+#include "core/EcouteurChangements.h"
 #include "data/ServeurLocal.h"
 #include "demo/Generateur.h"
 #include "demo/PreparationBase.h"

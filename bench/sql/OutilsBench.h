@@ -1,7 +1,7 @@
 #pragma once
 // Shared pieces of the server benchmarks: a freshly installed database of their own on
 // the local server ".", a session on it, and a timer of alternating measurement blocks.
-#include "app/Deploiement.h"
+#include "base/Deploiement.h"
 #include "data/Installation.h"
 #include "data/U_Data1.h"
 

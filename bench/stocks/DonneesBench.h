@@ -3,7 +3,7 @@
 // the run on the local server: three files a day, both lines, dryers, kilns and unstacking
 // lines, a truck loading a day per product, a stock day every day for B08 (3 650 days) and
 // for the last 365 days only for B12. Loaded in bulk, then the stock chains computed once.
-#include "app/Deploiement.h"
+#include "base/Deploiement.h"
 #include "data/Installation.h"
 #include "data/U_Data1.h"
 

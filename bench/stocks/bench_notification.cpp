@@ -1,7 +1,7 @@
 // Round trip of a change notification: a statement committed on one connection until the
 // LISTENing connection has received it, against the same statement's own round trip on its
 // connection, in the same run (median of each).
-#include "app/Deploiement.h"
+#include "base/Deploiement.h"
 #include "data/Installation.h"
 #include "data/Proprietaire.h"
 #include "data/U_Data1.h"

@@ -3,7 +3,7 @@
 // ZipVerifier against "unzip -t -P" on the same archive (time ratio).
 // Usage: bench_zip [size in MB, default 200] [rounds, default 2]; each figure is the
 // best of the rounds.
-#include "packages/U_ZipMdp.h"
+#include "zip/U_ZipMdp.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "screens/admin/OutilsAdmin.h"
 #include "ui/Grille.h"
 #include "ui/GrilleParties.h"
-#include "ui/Requete.h"
+#include "core/Requete.h"
 
 TRequete *RequeteEcran(QObject *parent, const QString &sql, std::function<TParametres()> parametres)
 {

@@ -4,7 +4,7 @@
 #include "ui/Controles.h"
 #include "ui/Grille.h"
 #include "ui/GrilleColonnes.h"
-#include "ui/Requete.h"
+#include "core/Requete.h"
 
 #include <QComboBox>
 #include <QDateEdit>

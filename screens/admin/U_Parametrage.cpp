@@ -7,7 +7,7 @@
 #include "ui/Grille.h"
 #include "ui/GrilleColonnes.h"
 #include "ui/Messages.h"
-#include "ui/Requete.h"
+#include "core/Requete.h"
 
 #include <QPushButton>
 #include <QTabWidget>

@@ -6,7 +6,7 @@
 #include "ui/Dialogue.h"
 #include "ui/Grille.h"
 #include "ui/GrilleColonnes.h"
-#include "ui/Requete.h"
+#include "core/Requete.h"
 
 #include <QPushButton>
 

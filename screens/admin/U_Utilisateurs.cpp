@@ -6,8 +6,8 @@
 #include "ui/Dialogue.h"
 #include "ui/Grille.h"
 #include "ui/GrilleColonnes.h"
-#include "ui/Requete.h"
-#include "ui/U_Langue.h"
+#include "core/Requete.h"
+#include "base/U_Langue.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "screens/aide/ChapitresGuide.h"
 
-#include "ui/U_Langue.h"
+#include "base/U_Langue.h"
 
 #include <QFile>
 #include <QHash>

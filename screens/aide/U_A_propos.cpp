@@ -1,11 +1,11 @@
 #include "screens/aide/U_A_propos.h"
 
-#include "app/Deploiement.h"
+#include "base/Deploiement.h"
 #include "data/U_Data1.h"
 #include "screens/aide/PoliceGuide.h"
 #include "ui/Icones.h"
 #include "ui/Messages.h"
-#include "ui/U_Langue.h"
+#include "base/U_Langue.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>

@@ -3,16 +3,16 @@
 #include "screens/production/U_Dossier.h"
 #include "screens/production/U_Dossier_Requetes.h"
 #include "app/Theme.h"
-#include "data/Erreurs.h"
+#include "base/Erreurs.h"
 #include "data/U_Data1.h"
 #include "screens/production/U_Dossier_Outils.h"
 #include "ui/Apparence.h"
 #include "ui/Controles.h"
 #include "ui/Disposition.h"
 #include "ui/EditeursChamps.h"
-#include "ui/Requete.h"
+#include "core/Requete.h"
 #include "ui/TraductionFormes.h"
-#include "ui/U_Langue.h"
+#include "base/U_Langue.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 // Unstacking tab of the production file: the two unstacking lines side by side, pallets
 // unstacked and to recycle per product, bricks read from the server.
-#include "data/Erreurs.h"
+#include "base/Erreurs.h"
 #include "data/U_Data1.h"
 #include "screens/production/U_Dossier.h"
 #include "screens/production/U_Dossier_Requetes.h"
@@ -8,7 +8,7 @@
 #include "ui/Controles.h"
 #include "ui/EditeursChamps.h"
 #include "ui/Messages.h"
-#include "ui/U_Langue.h"
+#include "base/U_Langue.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 // Moulding tabs of the production file: the product segments of a line (start of shift,
 // then one per die change), their entry, the server's results and the cancellation.
-#include "data/Erreurs.h"
+#include "base/Erreurs.h"
 #include "data/U_Data1.h"
 #include "screens/production/U_Dossier.h"
 #include "screens/production/U_Dossier_Requetes.h"
@@ -10,7 +10,7 @@
 #include "ui/Dialogue.h"
 #include "ui/EditeursChamps.h"
 #include "ui/Messages.h"
-#include "ui/U_Langue.h"
+#include "base/U_Langue.h"
 
 #include <QComboBox>
 #include <QGridLayout>

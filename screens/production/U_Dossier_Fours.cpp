@@ -1,6 +1,6 @@
 // Kiln exits tab of the production file: a new exit recorded at once under its operation
 // id, the totals of each kiln, the grid of the exits in force, their change and cancellation.
-#include "data/Erreurs.h"
+#include "base/Erreurs.h"
 #include "data/U_Data1.h"
 #include "screens/production/U_Dossier.h"
 #include "screens/production/U_Dossier_Requetes.h"
@@ -11,8 +11,8 @@
 #include "ui/Grille.h"
 #include "ui/GrilleColonnes.h"
 #include "ui/Messages.h"
-#include "ui/Requete.h"
-#include "ui/U_Langue.h"
+#include "core/Requete.h"
+#include "base/U_Langue.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -6,7 +6,7 @@
 #include "screens/production/U_Dossier_Outils.h"
 #include "ui/Grille.h"
 #include "ui/GrilleColonnes.h"
-#include "ui/Requete.h"
+#include "core/Requete.h"
 
 #include <QVBoxLayout>
 

@@ -1,12 +1,12 @@
 #include "screens/production/U_Dossier_Outils.h"
-#include "data/Erreurs.h"
+#include "base/Erreurs.h"
 #include "ui/Apparence.h"
 #include "ui/Messages.h"
 #include "ui/EditeursChamps.h"
 #include "ui/Grille.h"
 #include "ui/GrilleColonnes.h"
 #include "ui/GrilleParties.h"
-#include "ui/U_Langue.h"
+#include "base/U_Langue.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 // "Contrôle et validation" tab of the production file: the control list, the buttons of
 // the validation circuit with their dialogs, and the comments of the file.
-#include "data/Erreurs.h"
+#include "base/Erreurs.h"
 #include "data/U_Data1.h"
 #include "screens/production/U_Dossier.h"
 #include "screens/production/U_Dossier_Requetes.h"
@@ -10,8 +10,8 @@
 #include "ui/Grille.h"
 #include "ui/GrilleColonnes.h"
 #include "ui/Messages.h"
-#include "ui/Requete.h"
-#include "ui/U_Langue.h"
+#include "core/Requete.h"
+#include "base/U_Langue.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

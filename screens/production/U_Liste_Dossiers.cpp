@@ -1,12 +1,12 @@
 #include "screens/production/U_Liste_Dossiers.h"
 #include "app/U_PRINCIPAL.h"
-#include "data/Erreurs.h"
+#include "base/Erreurs.h"
 #include "data/U_Data1.h"
-#include "ui/Contexte.h"
+#include "core/Contexte.h"
 #include "ui/Grille.h"
 #include "ui/GrilleColonnes.h"
 #include "ui/Messages.h"
-#include "ui/Requete.h"
+#include "core/Requete.h"
 
 #include <QComboBox>
 #include <QDateEdit>

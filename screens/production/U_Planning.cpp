@@ -1,11 +1,11 @@
 #include "screens/production/U_Planning.h"
 #include "data/U_Data1.h"
 #include "ui/Apparence.h"
-#include "ui/Contexte.h"
+#include "core/Contexte.h"
 #include "ui/Controles.h"
 #include "ui/Grille.h"
 #include "ui/GrilleColonnes.h"
-#include "ui/Requete.h"
+#include "core/Requete.h"
 
 #include <QDateEdit>
 #include <QLabel>

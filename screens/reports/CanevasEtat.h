@@ -3,7 +3,7 @@
 // drawn as they print (expressions shown as written). Select a cell with the mouse or
 // Tab, move it by dragging or with the arrows, resize it by its lower right handle or
 // with Shift + arrows, delete it with Del; drag a band's lower edge to change its height.
-#include "screens/reports/ModeleEtat.h"
+#include "core/etats/ModeleEtat.h"
 
 #include <QWidget>
 

@@ -1,15 +1,15 @@
 #include "screens/reports/ConcepteurEtat.h"
-#include "data/Erreurs.h"
+#include "base/Erreurs.h"
 #include "screens/reports/CanevasEtat.h"
-#include "screens/reports/ExpressionsEtat.h"
-#include "screens/reports/ModeleStandard.h"
+#include "core/etats/ExpressionsEtat.h"
+#include "core/etats/ModeleStandard.h"
 #include "screens/reports/RenduEtat.h"
 #include "screens/reports/U_Etats.h"
 #include "ui/Apparence.h"
 #include "ui/Icones.h"
 #include "ui/Messages.h"
 #include "ui/TraductionFormes.h"
-#include "ui/Formats.h"
+#include "core/Formats.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 // The report designer: the template of one report of this program on a page canvas,
 // a property panel for the selected cell or band, undo/redo, preview, and saving
 // back to the server through the save handler. No new report, no file to open.
-#include "screens/reports/ModeleEtat.h"
+#include "core/etats/ModeleEtat.h"
 
 #include <QDialog>
 #include <functional>

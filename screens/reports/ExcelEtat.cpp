@@ -1,9 +1,9 @@
 #include "screens/reports/ExcelEtat.h"
-#include "data/Erreurs.h"
+#include "base/Erreurs.h"
 #include "screens/reports/RenduEtat.h"
 #include "ui/Export.h"
-#include "ui/Formats.h"
-#include "ui/U_Langue.h"
+#include "core/Formats.h"
+#include "base/U_Langue.h"
 
 #include <QFile>
 #include <QHash>

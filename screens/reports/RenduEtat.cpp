@@ -1,5 +1,5 @@
 #include "screens/reports/RenduEtat.h"
-#include "data/Erreurs.h"
+#include "base/Erreurs.h"
 
 #include <QPagedPaintDevice>
 #include <QPainter>

@@ -2,9 +2,9 @@
 // Drawing of a report: the template bound to its data set, laid out in two passes
 // (pagination first, so that the page count is known, then drawing) on any paged
 // device: the print preview's printer, a real printer or a PDF file.
-#include "screens/reports/ExpressionsEtat.h"
-#include "screens/reports/MiseEnPageEtat.h"
-#include "screens/reports/ModeleEtat.h"
+#include "core/etats/ExpressionsEtat.h"
+#include "core/etats/MiseEnPageEtat.h"
+#include "core/etats/ModeleEtat.h"
 
 #include <QFont>
 #include <QPageLayout>

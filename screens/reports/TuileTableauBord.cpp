@@ -1,7 +1,7 @@
 #include "screens/reports/TuileTableauBord.h"
 #include "ui/Apparence.h"
 #include "ui/Icones.h"
-#include "ui/U_Langue.h"
+#include "base/U_Langue.h"
 
 #include <QLabel>
 #include <QPainter>

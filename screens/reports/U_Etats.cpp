@@ -1,10 +1,10 @@
 #include "screens/reports/U_Etats.h"
-#include "data/Erreurs.h"
+#include "base/Erreurs.h"
 #include "data/U_Data1.h"
 #include "screens/reports/ConcepteurEtat.h"
 #include "screens/reports/ExcelEtat.h"
 #include "screens/reports/RenduEtat.h"
-#include "ui/Contexte.h"
+#include "core/Contexte.h"
 #include "ui/Messages.h"
 
 #include <QApplication>

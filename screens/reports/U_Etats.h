@@ -5,8 +5,8 @@
 // MODELES_IMPRESSION), silent export to PDF or Excel, and the two template questions
 // of the reports screen.
 #include "data/JeuDonnees.h"
-#include "screens/reports/ModeleEtat.h"
-#include "screens/reports/ModeleStandard.h"
+#include "core/etats/ModeleEtat.h"
+#include "core/etats/ModeleStandard.h"
 
 #include <QDateTime>
 #include <QHash>

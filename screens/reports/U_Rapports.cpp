@@ -1,7 +1,7 @@
 #include "screens/reports/U_Rapports.h"
 #include "app/Ecrans.h"
 #include "data/U_Data1.h"
-#include "screens/reports/ColonnesRapports.h"
+#include "core/etats/ColonnesRapports.h"
 #include "screens/reports/U_Etats.h"
 #include "ui/U_UI.h"
 

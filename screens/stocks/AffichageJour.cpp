@@ -1,5 +1,5 @@
 #include "screens/stocks/AffichageJour.h"
-#include "ui/Formats.h"
+#include "core/Formats.h"
 
 TTheoriques CalculerTheoriques(const TFluxJour &f, const TSaisieJour &s)
 {

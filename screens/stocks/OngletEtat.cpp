@@ -5,11 +5,11 @@
 #include "screens/stocks/PanneauTitre.h"
 #include "screens/stocks/RequetesStocks.h"
 #include "screens/stocks/U_Stocks.h"
-#include "ui/Formats.h"
+#include "core/Formats.h"
 #include "ui/Grille.h"
 #include "ui/GrilleColonnes.h"
 #include "ui/GrilleParties.h"
-#include "ui/Requete.h"
+#include "core/Requete.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 // Tab "Saisie de 06h00": the stock day, one panel per active product with its five
 // inputs and its display recomputed at every keystroke, and the save product by product.
-#include "data/Erreurs.h"
+#include "base/Erreurs.h"
 #include "data/U_Data1.h"
 #include "screens/stocks/AffichageJour.h"
 #include "screens/stocks/DispositionPanneaux.h"
@@ -11,7 +11,7 @@
 #include "ui/Controles.h"
 #include "ui/EditeursChamps.h"
 #include "ui/Messages.h"
-#include "ui/U_Langue.h"
+#include "base/U_Langue.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 // The three movement tabs (truck loadings, second-choice exits, effective recycling),
 // built by one routine: the entry panel with its operation identifier, and the list of
 // recorded movements with their cancellation.
-#include "data/Erreurs.h"
+#include "base/Erreurs.h"
 #include "data/U_Data1.h"
 #include "screens/stocks/EditeurDateHeure.h"
 #include "screens/stocks/PanneauTitre.h"
@@ -15,7 +15,7 @@
 #include "ui/GrilleColonnes.h"
 #include "ui/GrilleParties.h"
 #include "ui/Messages.h"
-#include "ui/Requete.h"
+#include "core/Requete.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,6 +1,6 @@
 #include "screens/stocks/PanneauTitre.h"
 #include "ui/Apparence.h"
-#include "ui/U_Langue.h"
+#include "base/U_Langue.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -6,12 +6,12 @@
 #include "data/U_Data1.h"
 #include "screens/stocks/RequetesStocks.h"
 #include "ui/Apparence.h"
-#include "ui/Contexte.h"
+#include "core/Contexte.h"
 #include "ui/Controles.h"
 #include "ui/EditeursChamps.h"
 #include "ui/Grille.h"
 #include "ui/GrilleColonnes.h"
-#include "ui/Requete.h"
+#include "core/Requete.h"
 
 #include <QComboBox>
 #include <QDateEdit>

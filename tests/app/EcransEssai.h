@@ -2,7 +2,7 @@
 // Screens used by the main window's tests: one that counts its initialisations and
 // one whose initialisation fails.
 #include "app/U_Base.h"
-#include "data/Erreurs.h"
+#include "base/Erreurs.h"
 
 class TF_Essai : public TF_Base {
     Q_OBJECT

@@ -1,8 +1,8 @@
 // Writes pictures of the archive chooser, the progress window and the update window
 // (not run by ctest): apercu_archives OUTPUT_FOLDER, under xvfb-run.
 #include "app/FicheProgression.h"
-#include "data/U_Choix_Archive.h"
-#include "packages/U_MiseAJour.h"
+#include "app/U_Choix_Archive.h"
+#include "app/U_MiseAJour.h"
 
 #include <QApplication>
 #include <QDir>

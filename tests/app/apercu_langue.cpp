@@ -4,7 +4,7 @@
 #include "../../bench/sql/OutilsBench.h"
 #include "app/U_PRINCIPAL.h"
 #include "screens/Ecrans.h"
-#include "ui/U_Langue.h"
+#include "base/U_Langue.h"
 
 #include <QApplication>
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "app/FicheProgression.h"
 #include "app/U_PRINCIPAL.h"
 #include "data/Archives.h"
-#include "packages/U_ZipMdp.h"
+#include "zip/U_ZipMdp.h"
 #include "ui/Application.h"
 #include "ui/Messages.h"
 

@@ -1,16 +1,16 @@
 // Screen framework: creation, keys, listeners by table and pass, frozen reloads,
 // and the list screens' filter bar.
 #include "../ui/JeuxEssai.h"
-#include "app/EcouteurChangements.h"
+#include "core/EcouteurChangements.h"
 #include "app/U_ListeBase.h"
-#include "data/Erreurs.h"
-#include "ui/Contexte.h"
+#include "base/Erreurs.h"
+#include "core/Contexte.h"
 #include "ui/Grille.h"
 #include "ui/GrilleColonnes.h"
 #include "ui/Messages.h"
-#include "ui/Requete.h"
+#include "core/Requete.h"
 #include "ui/TraductionFormes.h"
-#include "ui/U_Langue.h"
+#include "base/U_Langue.h"
 
 #include <QComboBox>
 #include <QDateEdit>

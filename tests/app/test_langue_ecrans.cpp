@@ -3,14 +3,14 @@
 // French; switching back restores the French captions.
 #include "BaseTest.h"
 #include "app/Ecrans.h"
-#include "app/U_Config.h"
+#include "core/U_Config.h"
 #include "app/U_PRINCIPAL.h"
-#include "connection/U_Connecter.h"
+#include "connection/ecrans/U_Connecter.h"
 #include "data/JeuDonnees.h"
 #include "screens/Ecrans.h"
 #include "ui/Application.h"
 #include "ui/Messages.h"
-#include "ui/U_Langue.h"
+#include "base/U_Langue.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -4,15 +4,15 @@
 #include "BaseTest.h"
 #include "EcransEssai.h"
 #include "RepondeurModal.h"
-#include "app/U_Config.h"
+#include "core/U_Config.h"
 #include "app/U_PRINCIPAL.h"
-#include "connection/U_Connecter.h"
+#include "connection/ecrans/U_Connecter.h"
 #include "connection/MemoireConnexion.h"
 #include "connection/Sondes.h"
 #include "data/Proprietaire.h"
 #include "ui/Application.h"
 #include "ui/Messages.h"
-#include "ui/U_Langue.h"
+#include "base/U_Langue.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -2,11 +2,11 @@
 // captions that never wrap, the lookup by caption and the self-test pass.
 #include "EcransEssai.h"
 #include "app/Ecrans.h"
-#include "app/U_Config.h"
+#include "core/U_Config.h"
 #include "app/U_PRINCIPAL.h"
 #include "ui/Application.h"
 #include "ui/Messages.h"
-#include "ui/U_Langue.h"
+#include "base/U_Langue.h"
 
 #include <QPushButton>
 #include <QTabBar>

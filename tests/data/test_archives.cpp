@@ -5,8 +5,8 @@
 // extraction folder is removed whatever the outcome.
 #include "BaseTest.h"
 #include "data/Archives.h"
-#include "data/Erreurs.h"
-#include "packages/U_ZipMdp.h"
+#include "base/Erreurs.h"
+#include "zip/U_ZipMdp.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // Failed connections and statements are classified by libpq's connection state and the
 // server's SQLSTATE: the same advice whatever the language the server and the client
 // speak. The live half runs against a cluster of its own whose messages are French.
-#include "app/Deploiement.h"
+#include "base/Deploiement.h"
 #include "data/ClassementConnexion.h"
-#include "data/Erreurs.h"
+#include "base/Erreurs.h"
 #include "data/ServeurLocal.h"
 #include "data/U_Data1.h"
 

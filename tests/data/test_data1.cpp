@@ -1,7 +1,7 @@
 // The data module against a real server: helpers, binding, result types, error
 // texts of real server errors, and recovery after the server connection dies.
 #include "BaseTest.h"
-#include "data/Erreurs.h"
+#include "base/Erreurs.h"
 #include "data/ServeurLocal.h"
 
 #include <QtTest>

@@ -4,7 +4,7 @@
 // dies never stops the others; a listener whose connection is killed comes back by
 // itself and delivers one full pass, changes made meanwhile included.
 #include "BaseTest.h"
-#include "app/EcouteurChangements.h"
+#include "core/EcouteurChangements.h"
 #include "app/U_Base.h"
 #include "data/U_DATA_EV.h"
 

@@ -1,7 +1,7 @@
 // Installing and upgrading databases from the embedded scripts, and opening the
 // user's session on an installed database.
 #include "BaseTest.h"
-#include "data/Erreurs.h"
+#include "base/Erreurs.h"
 #include "data/Installation.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 // file intact, archives written, restored into the user's archive database and dropped.
 #include "BaseTest.h"
 #include "data/Archives.h"
-#include "data/Erreurs.h"
+#include "base/Erreurs.h"
 #include "data/Sauvegardes.h"
 
 #include <QDir>

@@ -5,8 +5,8 @@
 // history; the self-test database holds what the self-test expects; the production
 // database and databases already used are refused.
 #include "BaseTest.h"
-#include "app/Deploiement.h"
-#include "data/Erreurs.h"
+#include "base/Deploiement.h"
+#include "base/Erreurs.h"
 #include "demo/BaseAutoTest.h"
 #include "demo/Generateur.h"
 #include "demo/PreparationBase.h"

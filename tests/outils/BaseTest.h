@@ -1,8 +1,8 @@
 #pragma once
 // Connection helpers for tests that run against the throwaway cluster of the run
 // (the local server "." pointed to a temporary folder by ORMIZAN_LOCAL_DIR).
-#include "app/Deploiement.h"
-#include "data/Erreurs.h"
+#include "base/Deploiement.h"
+#include "base/Erreurs.h"
 #include "data/U_Data1.h"
 
 #include <functional>

@@ -2,10 +2,10 @@
 // trusted for these tests only): version file, comparison of versions, the window's states,
 // failed downloads and checks that leave the installed executable as it was, cancellation
 // by closing, a locked executable, and the successful swap and restart.
-#include "app/Deploiement.h"
+#include "base/Deploiement.h"
 #include "data/U_Data1.h"
 #include "packages/MiseAJourInstallation.h"
-#include "packages/U_MiseAJour.h"
+#include "app/U_MiseAJour.h"
 
 #include <QDir>
 #include <QFile>

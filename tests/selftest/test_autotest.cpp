@@ -4,11 +4,11 @@
 // failure among the messages a screen shows.
 #include "BaseTest.h"
 #include "app/Ecrans.h"
-#include "app/U_Config.h"
+#include "core/U_Config.h"
 #include "app/U_PRINCIPAL.h"
 #include "connection/MemoireConnexion.h"
 #include "connection/Sondes.h"
-#include "connection/U_Connecter.h"
+#include "connection/ecrans/U_Connecter.h"
 #include "demo/BaseAutoTest.h"
 #include "selftest/U_AutoTest.h"
 #include "ui/Application.h"

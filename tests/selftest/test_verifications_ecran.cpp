@@ -1,9 +1,9 @@
 // The self-test's generic checks of a window on its real geometry: overflowing texts,
 // texts covered by a field, cut button captions, texts left in French, the screenshot
 // with its control map.
-#include "selftest/JournalAutoTest.h"
+#include "selftest/journal/JournalAutoTest.h"
 #include "selftest/VerificationsEcran.h"
-#include "ui/U_Langue.h"
+#include "base/U_Langue.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -3,7 +3,7 @@
 // numbers for simultaneous die changes, and an entry racing a transmission either
 // refused as locked or recorded before it, never after.
 #include "BaseTest.h"
-#include "app/Deploiement.h"
+#include "base/Deploiement.h"
 #include "data/Proprietaire.h"
 
 #include <QtTest>

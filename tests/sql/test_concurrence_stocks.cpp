@@ -2,7 +2,7 @@
 // one stock day per date and product, one movement per operation identifier, and a chain of
 // days that stays consistent when a movement and a 06:00 entry of the same product cross.
 #include "BaseTest.h"
-#include "app/Deploiement.h"
+#include "base/Deploiement.h"
 
 #include <QElapsedTimer>
 #include <QThread>

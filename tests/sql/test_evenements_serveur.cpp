@@ -3,7 +3,7 @@
 // deployment's own report; tables created and dropped later, followed at once when a
 // superuser installed the automatic handling; the upgrade's redeployment.
 #include "BaseTest.h"
-#include "data/Erreurs.h"
+#include "base/Erreurs.h"
 #include "data/Installation.h"
 #include "data/Proprietaire.h"
 #include "data/ServeurLocal.h"

@@ -3,8 +3,8 @@
 // the procedures is tried on every table and refused: another user's identity through
 // a setting, direct writes, TRUNCATE, trigger control, DROP, the trigger functions.
 #include "BaseTest.h"
-#include "app/Deploiement.h"
-#include "data/Erreurs.h"
+#include "base/Deploiement.h"
+#include "base/Erreurs.h"
 #include "data/JeuDonnees.h"
 
 #include <QtTest>

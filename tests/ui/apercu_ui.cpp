@@ -9,7 +9,7 @@
 #include "ui/Grille.h"
 #include "ui/GrilleColonnes.h"
 #include "ui/Icones.h"
-#include "ui/Contexte.h"
+#include "core/Contexte.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
 // Generic input dialog: layout, required fields, read-back rules, number limits.
 #include "ui/Dialogue.h"
-#include "ui/U_Langue.h"
+#include "base/U_Langue.h"
 #include "ui/EditeursChamps.h"
 #include "ui/Messages.h"
 

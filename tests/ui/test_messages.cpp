@@ -1,8 +1,8 @@
 // Message boxes, the self-test capture mode and the application-wide error handler.
-#include "data/Erreurs.h"
+#include "base/Erreurs.h"
 #include "ui/Application.h"
 #include "ui/Messages.h"
-#include "ui/U_Langue.h"
+#include "base/U_Langue.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>

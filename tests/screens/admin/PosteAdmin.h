@@ -6,7 +6,7 @@
 // program's input dialogs.
 #include "BaseTest.h"
 #include "RepondeurModal.h"
-#include "app/EcouteurChangements.h"
+#include "core/EcouteurChangements.h"
 #include "app/U_Base.h"
 #include "ui/Application.h"
 #include "ui/Dialogue.h"

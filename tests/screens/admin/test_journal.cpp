@@ -5,7 +5,7 @@
 #include "screens/admin/U_Journal.h"
 #include "ui/Grille.h"
 #include "ui/ModeleGrille.h"
-#include "ui/Requete.h"
+#include "core/Requete.h"
 
 #include <QComboBox>
 #include <QDateEdit>

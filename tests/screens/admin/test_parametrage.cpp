@@ -6,7 +6,7 @@
 #include "ui/Grille.h"
 #include "ui/LongueurChamp.h"
 #include "ui/ModeleGrille.h"
-#include "ui/Requete.h"
+#include "core/Requete.h"
 
 #include <QPushButton>
 #include <QTabWidget>

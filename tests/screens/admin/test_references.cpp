@@ -7,7 +7,7 @@
 #include "ui/Grille.h"
 #include "ui/GrilleParties.h"
 #include "ui/ModeleGrille.h"
-#include "ui/Requete.h"
+#include "core/Requete.h"
 
 #include <QPushButton>
 #include <QtTest>

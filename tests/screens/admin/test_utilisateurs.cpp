@@ -5,7 +5,7 @@
 #include "screens/admin/U_Utilisateurs.h"
 #include "ui/Grille.h"
 #include "ui/ModeleGrille.h"
-#include "ui/Requete.h"
+#include "core/Requete.h"
 
 #include <QComboBox>
 #include <QListWidget>

@@ -8,10 +8,10 @@
 //        captures_guide --fenetres FOLDER   (PNG pictures of the guide and About windows)
 //        captures_guide --convertir SOURCE DESTINATION   (scales one picture to the guide's width
 //        and writes it in the format of the destination's extension)
-#include "app/Deploiement.h"
+#include "base/Deploiement.h"
 #include "app/U_PRINCIPAL.h"
-#include "connection/U_Connecter.h"
-#include "data/Erreurs.h"
+#include "connection/ecrans/U_Connecter.h"
+#include "base/Erreurs.h"
 #include "data/U_Data1.h"
 #include "screens/Ecrans.h"
 #include "screens/admin/ParametrageOnglets.h"

@@ -1,6 +1,6 @@
 // The About window: its texts come from the deployment settings (an overriding file
 // changes them), and the link opens only a web address.
-#include "app/Deploiement.h"
+#include "base/Deploiement.h"
 #include "data/U_Data1.h"
 #include "screens/aide/U_A_propos.h"
 

@@ -5,7 +5,7 @@
 #include "screens/aide/ChapitresGuide.h"
 #include "screens/aide/U_Guide.h"
 #include "ui/Messages.h"
-#include "ui/U_Langue.h"
+#include "base/U_Langue.h"
 
 #include <QFile>
 #include <QListWidget>

@@ -10,7 +10,7 @@
 #include "ui/EditeursChamps.h"
 #include "ui/Grille.h"
 #include "ui/Messages.h"
-#include "ui/Requete.h"
+#include "core/Requete.h"
 
 #include <QComboBox>
 #include <QDate>

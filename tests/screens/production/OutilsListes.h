@@ -4,7 +4,7 @@
 // connection and session on the test database, and the stand-in production file screen
 // that notes the files it is asked to show.
 #include "BaseTest.h"
-#include "app/EcouteurChangements.h"
+#include "core/EcouteurChangements.h"
 #include "app/U_Base.h"
 
 #include <QPushButton>

@@ -2,7 +2,7 @@
 // both dryers, unstacking, kiln exits with a cancelled one, a return for correction and
 // comments) shown on every tab at 1366x768 and 1920x1080, saved as PNG files.
 // Run by apercu_dossier.sh under Xvfb against a throwaway local server (not a test).
-#include "app/Deploiement.h"
+#include "base/Deploiement.h"
 #include "data/Installation.h"
 #include "data/U_Data1.h"
 #include "screens/Ecrans.h"

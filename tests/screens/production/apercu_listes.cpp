@@ -3,13 +3,13 @@
 // saves them as PNG pictures, at the main window's page size and on a narrow screen where
 // the filter bar wraps. Run under xvfb-run:
 //   apercu_listes FOLDER [DATABASE]   (default database ORMIZAN_DEMO)
-#include "app/Deploiement.h"
+#include "base/Deploiement.h"
 #include "app/Theme.h"
 #include "data/U_Data1.h"
 #include "screens/production/U_Liste_Dossiers.h"
 #include "screens/production/U_Planning.h"
 #include "ui/Application.h"
-#include "ui/Contexte.h"
+#include "core/Contexte.h"
 #include "ui/Grille.h"
 
 #include <QApplication>

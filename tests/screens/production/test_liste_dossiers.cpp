@@ -10,11 +10,11 @@
 #include "screens/production/U_Liste_Dossiers.h"
 #include "screens/production/U_Planning.h"
 #include "ui/Application.h"
-#include "ui/Contexte.h"
+#include "core/Contexte.h"
 #include "ui/Grille.h"
 #include "ui/GrilleParties.h"
 #include "ui/Messages.h"
-#include "ui/Requete.h"
+#include "core/Requete.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -6,11 +6,11 @@
 #include "OutilsListes.h"
 #include "screens/production/U_Planning.h"
 #include "ui/Application.h"
-#include "ui/Contexte.h"
+#include "core/Contexte.h"
 #include "ui/Grille.h"
 #include "ui/GrilleParties.h"
 #include "ui/Messages.h"
-#include "ui/Requete.h"
+#include "core/Requete.h"
 
 #include <QDateEdit>
 #include <QLineEdit>

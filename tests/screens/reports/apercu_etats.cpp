@@ -6,10 +6,10 @@
 //                                        ("admin" by default; a demonstration database's is
 //                                        the deployment setting [DEMO] MotDePasse)
 // Convert the PDF pages with: pdftoppm -r 60 -png DOSSIER/rapport_mensuel.pdf DOSSIER/page
-#include "app/Deploiement.h"
+#include "base/Deploiement.h"
 #include "data/U_Data1.h"
 #include "screens/reports/CanevasEtat.h"
-#include "screens/reports/ColonnesRapports.h"
+#include "core/etats/ColonnesRapports.h"
 #include "screens/reports/ConcepteurEtat.h"
 #include "screens/reports/RenduEtat.h"
 #include "screens/reports/U_Etats.h"

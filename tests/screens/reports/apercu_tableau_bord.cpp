@@ -2,7 +2,7 @@
 // of ten years by month) and of the reports screen, for review. Run under xvfb-run
 // against a database holding a plant history on the local server, once per screen size:
 //   xvfb-run -a -s '-screen 0 1366x768x24' apercu_tableau_bord BASE DOSSIER_PNG
-#include "app/Deploiement.h"
+#include "base/Deploiement.h"
 #include "data/U_Data1.h"
 #include "screens/reports/U_Rapports.h"
 #include "screens/reports/U_Tableau_Bord.h"

@@ -6,7 +6,7 @@
 #include "LecteurXlsx.h"
 #include "screens/reports/CanevasEtat.h"
 #include "screens/reports/ConcepteurEtat.h"
-#include "screens/reports/ExpressionsEtat.h"
+#include "core/etats/ExpressionsEtat.h"
 #include "screens/reports/RenduEtat.h"
 #include "screens/reports/U_Etats.h"
 #include "ui/Messages.h"

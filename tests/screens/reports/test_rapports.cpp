@@ -3,11 +3,11 @@
 // report texts, the template chosen by report code for printing, and putting the
 // standard template back.
 #include "BaseTest.h"
-#include "app/Deploiement.h"
+#include "base/Deploiement.h"
 #include "demo/Generateur.h"
-#include "screens/reports/ColonnesRapports.h"
-#include "screens/reports/ModeleEtat.h"
-#include "screens/reports/ModeleStandard.h"
+#include "core/etats/ColonnesRapports.h"
+#include "core/etats/ModeleEtat.h"
+#include "core/etats/ModeleStandard.h"
 #include "screens/reports/U_Rapports.h"
 #include "ui/U_UI.h"
 

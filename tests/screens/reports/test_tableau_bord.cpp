@@ -3,8 +3,8 @@
 // management outside the period, the evolution by month, export titles, and a failed
 // refresh that leaves the figures on screen.
 #include "BaseTest.h"
-#include "app/Deploiement.h"
-#include "app/EcouteurChangements.h"
+#include "base/Deploiement.h"
+#include "core/EcouteurChangements.h"
 #include "demo/Generateur.h"
 #include "screens/reports/TuileTableauBord.h"
 #include "screens/reports/U_Tableau_Bord.h"

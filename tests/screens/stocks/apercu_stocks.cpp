@@ -2,7 +2,7 @@
 // server and saves a PNG picture of each of its five tabs, for the products of the
 // database. Usage: apercu_stocks DATABASE LOGIN PASSWORD FOLDER SUFFIX (run under
 // xvfb-run; apercu_stocks.sh prepares the database and runs it with two and five products).
-#include "app/Deploiement.h"
+#include "base/Deploiement.h"
 #include "data/U_Data1.h"
 #include "screens/Ecrans.h"
 #include "screens/stocks/U_Stocks.h"

@@ -4,19 +4,19 @@
 // ribbon opening one page on the right tab. Data are set up through the server's
 // procedures in sessions, never written directly.
 #include "BaseTest.h"
-#include "ui/U_Langue.h"
+#include "base/U_Langue.h"
 #include "RepondeurModal.h"
-#include "app/EcouteurChangements.h"
+#include "core/EcouteurChangements.h"
 #include "app/U_PRINCIPAL.h"
 #include "screens/Ecrans.h"
 #include "screens/stocks/EditeurDateHeure.h"
 #include "screens/stocks/U_Stocks.h"
 #include "ui/Application.h"
 #include "ui/EditeursChamps.h"
-#include "ui/Formats.h"
+#include "core/Formats.h"
 #include "ui/Grille.h"
 #include "ui/Messages.h"
-#include "ui/Requete.h"
+#include "core/Requete.h"
 
 #include <QComboBox>
 #include <QDateEdit>
