@@ -7,6 +7,7 @@
 #include "ui/LongueurChamp.h"
 #include "ui/ModeleGrille.h"
 #include "core/Requete.h"
+#include "data/Installation.h"
 
 #include <QPushButton>
 #include <QTabWidget>
@@ -135,7 +136,7 @@ private Q_SLOTS:
                                     << "Four tunnel n°1/false" << "";
         QTest::newRow("paramètre réservé") << int(ongParametres) << "cle" << "VERSION_BASE"
                                            << QVariantMap{{"Valeur", "99"}}
-                                           << "SELECT valeur FROM dbo.parametres WHERE cle = 'VERSION_BASE'" << "8"
+                                           << "SELECT valeur FROM dbo.parametres WHERE cle = 'VERSION_BASE'" << QString::number(VERSION_SCHEMA)
                                            << "Paramètre réservé.";
         QTest::newRow("début des stocks invalide") << int(ongParametres) << "cle" << "DATE_DEBUT_STOCKS"
                                                    << QVariantMap{{"Valeur", "2026-13-01"}}
