@@ -45,11 +45,15 @@ AS $$
 DECLARE
     v_libelle varchar;
 BEGIN
+    -- (the right is tested first: a session user holding it is the usual case, answered
+    -- by one reading of the session)
+    IF dbo.F_A_Droit(P_Exiger_Droit.droit) THEN
+        RETURN;
+    END IF;
     IF dbo.F_User_Id() IS NULL THEN
         RAISE EXCEPTION USING ERRCODE = '50001',
             MESSAGE = 'Session non authentifiée : veuillez vous reconnecter.';
-    END IF;
-    IF NOT dbo.F_A_Droit(P_Exiger_Droit.droit) THEN
+    ELSE
         SELECT d.libelle INTO v_libelle FROM dbo.droits d WHERE d.code = P_Exiger_Droit.droit;
         RAISE EXCEPTION USING ERRCODE = '50001',
             MESSAGE = 'Accès refusé : le droit « ' || coalesce(v_libelle, P_Exiger_Droit.droit) || ' » est requis.';
