@@ -1,4 +1,5 @@
 #include "data/Parametres.h"
+#include "base/Erreurs.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -113,4 +114,20 @@ std::optional<QByteArray> TexteParametre(const QVariant &v)
     default:
         return v.toString().toUtf8();
     }
+}
+
+TValeursPg ValeursParametres(const TSqlTraduit &sql, const QVariantList &params)
+{
+    if (sql.nbParametres != params.size())
+        throw EOrmizan(EOrmizan::Autre, QStringLiteral("Nombre de paramètres incorrect (%1 attendus, %2 fournis)")
+                                            .arg(sql.nbParametres)
+                                            .arg(params.size()));
+    TValeursPg v;
+    v.textes.reserve(params.size());
+    v.valeurs.reserve(params.size());
+    for (const QVariant &p : params)
+        v.textes << TexteParametre(p);
+    for (const auto &x : v.textes)
+        v.valeurs << (x ? x->constData() : nullptr);
+    return v;
 }

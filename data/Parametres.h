@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
+#include <QVector>
 #include <optional>
 
 struct TSqlTraduit {
@@ -18,3 +19,11 @@ TSqlTraduit TraduireParametres(const QString &sql);
 // them from context): nullopt for Null/empty, integers and 64-bit integers as digits,
 // floats with a dot (an empty text is an empty text, not Null), date-times ISO, Booleans "true"/"false", anything else as text.
 std::optional<QByteArray> TexteParametre(const QVariant &v);
+
+// Values of a statement's parameters as libpq takes them (each pointer into its text, Null
+// as nullptr); throws EOrmizan when their count is not the statement's.
+struct TValeursPg {
+    QVector<std::optional<QByteArray>> textes;
+    QVector<const char *> valeurs;
+};
+TValeursPg ValeursParametres(const TSqlTraduit &sql, const QVariantList &params);

@@ -35,21 +35,11 @@ bool Reussi(const PGresult *r)
 // Statement text and parameter values ready for libpq; throws when the counts differ.
 struct TEnvoi {
     TSqlTraduit sql;
-    QVector<std::optional<QByteArray>> textes;
-    QVector<const char *> valeurs;
+    TValeursPg p;
 
-    TEnvoi(const QString &texte, const QVariantList &params) : sql(TraduireParametres(texte))
+    TEnvoi(const QString &texte, const QVariantList &params)
+        : sql(TraduireParametres(texte)), p(ValeursParametres(sql, params))
     {
-        if (sql.nbParametres != params.size())
-            throw EOrmizan(EOrmizan::Interne, QStringLiteral("Nombre de paramètres incorrect (%1 attendus, %2 fournis)")
-                                                  .arg(sql.nbParametres)
-                                                  .arg(params.size()));
-        textes.reserve(params.size());
-        valeurs.reserve(params.size());
-        for (const QVariant &v : params)
-            textes << TexteParametre(v);
-        for (const auto &x : textes)
-            valeurs << (x ? x->constData() : nullptr);
     }
 };
 
@@ -100,7 +90,7 @@ void TPipelinePg::Envoyer(const QString &sql, const QVariantList &params)
     const TEnvoi e(sql, params);
     if (PQpipelineStatus(FConn) == PQ_PIPELINE_OFF && !PQenterPipelineMode(FConn))
         throw ErreurPg(FConn, nullptr);
-    if (!PQsendQueryParams(FConn, e.sql.texte.constData(), int(e.valeurs.size()), nullptr, e.valeurs.constData(),
+    if (!PQsendQueryParams(FConn, e.sql.texte.constData(), int(e.p.valeurs.size()), nullptr, e.p.valeurs.constData(),
                            nullptr, nullptr, 0))
         Perdre(ErreurPg(FConn, nullptr));
     FAttendus.push_back(Attendu::Instruction);
@@ -193,7 +183,7 @@ TLignesPg TPipelinePg::Executer(const QString &sql, const QVariantList &params)
 {
     QuitterPipeline();
     const TEnvoi e(sql, params);
-    PGresult *r = PQexecParams(FConn, e.sql.texte.constData(), int(e.valeurs.size()), nullptr, e.valeurs.constData(),
+    PGresult *r = PQexecParams(FConn, e.sql.texte.constData(), int(e.p.valeurs.size()), nullptr, e.p.valeurs.constData(),
                                nullptr, nullptr, 0);
     auto liberer = qScopeGuard([r] { PQclear(r); });
     if (!Reussi(r)) {

@@ -92,12 +92,6 @@ PGresult *ExecuterPrepare(PGconn *c, TPrepares &p, const QByteArray &texte, cons
 }
 qint64 decalageMs = 0;
 
-// Text of a parameter-count error, exactly as users read it.
-QString TexteNombreParametres(int attendus, int fournis)
-{
-    return QStringLiteral("Nombre de paramètres incorrect (%1 attendus, %2 fournis)").arg(attendus).arg(fournis);
-}
-
 // Escapes a value for a libpq "options" string (backslash before spaces and backslashes).
 QByteArray EchapperOption(const QString &v)
 {
@@ -441,19 +435,12 @@ QVariant TData1::Valeur(const QString &ASQL, const TParametres &AParams)
 PJeuDonnees TData1::Executer(const QString &ASQL, const TParametres &AParams, bool resultat)
 {
     const TSqlTraduit &t = Traduit(ASQL);
-    if (t.nbParametres != AParams.size())
-        throw EOrmizan(EOrmizan::Autre, TexteNombreParametres(t.nbParametres, int(AParams.size())));
+    const TValeursPg p = ValeursParametres(t, AParams);
+    const QVector<const char *> &valeurs = p.valeurs;
     for (int essai = 0;; ++essai) {
         if (!FConn)
             throw EBaseDonnees(QStringLiteral("08003"), QStringLiteral("Aucune connexion au serveur."), QString(),
                                EBaseDonnees::ServeurParti);
-        QVector<std::optional<QByteArray>> textes;
-        QVector<const char *> valeurs;
-        textes.reserve(AParams.size());
-        for (const QVariant &v : AParams)
-            textes << TexteParametre(v);
-        for (const auto &x : textes)
-            valeurs << (x ? x->constData() : nullptr);
         // Without parameters the simple protocol is used, so a text may hold several statements.
         PGresult *r = valeurs.isEmpty() ? PQexec(FConn, t.texte.constData())
                                         : ExecuterPrepare(FConn, PreparesDe(this), t.texte, valeurs);
