@@ -1,6 +1,5 @@
 #include "demo/SessionDemo.h"
 #include "base/Erreurs.h"
-#include "data/Parametres.h"
 
 #include <QRegularExpression>
 
