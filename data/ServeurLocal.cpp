@@ -296,7 +296,11 @@ void Demarrer(const TJournal &journal, bool rapide)
             port = PortLibre();
         QByteArray reglages = "port = " + QByteArray::number(port) + "\n"
                               "listen_addresses = '127.0.0.1'\n"
-                              "unix_socket_directories = '" + DossierSocket().toUtf8().replace('\'', "''") + "'\n";
+                              "unix_socket_directories = '" + DossierSocket().toUtf8().replace('\'', "''") + "'\n"
+                              // The data sit on the workstation's own disk, a solid-state one nowadays: a
+                              // page read at random costs about what a sequential one does, so that a
+                              // file's few rows are read through their index even in a young database.
+                              "random_page_cost = 1.1\n";
         if (rapide)
             reglages += "fsync = off\nsynchronous_commit = off\nfull_page_writes = off\n";
         if (!Ecrire(DossierDonnees() + QStringLiteral("/ormizan.conf"), reglages) || !Ecrire(FichierPort(), QByteArray::number(port)))

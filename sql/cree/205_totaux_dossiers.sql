@@ -1,6 +1,6 @@
 -- Totals of each production file (dossiers_totaux) and of each file, product and equipment
--- number (dossiers_totaux_produits), kept by the four entry tables' statement triggers in
--- the same transaction as the entries, whatever writes them.
+-- number (dossiers_totaux_produits), kept by the four entry tables' triggers in the same
+-- transaction as the entries, whatever writes them.
 
 -- Recomputes the totals of files `ids` (every file when NULL) from table `partie`
 -- ('fabrication', 'sechage', 'sorties_fours' or 'depilage'; every table when NULL).
@@ -205,32 +205,97 @@ END;
 $$;
 GO
 
--- Statement trigger of the four entry tables: the totals of every file the statement
--- touched (old and new rows alike) are computed again from that table.
+-- Statement trigger of the four entry tables for insertions and deletions: the totals of
+-- every file the statement touched are computed again from that table.
 CREATE OR REPLACE FUNCTION dbo.TR_Production_TOTAUX()
 RETURNS trigger
 LANGUAGE plpgsql
 AS $$
 DECLARE
-    v_ids integer[] := '{}';
+    v_ids integer[];
 BEGIN
-    -- an update that left every row as it was (a recomputation finding the same figures,
-    -- as a moulding correction that moves no rack or stop does to its dryer) changes no total
-    -- (nested: the transition tables of an insert or a delete trigger are not both there)
-    IF TG_OP = 'UPDATE' THEN
-        IF NOT EXISTS (SELECT n.* FROM nouveaux n EXCEPT SELECT a.* FROM anciens a) THEN
-            RETURN NULL;
-        END IF;
-    END IF;
-    IF TG_OP <> 'DELETE' THEN
-        v_ids := v_ids || ARRAY(SELECT n.dossier_id FROM nouveaux n);
-    END IF;
-    IF TG_OP <> 'INSERT' THEN
-        v_ids := v_ids || ARRAY(SELECT a.dossier_id FROM anciens a);
+    IF TG_OP = 'INSERT' THEN
+        v_ids := ARRAY(SELECT n.dossier_id FROM nouveaux n);
+    ELSE
+        v_ids := ARRAY(SELECT a.dossier_id FROM anciens a);
     END IF;
     IF cardinality(v_ids) > 0 THEN
         PERFORM dbo.P_Calculer_Totaux_Dossiers(v_ids, TG_TABLE_NAME);
     END IF;
+    RETURN NULL;
+END;
+$$;
+
+-- Row trigger of the four entry tables for updates (a row left as it was never reaches
+-- it): the totals of the row's old and new file are computed again from that table.
+-- A moulding correction that keeps the segment's file, line, order, product and reference,
+-- leaves it in force and keeps or lacks its breakage rate as before (the usual save of a
+-- shift chief) leaves the same rows behind every total: its totals then move by the row's
+-- differences alone, the figures a recomputation gives (a missing totals row: every part of
+-- the file's totals computed afresh).
+CREATE OR REPLACE FUNCTION dbo.TR_Production_TOTAUX_MODIF()
+RETURNS trigger
+LANGUAGE plpgsql
+AS $$
+DECLARE
+    v_fichier integer;
+    v_produit integer;
+BEGIN
+    -- (nested: the moulding columns are only named when the row is a moulding segment)
+    IF TG_TABLE_NAME = 'fabrication' THEN
+        IF NEW.dossier_id = OLD.dossier_id AND NEW.ligne = OLD.ligne AND NEW.ordre = OLD.ordre
+           AND NEW.produit_id = OLD.produit_id AND NEW.reference_id = OLD.reference_id
+           AND NOT NEW.annule AND NOT OLD.annule
+           AND (NEW.casse_mouleuse_pct IS NULL) = (OLD.casse_mouleuse_pct IS NULL) THEN
+            IF (NEW.nb_piles, NEW.compteur_mouleuse_sec, NEW.compteur_coupeur, NEW.nb_claies_chargees,
+                NEW.q_theorique, NEW.q_chargee)
+               IS NOT DISTINCT FROM (OLD.nb_piles, OLD.compteur_mouleuse_sec, OLD.compteur_coupeur,
+                                     OLD.nb_claies_chargees, OLD.q_theorique, OLD.q_chargee) THEN
+                RETURN NULL;
+            END IF;
+            -- (the losses and their base only count segments with a breakage rate)
+            UPDATE dbo.dossiers_totaux t
+               SET piles_l1 = t.piles_l1 + CASE WHEN NEW.ligne = 1 THEN NEW.nb_piles - OLD.nb_piles ELSE 0 END,
+                   piles_l2 = t.piles_l2 + CASE WHEN NEW.ligne = 2 THEN NEW.nb_piles - OLD.nb_piles ELSE 0 END,
+                   pertes_mouleuse_l1 = t.pertes_mouleuse_l1
+                       + CASE WHEN NEW.ligne = 1 AND NEW.casse_mouleuse_pct IS NOT NULL
+                              THEN (NEW.q_theorique - NEW.q_chargee) - (OLD.q_theorique - OLD.q_chargee) ELSE 0 END,
+                   base_mouleuse_l1 = t.base_mouleuse_l1
+                       + CASE WHEN NEW.ligne = 1 AND NEW.casse_mouleuse_pct IS NOT NULL
+                              THEN NEW.q_theorique - OLD.q_theorique ELSE 0 END,
+                   pertes_mouleuse_l2 = t.pertes_mouleuse_l2
+                       + CASE WHEN NEW.ligne = 2 AND NEW.casse_mouleuse_pct IS NOT NULL
+                              THEN (NEW.q_theorique - NEW.q_chargee) - (OLD.q_theorique - OLD.q_chargee) ELSE 0 END,
+                   base_mouleuse_l2 = t.base_mouleuse_l2
+                       + CASE WHEN NEW.ligne = 2 AND NEW.casse_mouleuse_pct IS NOT NULL
+                              THEN NEW.q_theorique - OLD.q_theorique ELSE 0 END
+             WHERE t.dossier_id = NEW.dossier_id
+            RETURNING t.dossier_id INTO v_fichier;
+            UPDATE dbo.dossiers_totaux_produits t
+               SET fabriquees = t.fabriquees + (NEW.nb_piles - OLD.nb_piles)
+                       * (SELECT r.briques_par_wagon / r.piles_par_wagon
+                            FROM dbo.references_production r WHERE r.id = NEW.reference_id),
+                   piles = t.piles + (NEW.nb_piles - OLD.nb_piles),
+                   compteur_mouleuse_sec = t.compteur_mouleuse_sec + (NEW.compteur_mouleuse_sec - OLD.compteur_mouleuse_sec),
+                   coupes = t.coupes + (NEW.compteur_coupeur - OLD.compteur_coupeur),
+                   q_theorique = t.q_theorique + (NEW.q_theorique - OLD.q_theorique),
+                   claies_chargees = t.claies_chargees + (NEW.nb_claies_chargees - OLD.nb_claies_chargees),
+                   q_chargee = t.q_chargee + (NEW.q_chargee - OLD.q_chargee),
+                   pertes_moulage = t.pertes_moulage
+                       + CASE WHEN NEW.casse_mouleuse_pct IS NOT NULL
+                              THEN (NEW.q_theorique - NEW.q_chargee) - (OLD.q_theorique - OLD.q_chargee) ELSE 0 END,
+                   base_moulage = t.base_moulage
+                       + CASE WHEN NEW.casse_mouleuse_pct IS NOT NULL THEN NEW.q_theorique - OLD.q_theorique ELSE 0 END
+             WHERE t.dossier_id = NEW.dossier_id AND t.produit_id = NEW.produit_id AND t.n = NEW.ligne
+            RETURNING t.produit_id INTO v_produit;
+            -- (a totals row found missing has the file's totals computed afresh, every part)
+            IF v_fichier IS NULL OR v_produit IS NULL THEN
+                PERFORM dbo.P_Calculer_Totaux_Dossiers(ARRAY[NEW.dossier_id]);
+            END IF;
+            RETURN NULL;
+        END IF;
+    END IF;
+    PERFORM dbo.P_Calculer_Totaux_Dossiers(ARRAY[OLD.dossier_id, NEW.dossier_id], TG_TABLE_NAME);
     RETURN NULL;
 END;
 $$;
@@ -245,8 +310,8 @@ BEGIN
         EXECUTE format('CREATE TRIGGER %I AFTER INSERT ON dbo.%I REFERENCING NEW TABLE AS nouveaux
                         FOR EACH STATEMENT EXECUTE FUNCTION dbo.TR_Production_TOTAUX()', 'tr_' || t || '_totaux_ajout', t);
         EXECUTE format('DROP TRIGGER IF EXISTS %I ON dbo.%I', 'tr_' || t || '_totaux_modif', t);
-        EXECUTE format('CREATE TRIGGER %I AFTER UPDATE ON dbo.%I REFERENCING OLD TABLE AS anciens NEW TABLE AS nouveaux
-                        FOR EACH STATEMENT EXECUTE FUNCTION dbo.TR_Production_TOTAUX()', 'tr_' || t || '_totaux_modif', t);
+        EXECUTE format('CREATE TRIGGER %I AFTER UPDATE ON dbo.%I FOR EACH ROW WHEN (OLD.* IS DISTINCT FROM NEW.*)
+                        EXECUTE FUNCTION dbo.TR_Production_TOTAUX_MODIF()', 'tr_' || t || '_totaux_modif', t);
         EXECUTE format('DROP TRIGGER IF EXISTS %I ON dbo.%I', 'tr_' || t || '_totaux_suppr', t);
         EXECUTE format('CREATE TRIGGER %I AFTER DELETE ON dbo.%I REFERENCING OLD TABLE AS anciens
                         FOR EACH STATEMENT EXECUTE FUNCTION dbo.TR_Production_TOTAUX()', 'tr_' || t || '_totaux_suppr', t);

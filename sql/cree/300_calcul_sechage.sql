@@ -23,15 +23,14 @@ $$;
 -- Recomputes the dryer records of a file's dryer, of one product or (produit_id NULL) of
 -- all of them, in one statement: pieces out of the dryer, pieces after sorting from the
 -- line's stop movements, and the breakage rate or the anomaly that prevents it. A product
--- without reference at the file's date is refused; no product, nothing done. Internal (no right).
-CREATE OR REPLACE FUNCTION dbo.P_Calculer_Sechage(dossier_id integer, sechoir integer, produit_id integer)
+-- without reference at the file's date is refused. Internal (no right).
+-- (An older two-argument form, every product only, is replaced by this one.)
+DROP FUNCTION IF EXISTS dbo.P_Calculer_Sechoir(integer, integer);
+CREATE OR REPLACE FUNCTION dbo.P_Calculer_Sechoir(dossier_id integer, sechoir integer, produit_id integer DEFAULT NULL)
 RETURNS void
 LANGUAGE plpgsql
 AS $$
 BEGIN
-    IF P_Calculer_Sechage.produit_id IS NULL THEN
-        RETURN;
-    END IF;
     UPDATE dbo.sechage s
        SET nb_claies_chargees = c.claies,
            compteur_butee_utilise = c.butee,
@@ -66,22 +65,23 @@ BEGIN
                                     FROM dbo.fabrication f
                                    WHERE f.dossier_id = x.dossier_id AND f.ligne = x.sechoir
                                      AND f.produit_id = x.produit_id AND NOT f.annule) m
-             WHERE x.dossier_id = P_Calculer_Sechage.dossier_id AND x.sechoir = P_Calculer_Sechage.sechoir
-               AND x.produit_id = P_Calculer_Sechage.produit_id) c
+             WHERE x.dossier_id = P_Calculer_Sechoir.dossier_id AND x.sechoir = P_Calculer_Sechoir.sechoir
+               AND (P_Calculer_Sechoir.produit_id IS NULL OR x.produit_id = P_Calculer_Sechoir.produit_id)) c
      WHERE s.id = c.id;
 END;
 $$;
 
--- Recomputes every product record of a file's dryer. Internal (no right).
-CREATE OR REPLACE FUNCTION dbo.P_Calculer_Sechoir(dossier_id integer, sechoir integer)
+-- Recomputes the dryer record of one product of a file's dryer; no product, nothing done.
+-- Internal (no right).
+CREATE OR REPLACE FUNCTION dbo.P_Calculer_Sechage(dossier_id integer, sechoir integer, produit_id integer)
 RETURNS void
 LANGUAGE plpgsql
 AS $$
 BEGIN
-    PERFORM dbo.P_Calculer_Sechage(P_Calculer_Sechoir.dossier_id, P_Calculer_Sechoir.sechoir, p.produit_id)
-       FROM (SELECT DISTINCT x.produit_id
-               FROM dbo.sechage x
-              WHERE x.dossier_id = P_Calculer_Sechoir.dossier_id AND x.sechoir = P_Calculer_Sechoir.sechoir) p;
+    IF P_Calculer_Sechage.produit_id IS NOT NULL THEN
+        PERFORM dbo.P_Calculer_Sechoir(P_Calculer_Sechage.dossier_id, P_Calculer_Sechage.sechoir,
+                                       P_Calculer_Sechage.produit_id);
+    END IF;
 END;
 $$;
 GO

@@ -25,10 +25,17 @@ DECLARE
     v_deja text := 'ormizan.ev_' || md5(TG_TABLE_NAME);
 BEGIN
     IF coalesce(current_setting(v_deja, true), '') = '' THEN
-        INSERT INTO dbo.EV AS ev (TB, Date_EV)
-        VALUES (TG_TABLE_NAME, clock_timestamp()::timestamp(3))
-        ON CONFLICT ON CONSTRAINT PK_EV DO UPDATE
-           SET Date_EV = greatest(excluded.Date_EV, ev.Date_EV + interval '1 millisecond');
+        -- (the table's row is there from its installation on: an update is the usual case,
+        -- cheaper than an insertion that finds its conflict)
+        UPDATE dbo.EV ev
+           SET Date_EV = greatest(clock_timestamp()::timestamp(3), ev.Date_EV + interval '1 millisecond')
+         WHERE ev.TB = TG_TABLE_NAME::varchar;
+        IF NOT FOUND THEN
+            INSERT INTO dbo.EV AS ev (TB, Date_EV)
+            VALUES (TG_TABLE_NAME, clock_timestamp()::timestamp(3))
+            ON CONFLICT ON CONSTRAINT PK_EV DO UPDATE
+               SET Date_EV = greatest(excluded.Date_EV, ev.Date_EV + interval '1 millisecond');
+        END IF;
         PERFORM set_config(v_deja, '1', true);
     END IF;
     RETURN NULL;

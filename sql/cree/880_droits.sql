@@ -40,7 +40,7 @@ BEGIN
                                dbo.P_MAJ_Statut_Saisie(integer),
                                dbo.P_Calculer_Totaux_Dossiers(integer[], text),
                                dbo.P_Calculer_Sechage(integer, integer, integer),
-                               dbo.P_Calculer_Sechoir(integer, integer),
+                               dbo.P_Calculer_Sechoir(integer, integer, integer),
                                dbo.P_Verrou_Stock_Produit(integer), dbo.P_Calculer_Stock_Journee(integer),
                                dbo.P_Recalculer_Stocks(date, integer) FROM PUBLIC;
 

@@ -67,6 +67,13 @@ private Q_SLOTS:
                  QSysInfo::machineHostName());
     }
 
+    // The local server reads a file's few rows through their index even while its tables
+    // are small (its disk reads a random page about as fast as the next one).
+    void reglagesDuServeurLocal()
+    {
+        QCOMPARE(d.Valeur(QStringLiteral("SELECT current_setting('random_page_cost')")).toString(), QStringLiteral("1.1"));
+    }
+
     void nombreDeParametres()
     {
         // Refused before anything reaches the server (the server would reject the syntax).

@@ -136,14 +136,33 @@ BEGIN
                        'B08|2020-01-01|6912|4.000|27.648|-;B12|2020-01-01|4608|5.000|23.040|-', 'références initiales');
 END $$;
 
--- The files' stored totals (per file, and per file, product and equipment) follow every kind of write to the four entry tables (entries,
--- corrections, cancellations, rows moved to another file, several rows in one statement): after all of them they equal totals computed afresh from the entries.
+-- Stored totals of files `ids` (per file, then per file, product and equipment) as text,
+-- and the same totals computed afresh from the entries (the stored rows are replaced).
+CREATE OR REPLACE FUNCTION pg_temp.totaux_et_recalcul(ids integer[], OUT stockes text, OUT recalcules text)
+LANGUAGE plpgsql AS $$
+BEGIN
+    SELECT string_agg(t::text, ';' ORDER BY t.dossier_id) INTO stockes
+      FROM dbo.dossiers_totaux t WHERE t.dossier_id = ANY (ids);
+    SELECT stockes || '/' || string_agg(t::text, ';' ORDER BY t.dossier_id, t.produit_id, t.n) INTO stockes
+      FROM dbo.dossiers_totaux_produits t WHERE t.dossier_id = ANY (ids);
+    DELETE FROM dbo.dossiers_totaux WHERE dossier_id = ANY (ids);
+    DELETE FROM dbo.dossiers_totaux_produits WHERE dossier_id = ANY (ids);
+    PERFORM dbo.P_Calculer_Totaux_Dossiers(ids);
+    SELECT string_agg(t::text, ';' ORDER BY t.dossier_id) INTO recalcules
+      FROM dbo.dossiers_totaux t WHERE t.dossier_id = ANY (ids);
+    SELECT recalcules || '/' || string_agg(t::text, ';' ORDER BY t.dossier_id, t.produit_id, t.n) INTO recalcules
+      FROM dbo.dossiers_totaux_produits t WHERE t.dossier_id = ANY (ids);
+END $$;
+
+-- The files' stored totals (per file, and per file, product and equipment) follow every kind
+-- of write to the four entry tables (entries, corrections, cancellations, rows moved to
+-- another file, several rows in one statement): after all of them they equal totals
+-- computed afresh from the entries.
 DO $$
 DECLARE
     a integer;
     b integer;
-    stockes text;
-    recalcules text;
+    r record;
 BEGIN
     PERFORM essai.en('chef');
     a := essai.dossier('2026-11-10', 'M');
@@ -160,22 +179,54 @@ BEGIN
     UPDATE dbo.sechage SET dossier_id = b WHERE dossier_id = a AND sechoir = 1;
     UPDATE dbo.depilage SET nb_palettes = nb_palettes + 1 WHERE dossier_id IN (a, b);
 
-    SELECT string_agg(t::text, ';' ORDER BY t.dossier_id) INTO stockes
-      FROM dbo.dossiers_totaux t WHERE t.dossier_id IN (a, b);
-    SELECT stockes || '/' || string_agg(t::text, ';' ORDER BY t.dossier_id, t.produit_id, t.n) INTO stockes
-      FROM dbo.dossiers_totaux_produits t WHERE t.dossier_id IN (a, b);
-    DELETE FROM dbo.dossiers_totaux WHERE dossier_id IN (a, b);
-    DELETE FROM dbo.dossiers_totaux_produits WHERE dossier_id IN (a, b);
-    PERFORM dbo.P_Calculer_Totaux_Dossiers(ARRAY[a, b]);
-    SELECT string_agg(t::text, ';' ORDER BY t.dossier_id) INTO recalcules
-      FROM dbo.dossiers_totaux t WHERE t.dossier_id IN (a, b);
-    SELECT recalcules || '/' || string_agg(t::text, ';' ORDER BY t.dossier_id, t.produit_id, t.n) INTO recalcules
-      FROM dbo.dossiers_totaux_produits t WHERE t.dossier_id IN (a, b);
-    PERFORM essai.egal(stockes, recalcules, 'totaux tenus = totaux recalculés');
+    r := pg_temp.totaux_et_recalcul(ARRAY[a, b]);
+    PERFORM essai.egal(r.stockes, r.recalcules, 'totaux tenus = totaux recalculés');
     PERFORM essai.egal((SELECT concat_ws('|', piles_l1, coalesce(produit_l2, 'NULL'), changements_filiere,
                                          coalesce(casse_sechoir_1::text, 'NULL'))
                           FROM dbo.V_Dossiers WHERE id = a), '90|B12|0|NULL', 'dossier a après les déplacements');
     PERFORM essai.egal((SELECT concat_ws('|', produit_l1, wagons_four2, coalesce(wagons_four1::text, 'NULL'), palettes,
                                          casse_sechoir_1 IS NOT NULL)
                           FROM dbo.V_Dossiers WHERE id = b), 'B12|9|NULL|41|t', 'dossier b : segment reçu, sortie annulée exclue');
+END $$;
+
+-- Moulding corrections that keep a segment's place, product and reference move the totals by
+-- their differences; those that change anything else, or find a totals row missing, have
+-- them computed afresh: after each step the stored totals equal a recomputation.
+DO $$
+DECLARE
+    c integer;
+    r record;
+    etape record;
+BEGIN
+    PERFORM essai.en('chef');
+    c := essai.dossier('2026-11-11', 'N');
+    PERFORM essai.saisir_obligatoire(c);
+    PERFORM dbo.P_Enregistrer_Fabrication(c, 1, 2, 20, 2000, 3, 10, 5, NULL, NULL, '10:30');
+    FOR etape IN SELECT * FROM (VALUES
+            (1, 'ligne 2 corrigée', NULL, 'SELECT dbo.P_Enregistrer_Fabrication($1, 2, 2, 70, 18000, 28, 90, 50)'),
+            (2, 'plus de coupe : plus de taux', NULL, 'SELECT dbo.P_Enregistrer_Fabrication($1, 2, 2, 70, 18000, 28, 0, 50)'),
+            (3, 'toujours sans taux', NULL, 'SELECT dbo.P_Enregistrer_Fabrication($1, 2, 2, 75, 18000, 28, 0, 50)'),
+            (4, 'chargé au-delà du théorique', NULL, 'SELECT dbo.P_Enregistrer_Fabrication($1, 2, 2, 75, 18000, 40, 10, 50)'),
+            (5, 'taux retrouvé', NULL, 'SELECT dbo.P_Enregistrer_Fabrication($1, 2, 2, 80, 18000, 28, 95, 50)'),
+            (6, 'observation seule', NULL, 'SELECT dbo.P_Enregistrer_Fabrication($1, 2, 2, 80, 18000, 28, 95, 50, ''relu'')'),
+            (7, 'ligne de totaux du produit perdue', 'DELETE FROM dbo.dossiers_totaux_produits WHERE dossier_id = $1 AND n = 2',
+             'SELECT dbo.P_Enregistrer_Fabrication($1, 2, 2, 85, 18000, 28, 95, 50)'),
+            (8, 'ligne de totaux du dossier perdue', 'DELETE FROM dbo.dossiers_totaux WHERE dossier_id = $1',
+             'SELECT dbo.P_Enregistrer_Fabrication($1, 1, 1, 140, 20000, 32, 100, 60)'),
+            (9, 'correction et changement de produit en une instruction', NULL,
+             'UPDATE dbo.fabrication SET nb_piles = nb_piles + 1, produit_id = CASE WHEN ordre = 2 THEN 1 ELSE produit_id END '
+             'WHERE dossier_id = $1 AND ligne = 1'),
+            (10, 'segment annulé', NULL, 'SELECT dbo.P_Annuler_Fabrication((SELECT id FROM dbo.fabrication '
+                                         'WHERE dossier_id = $1 AND ligne = 1 AND ordre = 2), ''erreur'')')) AS e (n, quoi, avant, sql)
+        ORDER BY 1
+    LOOP
+        IF etape.avant IS NOT NULL THEN
+            EXECUTE etape.avant USING c;
+        END IF;
+        EXECUTE etape.sql USING c;
+        r := pg_temp.totaux_et_recalcul(ARRAY[c]);
+        PERFORM essai.egal(r.stockes, r.recalcules, 'totaux tenus, ' || etape.quoi);
+    END LOOP;
+    PERFORM essai.egal((SELECT concat_ws('|', piles_l1, piles_l2, produit_l1, casse_mouleuse_l2 IS NOT NULL)
+                          FROM dbo.V_Dossiers WHERE id = c), '141|85|B08|t', 'dossier après les corrections');
 END $$;
