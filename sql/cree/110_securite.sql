@@ -2,7 +2,8 @@
 -- used by every write procedure, and the rights of the session user.
 
 -- Id of the user logged in on this connection (bound by P_Connexion to this server
--- process), NULL when none. Runs as the owner, the only reader of the sessions table.
+-- process and to the secret it drew for it), NULL when none. Runs as the owner, the only
+-- reader of the sessions table.
 CREATE OR REPLACE FUNCTION dbo.F_User_Id()
 RETURNS integer
 LANGUAGE plpgsql STABLE SECURITY DEFINER
@@ -14,7 +15,7 @@ BEGIN
     RETURN (SELECT s.utilisateur_id
               FROM dbo.sessions_connexion s
              WHERE s.pid = pg_backend_pid()
-               AND s.debut_processus = (SELECT a.backend_start FROM pg_stat_get_activity(pg_backend_pid()) a));
+               AND s.jeton = sha256(convert_to(current_setting('ormizan.session', true), 'UTF8')));
 END;
 $$;
 

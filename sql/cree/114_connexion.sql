@@ -1,6 +1,7 @@
 -- Opening and closing of the user's session on a connection. The session is a row of
--- dbo.sessions_connexion keyed by the server process (pid and start time), written only
--- here, by the owner's functions.
+-- dbo.sessions_connexion keyed by the server process (pid and start time) and the digest of
+-- a secret drawn at the log-in, which only that process keeps (setting ormizan.session); it
+-- is written only here, by the owner's functions.
 
 -- Checks a log-in and, when it is accepted, binds the account to this server process.
 -- Journals the attempt (the typed login of a failure cut to 50 characters) and always
@@ -16,7 +17,9 @@ DECLARE
     v_stocke  varchar;
     v_actif   boolean;
     v_debut   timestamptz := (SELECT a.backend_start FROM pg_stat_get_activity(pg_backend_pid()) a);
+    v_jeton   text;
 BEGIN
+    PERFORM set_config('ormizan.session', '', false);
     DELETE FROM dbo.sessions_connexion s
      WHERE s.pid = pg_backend_pid()
         OR NOT EXISTS (SELECT 1 FROM pg_stat_get_activity(s.pid) a WHERE a.backend_start = s.debut_processus);
@@ -45,8 +48,12 @@ BEGIN
         RETURN;
     END IF;
 
-    INSERT INTO dbo.sessions_connexion (pid, debut_processus, utilisateur_id)
-    VALUES (pg_backend_pid(), v_debut, v_id);
+    -- A secret of the session, kept by this process alone: a later process given the same
+    -- pid, or another connection, cannot know it.
+    v_jeton := gen_random_uuid()::text;
+    INSERT INTO dbo.sessions_connexion (pid, debut_processus, utilisateur_id, jeton)
+    VALUES (pg_backend_pid(), v_debut, v_id, sha256(convert_to(v_jeton, 'UTF8')));
+    PERFORM set_config('ormizan.session', v_jeton, false);
     INSERT INTO dbo.connexions (utilisateur_id, poste_travail, version_app)
     VALUES (v_id, dbo.F_Poste_Travail(), left(F_Ouvrir_Session.version_app, 30));
     INSERT INTO dbo.journal_audit (utilisateur_id, poste_travail, table_nom, enregistrement_id, action)
@@ -109,6 +116,7 @@ BEGIN
         VALUES (v_id, dbo.F_Poste_Travail(), 'utilisateurs', v_id::text, 'DECONNEXION');
     END IF;
     DELETE FROM dbo.sessions_connexion s WHERE s.pid = pg_backend_pid();
+    PERFORM set_config('ormizan.session', '', false);
 END;
 $$;
 GO

@@ -165,6 +165,37 @@ private Q_SLOTS:
         QCOMPARE(Etat(poste, QStringLiteral("SELECT dbo.P_Admin_Modifier_Parametre('SOCIETE', 'Autre')")), QStringLiteral("50001"));
     }
 
+    // The session is bound to a secret drawn at the log-in that only its connection holds
+    // (the table keeps its digest): another connection given it is nobody, and the
+    // connection itself is nobody once it changes it.
+    void secretDeSession()
+    {
+        TData1 poste, autre;
+        ConnecterTest(poste, Base);
+        ConnecterTest(autre, Base);
+        poste.OuvrirSession(QStringLiteral("admin"), Deploiement::MotDePasseAdminInitial());
+        const QString secret = poste.Valeur(QStringLiteral("SELECT current_setting('ormizan.session')")).toString();
+        QVERIFY(secret.size() >= 32);
+        TData1 maitre;
+        ConnecterProprietaire(maitre, Base);
+        QCOMPARE(maitre.Valeur(QStringLiteral("SELECT count(*) FROM dbo.sessions_connexion WHERE jeton = sha256(convert_to(:p0, 'UTF8'))"),
+                               {secret}).toInt(), 1);
+        QCOMPARE(maitre.Valeur(QStringLiteral("SELECT count(*) FROM dbo.sessions_connexion WHERE position(convert_to(:p0, 'UTF8') IN jeton) > 0"),
+                               {secret}).toInt(), 0);
+
+        autre.Executer(QStringLiteral("SELECT set_config('ormizan.session', :p0, false)"), {secret});
+        QVERIFY(autre.Valeur(QStringLiteral("SELECT dbo.F_User_Id()")).isNull());
+        QCOMPARE(Etat(autre, QStringLiteral("SELECT dbo.P_Admin_Modifier_Parametre('SOCIETE', 'Intrus')")), QStringLiteral("50001"));
+
+        QCOMPARE(poste.Valeur(QStringLiteral("SELECT dbo.F_User_Id()")).toInt(), poste.UserId);
+        poste.Executer(QStringLiteral("SELECT set_config('ormizan.session', :p0, false)"), {secret + QLatin1Char('x')});
+        QVERIFY(poste.Valeur(QStringLiteral("SELECT dbo.F_User_Id()")).isNull());
+        poste.Executer(QStringLiteral("SELECT set_config('ormizan.session', :p0, false)"), {secret});
+        QCOMPARE(poste.Valeur(QStringLiteral("SELECT dbo.F_User_Id()")).toInt(), poste.UserId);
+        poste.FermerSession();
+        QVERIFY(poste.Valeur(QStringLiteral("SELECT current_setting('ormizan.session')")).toString().isEmpty());
+    }
+
     // A failed log-in journals at most 50 characters of the typed login.
     void echecConnexionBorne()
     {

@@ -95,12 +95,16 @@ BEGIN
 END $$;
 
 -- Binds this connection to an account without its password, as the owner role may
--- (a disabled account, for instance): the session row P_Connexion would write.
+-- (a disabled account, for instance): the session row and secret P_Connexion would write.
 CREATE OR REPLACE FUNCTION essai.agir_comme(utilisateur_id integer)
 RETURNS void LANGUAGE sql AS $$
-    INSERT INTO dbo.sessions_connexion (pid, debut_processus, utilisateur_id)
-    SELECT pg_backend_pid(), a.backend_start, agir_comme.utilisateur_id FROM pg_stat_get_activity(pg_backend_pid()) a
-    ON CONFLICT (pid) DO UPDATE SET debut_processus = excluded.debut_processus, utilisateur_id = excluded.utilisateur_id;
+    SELECT set_config('ormizan.session', 'essai-' || agir_comme.utilisateur_id, false);
+    INSERT INTO dbo.sessions_connexion (pid, debut_processus, utilisateur_id, jeton)
+    SELECT pg_backend_pid(), a.backend_start, agir_comme.utilisateur_id,
+           sha256(convert_to('essai-' || agir_comme.utilisateur_id, 'UTF8'))
+      FROM pg_stat_get_activity(pg_backend_pid()) a
+    ON CONFLICT (pid) DO UPDATE SET debut_processus = excluded.debut_processus, utilisateur_id = excluded.utilisateur_id,
+                                    jeton = excluded.jeton;
 $$;
 
 -- Id of an account by login.
