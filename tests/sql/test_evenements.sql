@@ -76,6 +76,10 @@ BEGIN;
 UPDATE dbo.produits SET designation = designation WHERE id = 1;
 ROLLBACK;
 SELECT essai.egal(essai.tampon('produits')::text, (SELECT date_ev::text FROM essai.repere WHERE tb = 'produits'), 'annulation sans trace');
+-- A table whose EV row went missing gets it back at its next change.
+DELETE FROM dbo.EV WHERE tb = 'produits';
+UPDATE dbo.produits SET designation = designation WHERE id = 1;
+SELECT essai.verifier(essai.tampon('produits') IS NOT NULL, 'ligne EV disparue recréée à la modification suivante');
 
 -- Tables created or dropped later are followed by the next deployment (here without
 -- superuser); other schemas and excluded names are never watched; a redeployment keeps
