@@ -13,8 +13,6 @@ DECLARE
     v_json     text;
     v_dossier  text;
     v_affiches text;
-    v_diff_a   text;
-    v_diff_n   text;
 BEGIN
     FOR t IN SELECT * FROM (VALUES
             ('fabrication', 'id'), ('sechage', 'id'), ('depilage', 'id'), ('sorties_fours', 'id'),
@@ -32,27 +30,17 @@ BEGIN
                CASE WHEN t.nom = 'dossiers_production' THEN 'id'
                     WHEN bool_or(a.attname = 'dossier_id') THEN 'dossier_id' END,
                -- an update that changes none of the shown columns is a recomputation: its
-               -- readable text is known without reading the two objects; otherwise it is
-               -- read from objects of the shown columns that changed alone, the text the
-               -- whole rows give (values compared as the readable text compares them:
-               -- texts byte for byte, numbers as written)
-               coalesce(string_agg(format(c.change, a.attname), ' OR ' ORDER BY a.attnum) FILTER (WHERE c.affichee),
-                        'false'),
-               coalesce(string_agg(format('CASE WHEN (%s) AND OLD.%I IS NOT NULL THEN %L || to_json(OLD.%I)::text END',
-                                          format(c.change, a.attname), a.attname, '"' || a.attname || '":', a.attname),
-                                   ', ' ORDER BY a.attnum) FILTER (WHERE c.affichee), 'NULL'),
-               coalesce(string_agg(format('CASE WHEN (%s) AND NEW.%I IS NOT NULL THEN %L || to_json(NEW.%I)::text END',
-                                          format(c.change, a.attname), a.attname, '"' || a.attname || '":', a.attname),
-                                   ', ' ORDER BY a.attnum) FILTER (WHERE c.affichee), 'NULL')
-          INTO v_colonnes, v_exclues, v_dossier, v_affiches, v_diff_a, v_diff_n
+               -- readable text is known without reading the two objects
+               -- (texts compared byte for byte, as the readable text compares them)
+               coalesce(string_agg(CASE WHEN a.attcollation <> 0
+                                        THEN format('OLD.%1$I COLLATE "C" IS DISTINCT FROM NEW.%1$I COLLATE "C"', a.attname)
+                                        ELSE format('OLD.%1$I IS DISTINCT FROM NEW.%1$I', a.attname) END,
+                                   ' OR ' ORDER BY a.attnum)
+                            FILTER (WHERE a.attname NOT IN ('mot_de_passe', 'sel')
+                                      AND dbo.F_Libelle_Champ(a.attname::varchar) IS NOT NULL),
+                        'false')
+          INTO v_colonnes, v_exclues, v_dossier, v_affiches
           FROM pg_attribute a
-          CROSS JOIN LATERAL (
-              SELECT a.attname NOT IN ('mot_de_passe', 'sel') AND dbo.F_Libelle_Champ(a.attname::varchar) IS NOT NULL
-                         AS affichee,
-                     CASE WHEN a.attcollation <> 0 THEN 'OLD.%1$I COLLATE "C" IS DISTINCT FROM NEW.%1$I COLLATE "C"'
-                          WHEN a.atttypid IN ('numeric'::regtype, 'float4'::regtype, 'float8'::regtype)
-                          THEN 'OLD.%1$I::text IS DISTINCT FROM NEW.%1$I::text'
-                          ELSE 'OLD.%1$I IS DISTINCT FROM NEW.%1$I' END AS change) c
          WHERE a.attrelid = ('dbo.' || t.nom)::regclass AND a.attnum > 0 AND NOT a.attisdropped;
         v_json := CASE WHEN v_exclues
                        THEN '(SELECT json_strip_nulls(row_to_json(x))::text FROM (SELECT ' || v_colonnes || ') x)'
@@ -66,7 +54,6 @@ AS $c$
 DECLARE
     v_ancien  text;
     v_nouveau text;
-    v_texte   text;
 BEGIN
     IF TG_OP <> 'INSERT' THEN
         v_ancien := %2$s;
@@ -74,18 +61,14 @@ BEGIN
     IF TG_OP <> 'DELETE' THEN
         v_nouveau := %3$s;
     END IF;
-    IF TG_OP <> 'UPDATE' THEN
-        v_texte := dbo.F_Audit_Lisible(v_ancien, v_nouveau);
-    ELSIF %7$s THEN
-        v_texte := dbo.F_Audit_Lisible(%8$s, %9$s);
-    END IF;
     INSERT INTO dbo.journal_audit (utilisateur_id, poste_travail, table_nom, enregistrement_id, dossier_id,
                                    action, anciennes_valeurs, nouvelles_valeurs, modifications)
     VALUES (dbo.F_User_Id(), dbo.F_Poste_Travail(), %4$L,
             (CASE WHEN TG_OP = 'DELETE' THEN OLD.%5$I ELSE NEW.%5$I END)::text,
             %6$s,
             TG_OP, v_ancien, v_nouveau,
-            coalesce(v_texte, 'Recalcul automatique (aucune valeur saisie modifiée)'));
+            coalesce(CASE WHEN TG_OP <> 'UPDATE' OR (%7$s) THEN dbo.F_Audit_Lisible(v_ancien, v_nouveau) END,
+                     'Recalcul automatique (aucune valeur saisie modifiée)'));
     RETURN NULL;
 END;
 $c$
@@ -97,9 +80,7 @@ $f$,
             t.cle,
             CASE WHEN v_dossier IS NULL THEN 'NULL'
                  ELSE format('CASE WHEN TG_OP = ''DELETE'' THEN OLD.%1$I ELSE NEW.%1$I END', v_dossier) END,
-            '(' || v_affiches || ')',
-            '(''{'' || concat_ws('','', ' || v_diff_a || ') || ''}'')',
-            '(''{'' || concat_ws('','', ' || v_diff_n || ') || ''}'')');
+            v_affiches);
 
         EXECUTE format('DROP TRIGGER IF EXISTS %I ON dbo.%I', 'tr_' || t.nom || '_audit', t.nom);
         EXECUTE format('CREATE TRIGGER %I AFTER INSERT OR UPDATE OR DELETE ON dbo.%I
