@@ -32,42 +32,34 @@ LANGUAGE plpgsql
 AS $$
 BEGIN
     UPDATE dbo.sechage s
-       SET nb_claies_chargees = c.claies,
-           compteur_butee_utilise = c.butee,
-           reference_id = c.ref_id,
-           ref_pieces_par_claie = c.par_claie,
-           ref_pieces_par_butee = c.par_butee,
-           q_sortie_sechoir = c.sortie,
-           q_apres_tri = c.tri,
-           casse_sechoir_pct = CASE WHEN c.sortie = 0 OR c.butee IS NULL OR c.tri > c.sortie THEN NULL
-                                    ELSE round((c.sortie - c.tri) * 100.0 / c.sortie, 3) END,
-           anomalie_sechoir = CASE
-               WHEN c.sortie = 0 THEN 'Quantité sortie séchoir nulle : Non calculable.'
-               WHEN c.butee IS NULL THEN 'Aucune butée saisie pour ce produit en fabrication ligne ' || s.sechoir
-                                         || ' : Non calculable.'
-               WHEN c.tri > c.sortie THEN 'Anomalie : quantité après tri (' || c.tri
-                                          || ') supérieure à la quantité sortie séchoir (' || c.sortie
-                                          || '). Vérifier les claies déchargées et le compteur de butée.'
-           END
-      FROM (SELECT x.id, r.id AS ref_id, r.pieces_par_claie AS par_claie, r.pieces_par_butee AS par_butee,
-                   m.butee, m.claies,
-                   x.nb_claies_dechargees * r.pieces_par_claie AS sortie,
-                   (m.butee * r.pieces_par_butee)::integer AS tri
-              FROM dbo.sechage x
-              JOIN dbo.dossiers_production d ON d.id = x.dossier_id
-              -- the reference in force at the file's date; none refuses the whole entry
-              CROSS JOIN LATERAL (SELECT coalesce(f.id, (dbo.F_Reference_Exigee(x.produit_id, d.date_operationnelle)).id) AS id
-                                    FROM (SELECT 1) un
-                                    LEFT JOIN dbo.F_Reference(x.produit_id, d.date_operationnelle) f ON true) k
-              JOIN dbo.references_production r ON r.id = k.id
-              -- the line's stop movements and racks loaded for the product (NULL without any segment)
-              CROSS JOIN LATERAL (SELECT sum(f.compteur_butee) AS butee, sum(f.nb_claies_chargees) AS claies
-                                    FROM dbo.fabrication f
-                                   WHERE f.dossier_id = x.dossier_id AND f.ligne = x.sechoir
-                                     AND f.produit_id = x.produit_id AND NOT f.annule) m
-             WHERE x.dossier_id = P_Calculer_Sechoir.dossier_id AND x.sechoir = P_Calculer_Sechoir.sechoir
-               AND (P_Calculer_Sechoir.produit_id IS NULL OR x.produit_id = P_Calculer_Sechoir.produit_id)) c
-     WHERE s.id = c.id;
+       SET (nb_claies_chargees, compteur_butee_utilise, reference_id, ref_pieces_par_claie, ref_pieces_par_butee,
+            q_sortie_sechoir, q_apres_tri, casse_sechoir_pct, anomalie_sechoir) = (
+           SELECT m.claies, m.butee, r.id, r.pieces_par_claie, r.pieces_par_butee, q.sortie, q.tri,
+                  CASE WHEN q.sortie = 0 OR m.butee IS NULL OR q.tri > q.sortie THEN NULL
+                       ELSE round((q.sortie - q.tri) * 100.0 / q.sortie, 3) END,
+                  CASE
+                      WHEN q.sortie = 0 THEN 'Quantité sortie séchoir nulle : Non calculable.'
+                      WHEN m.butee IS NULL THEN 'Aucune butée saisie pour ce produit en fabrication ligne ' || s.sechoir
+                                                || ' : Non calculable.'
+                      WHEN q.tri > q.sortie THEN 'Anomalie : quantité après tri (' || q.tri
+                                                 || ') supérieure à la quantité sortie séchoir (' || q.sortie
+                                                 || '). Vérifier les claies déchargées et le compteur de butée.'
+                  END
+             FROM dbo.dossiers_production d
+             -- the reference in force at the file's date; none refuses the whole entry
+             LEFT JOIN dbo.F_Reference(s.produit_id, d.date_operationnelle) f ON true
+             CROSS JOIN LATERAL (SELECT coalesce(f.id, (dbo.F_Reference_Exigee(s.produit_id, d.date_operationnelle)).id) AS id,
+                                        f.pieces_par_claie, f.pieces_par_butee) r
+             -- the line's stop movements and racks loaded for the product (NULL without any segment)
+             CROSS JOIN LATERAL (SELECT sum(x.compteur_butee) AS butee, sum(x.nb_claies_chargees) AS claies
+                                   FROM dbo.fabrication x
+                                  WHERE x.dossier_id = s.dossier_id AND x.ligne = s.sechoir
+                                    AND x.produit_id = s.produit_id AND NOT x.annule) m
+             CROSS JOIN LATERAL (SELECT s.nb_claies_dechargees * r.pieces_par_claie AS sortie,
+                                        (m.butee * r.pieces_par_butee)::integer AS tri) q
+            WHERE d.id = s.dossier_id)
+     WHERE s.dossier_id = P_Calculer_Sechoir.dossier_id AND s.sechoir = P_Calculer_Sechoir.sechoir
+       AND (P_Calculer_Sechoir.produit_id IS NULL OR s.produit_id = P_Calculer_Sechoir.produit_id);
 END;
 $$;
 
