@@ -96,8 +96,9 @@ RETURNS text
 LANGUAGE plpgsql STABLE
 AS $$
 DECLARE
-    v_ancien        json := F_Audit_Lisible.ancien::json;
-    v_nouveau       json := F_Audit_Lisible.nouveau::json;
+    -- (read once into the binary form: the lookups and the walk below do not parse again)
+    v_ancien        jsonb := F_Audit_Lisible.ancien::jsonb;
+    v_nouveau       jsonb := F_Audit_Lisible.nouveau::jsonb;
     v_produit_a     varchar;
     v_produit_n     varchar;
     v_statut_a      varchar;
@@ -142,8 +143,8 @@ BEGIN
                      dbo.F_Valeur_Lisible(c.cle, c.brut_ancien, v_produit_a, v_statut_a) AS lisible_ancien,
                      dbo.F_Valeur_Lisible(c.cle, c.brut_nouveau, v_produit_n, v_statut_n) AS lisible_nouveau
               FROM (SELECT coalesce(n.key, a.key) AS cle, a.value AS brut_ancien, n.value AS brut_nouveau
-                    FROM json_each_text(coalesce(v_nouveau, '{}')) n
-                    FULL JOIN json_each_text(coalesce(v_ancien, '{}')) a ON a.key = n.key
+                    FROM jsonb_each_text(coalesce(v_nouveau, '{}')) n
+                    FULL JOIN jsonb_each_text(coalesce(v_ancien, '{}')) a ON a.key = n.key
                     -- equal raw values always read the same: only a change is worth reading
                     WHERE v_ancien IS NULL OR v_nouveau IS NULL OR a.value IS DISTINCT FROM n.value) c) e
         WHERE e.libelle IS NOT NULL
