@@ -6,7 +6,7 @@
 -- ('fabrication', 'sechage', 'sorties_fours' or 'depilage'; every table when NULL).
 -- Cancelled moulding segments and kiln exits are left out, as everywhere else.
 -- One statement per table: the file's totals, its product rows, and the product rows no
--- entry stands behind any more. (Generic plans: the statements run at every entry, for
+-- entry stands behind any more. (Generic plans: the statements run at most entries, for
 -- one file nearly always, and planning them again each time would cost more than running them.)
 CREATE OR REPLACE FUNCTION dbo.P_Calculer_Totaux_Dossiers(ids integer[] DEFAULT NULL, partie text DEFAULT NULL)
 RETURNS void
