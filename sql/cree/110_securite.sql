@@ -1,6 +1,15 @@
 -- Session user and rights: the one reader of the connection's user, the rights test
 -- used by every write procedure, and the rights of the session user.
 
+-- Digest under which a session's secret is stored and looked up (the secret itself is
+-- kept by its connection alone).
+CREATE OR REPLACE FUNCTION dbo.F_Empreinte_Session(jeton text)
+RETURNS bytea
+LANGUAGE sql IMMUTABLE
+AS $$
+    SELECT sha256(convert_to(F_Empreinte_Session.jeton, 'UTF8'))
+$$;
+
 -- Id of the user logged in on this connection (bound by P_Connexion to this server
 -- process and to the secret it drew for it), NULL when none. Runs as the owner, the only
 -- reader of the sessions table.
@@ -15,7 +24,7 @@ BEGIN
     RETURN (SELECT s.utilisateur_id
               FROM dbo.sessions_connexion s
              WHERE s.pid = pg_backend_pid()
-               AND s.jeton = sha256(convert_to(current_setting('ormizan.session', true), 'UTF8')));
+               AND s.jeton = dbo.F_Empreinte_Session(current_setting('ormizan.session', true)));
 END;
 $$;
 

@@ -52,7 +52,7 @@ BEGIN
     -- pid, or another connection, cannot know it.
     v_jeton := gen_random_uuid()::text;
     INSERT INTO dbo.sessions_connexion (pid, debut_processus, utilisateur_id, jeton)
-    VALUES (pg_backend_pid(), v_debut, v_id, sha256(convert_to(v_jeton, 'UTF8')));
+    VALUES (pg_backend_pid(), v_debut, v_id, dbo.F_Empreinte_Session(v_jeton));
     PERFORM set_config('ormizan.session', v_jeton, false);
     INSERT INTO dbo.connexions (utilisateur_id, poste_travail, version_app)
     VALUES (v_id, dbo.F_Poste_Travail(), left(F_Ouvrir_Session.version_app, 30));

@@ -240,6 +240,9 @@ AS $$
 DECLARE
     v_fichier integer;
     v_produit integer;
+    v_piles   integer;
+    v_pertes  integer := 0;
+    v_base    integer := 0;
 BEGIN
     -- (nested: the moulding columns are only named when the row is a moulding segment)
     IF TG_TABLE_NAME = 'fabrication' THEN
@@ -253,39 +256,33 @@ BEGIN
                                      OLD.nb_claies_chargees, OLD.q_theorique, OLD.q_chargee) THEN
                 RETURN NULL;
             END IF;
-            -- (the losses and their base only count segments with a breakage rate)
+            -- the row's differences (the losses and their base only count segments with a rate)
+            v_piles := NEW.nb_piles - OLD.nb_piles;
+            IF NEW.casse_mouleuse_pct IS NOT NULL THEN
+                v_pertes := (NEW.q_theorique - NEW.q_chargee) - (OLD.q_theorique - OLD.q_chargee);
+                v_base := NEW.q_theorique - OLD.q_theorique;
+            END IF;
             UPDATE dbo.dossiers_totaux t
-               SET piles_l1 = t.piles_l1 + CASE WHEN NEW.ligne = 1 THEN NEW.nb_piles - OLD.nb_piles ELSE 0 END,
-                   piles_l2 = t.piles_l2 + CASE WHEN NEW.ligne = 2 THEN NEW.nb_piles - OLD.nb_piles ELSE 0 END,
-                   pertes_mouleuse_l1 = t.pertes_mouleuse_l1
-                       + CASE WHEN NEW.ligne = 1 AND NEW.casse_mouleuse_pct IS NOT NULL
-                              THEN (NEW.q_theorique - NEW.q_chargee) - (OLD.q_theorique - OLD.q_chargee) ELSE 0 END,
-                   base_mouleuse_l1 = t.base_mouleuse_l1
-                       + CASE WHEN NEW.ligne = 1 AND NEW.casse_mouleuse_pct IS NOT NULL
-                              THEN NEW.q_theorique - OLD.q_theorique ELSE 0 END,
-                   pertes_mouleuse_l2 = t.pertes_mouleuse_l2
-                       + CASE WHEN NEW.ligne = 2 AND NEW.casse_mouleuse_pct IS NOT NULL
-                              THEN (NEW.q_theorique - NEW.q_chargee) - (OLD.q_theorique - OLD.q_chargee) ELSE 0 END,
-                   base_mouleuse_l2 = t.base_mouleuse_l2
-                       + CASE WHEN NEW.ligne = 2 AND NEW.casse_mouleuse_pct IS NOT NULL
-                              THEN NEW.q_theorique - OLD.q_theorique ELSE 0 END
+               SET piles_l1 = t.piles_l1 + CASE WHEN NEW.ligne = 1 THEN v_piles ELSE 0 END,
+                   piles_l2 = t.piles_l2 + CASE WHEN NEW.ligne = 2 THEN v_piles ELSE 0 END,
+                   pertes_mouleuse_l1 = t.pertes_mouleuse_l1 + CASE WHEN NEW.ligne = 1 THEN v_pertes ELSE 0 END,
+                   base_mouleuse_l1 = t.base_mouleuse_l1 + CASE WHEN NEW.ligne = 1 THEN v_base ELSE 0 END,
+                   pertes_mouleuse_l2 = t.pertes_mouleuse_l2 + CASE WHEN NEW.ligne = 2 THEN v_pertes ELSE 0 END,
+                   base_mouleuse_l2 = t.base_mouleuse_l2 + CASE WHEN NEW.ligne = 2 THEN v_base ELSE 0 END
              WHERE t.dossier_id = NEW.dossier_id
             RETURNING t.dossier_id INTO v_fichier;
             UPDATE dbo.dossiers_totaux_produits t
-               SET fabriquees = t.fabriquees + (NEW.nb_piles - OLD.nb_piles)
+               SET fabriquees = t.fabriquees + v_piles
                        * (SELECT r.briques_par_wagon / r.piles_par_wagon
                             FROM dbo.references_production r WHERE r.id = NEW.reference_id),
-                   piles = t.piles + (NEW.nb_piles - OLD.nb_piles),
+                   piles = t.piles + v_piles,
                    compteur_mouleuse_sec = t.compteur_mouleuse_sec + (NEW.compteur_mouleuse_sec - OLD.compteur_mouleuse_sec),
                    coupes = t.coupes + (NEW.compteur_coupeur - OLD.compteur_coupeur),
                    q_theorique = t.q_theorique + (NEW.q_theorique - OLD.q_theorique),
                    claies_chargees = t.claies_chargees + (NEW.nb_claies_chargees - OLD.nb_claies_chargees),
                    q_chargee = t.q_chargee + (NEW.q_chargee - OLD.q_chargee),
-                   pertes_moulage = t.pertes_moulage
-                       + CASE WHEN NEW.casse_mouleuse_pct IS NOT NULL
-                              THEN (NEW.q_theorique - NEW.q_chargee) - (OLD.q_theorique - OLD.q_chargee) ELSE 0 END,
-                   base_moulage = t.base_moulage
-                       + CASE WHEN NEW.casse_mouleuse_pct IS NOT NULL THEN NEW.q_theorique - OLD.q_theorique ELSE 0 END
+                   pertes_moulage = t.pertes_moulage + v_pertes,
+                   base_moulage = t.base_moulage + v_base
              WHERE t.dossier_id = NEW.dossier_id AND t.produit_id = NEW.produit_id AND t.n = NEW.ligne
             RETURNING t.produit_id INTO v_produit;
             -- (a totals row found missing has the file's totals computed afresh, every part)

@@ -22,8 +22,7 @@ RETURNS trigger
 LANGUAGE plpgsql
 AS $$
 DECLARE
-    v_deja   text := 'ormizan.ev_' || md5(TG_TABLE_NAME);
-    v_marque text;
+    v_deja text := 'ormizan.ev_' || md5(TG_TABLE_NAME);
 BEGIN
     IF coalesce(current_setting(v_deja, true), '') = '' THEN
         -- (the table's row is there from its installation on: an update is the usual case,
@@ -37,7 +36,7 @@ BEGIN
             ON CONFLICT ON CONSTRAINT PK_EV DO UPDATE
                SET Date_EV = greatest(excluded.Date_EV, ev.Date_EV + interval '1 millisecond');
         END IF;
-        v_marque := set_config(v_deja, '1', true);
+        PERFORM set_config(v_deja, '1', true);
     END IF;
     RETURN NULL;
 END;

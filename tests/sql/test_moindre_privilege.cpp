@@ -178,7 +178,7 @@ private Q_SLOTS:
         QVERIFY(secret.size() >= 32);
         TData1 maitre;
         ConnecterProprietaire(maitre, Base);
-        QCOMPARE(maitre.Valeur(QStringLiteral("SELECT count(*) FROM dbo.sessions_connexion WHERE jeton = sha256(convert_to(:p0, 'UTF8'))"),
+        QCOMPARE(maitre.Valeur(QStringLiteral("SELECT count(*) FROM dbo.sessions_connexion WHERE jeton = dbo.F_Empreinte_Session(:p0)"),
                                {secret}).toInt(), 1);
         QCOMPARE(maitre.Valeur(QStringLiteral("SELECT count(*) FROM dbo.sessions_connexion WHERE position(convert_to(:p0, 'UTF8') IN jeton) > 0"),
                                {secret}).toInt(), 0);

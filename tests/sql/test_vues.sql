@@ -230,3 +230,22 @@ BEGIN
     PERFORM essai.egal((SELECT concat_ws('|', piles_l1, piles_l2, produit_l1, casse_mouleuse_l2 IS NOT NULL)
                           FROM dbo.V_Dossiers WHERE id = c), '141|85|B08|t', 'dossier après les corrections');
 END $$;
+
+-- A correction of a segment without rate, beside a rated segment of the same product and
+-- line, leaves that product's losses and their base as they were.
+DO $$
+DECLARE
+    d integer;
+    r record;
+BEGIN
+    PERFORM essai.en('chef');
+    d := essai.dossier('2026-11-12', 'M');
+    PERFORM essai.saisir_obligatoire(d);
+    PERFORM dbo.P_Enregistrer_Fabrication(d, 1, 2, 20, 2000, 3, 10, 5, NULL, NULL, '10:30');
+    PERFORM dbo.P_Enregistrer_Fabrication(d, 1, 1, 10, 1000, 40, 10, 5, NULL, NULL, '12:00');
+    PERFORM dbo.P_Enregistrer_Fabrication(d, 1, 1, 12, 1000, 40, 11, 5, NULL, 3, '12:00');
+    PERFORM essai.verifier((SELECT casse_mouleuse_pct IS NULL FROM dbo.fabrication WHERE dossier_id = d AND ordre = 3),
+                           'segment chargé au-delà du théorique : sans taux');
+    r := pg_temp.totaux_et_recalcul(ARRAY[d]);
+    PERFORM essai.egal(r.stockes, r.recalcules, 'totaux tenus, segment sans taux corrigé');
+END $$;

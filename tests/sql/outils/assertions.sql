@@ -101,7 +101,7 @@ RETURNS void LANGUAGE sql AS $$
     SELECT set_config('ormizan.session', 'essai-' || agir_comme.utilisateur_id, false);
     INSERT INTO dbo.sessions_connexion (pid, debut_processus, utilisateur_id, jeton)
     SELECT pg_backend_pid(), a.backend_start, agir_comme.utilisateur_id,
-           sha256(convert_to('essai-' || agir_comme.utilisateur_id, 'UTF8'))
+           dbo.F_Empreinte_Session('essai-' || agir_comme.utilisateur_id)
       FROM pg_stat_get_activity(pg_backend_pid()) a
     ON CONFLICT (pid) DO UPDATE SET debut_processus = excluded.debut_processus, utilisateur_id = excluded.utilisateur_id,
                                     jeton = excluded.jeton;
