@@ -7,7 +7,9 @@ build="${1:-$racine/build}"
 export ORMIZAN_LOCAL_DIR="$(mktemp -d /tmp/ormizan-bench-XXXXXX)"
 chmod 755 "$ORMIZAN_LOCAL_DIR"
 trap '"$build/app/ormizan-admin" local stop --supprimer >/dev/null 2>&1 || true' EXIT
-"$build/app/ormizan-admin" local start --rapide >/dev/null
+# A durable server, as a plant's: several ratios are taken against a bare INSERT+COMMIT,
+# which means nothing when a commit does not reach the disk.
+"$build/app/ormizan-admin" local start >/dev/null
 for b in "$build"/bench/*/bench_*; do
   # Programs only: the build also leaves folders named bench_*_autogen here.
   [ -f "$b" ] && [ -x "$b" ] || continue
