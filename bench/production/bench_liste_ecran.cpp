@@ -158,12 +158,13 @@ int main(int argc, char *argv[])
             });
         DefinirContexteUI({}, {});
     }
-    if (!reutiliser)
-        SupprimerBase(BASE);
     printf("Liste des dossiers sur tout l'historique (%d dossiers), groupée par statut avec résumés / même requête dans "
            "QStandardItemModel + QTableView : %.2f  (%.0f ms contre %.0f ms ; requête seule %lld ms)\n",
            lignes, rapport, double(tEcran) / repetitions, double(tPlate) / repetitions, qlonglong(tRequete));
     printf("Part du client seule (lignes déjà lues) : grille groupée / vue simple : %.2f  (%.0f ms contre %.0f ms)\n",
            rapportClient, double(tGrille) / repetitions, double(tPlateClient) / repetitions);
+    fflush(stdout);
+    if (!reutiliser)
+        SupprimerBase(BASE);
     return 0;
 }

@@ -2,10 +2,12 @@
 // Shared pieces of the server benchmarks: a freshly installed database of their own on
 // the local server ".", a session on it, and a timer of alternating measurement blocks.
 #include "base/Deploiement.h"
+#include "base/Erreurs.h"
 #include "data/Installation.h"
 #include "data/U_Data1.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <functional>
 
 // Connects `d` to database `base` acting as the owner role: bulk loads and set-up write
@@ -15,12 +17,22 @@ inline void ConnecterProprietaire(TData1 &d, const QString &base)
     d.ConnecterProprietaire({QStringLiteral("."), base, false, Deploiement::UtilisateurSql(), Deploiement::MotDePasseSql()});
 }
 
-// Drops database `nom` (after the caller closed its connections).
+// Drops database `nom` (after the caller closed its connections). A server process of the
+// software's login may still be ending, which the owner role may not end itself: it is
+// waited for.
 inline void SupprimerBase(const QString &nom)
 {
     TData1 maitre;
     ConnecterProprietaire(maitre, QStringLiteral("postgres"));
-    maitre.Executer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(nom));
+    for (int essai = 0;; ++essai)
+        try {
+            maitre.Executer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(nom));
+            return;
+        } catch (const EBaseDonnees &e) {
+            if (e.EtatSql() != QLatin1String("42501") || essai == 50)
+                throw;
+            QThread::msleep(100);
+        }
 }
 
 // Installs database `nom` anew (dropped first when present) and connects `d` to it with
