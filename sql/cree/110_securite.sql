@@ -2,10 +2,11 @@
 -- used by every write procedure, and the rights of the session user.
 
 -- Digest under which a session's secret is stored and looked up (the secret itself is
--- kept by its connection alone).
+-- kept by its connection alone). STABLE like convert_to, so that the lookup of the session
+-- user inlines it instead of running a SQL function at each of its calls.
 CREATE OR REPLACE FUNCTION dbo.F_Empreinte_Session(jeton text)
 RETURNS bytea
-LANGUAGE sql IMMUTABLE
+LANGUAGE sql STABLE
 AS $$
     SELECT sha256(convert_to(F_Empreinte_Session.jeton, 'UTF8'))
 $$;

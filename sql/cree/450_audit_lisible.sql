@@ -1,6 +1,7 @@
 -- Readable audit text: the user label of a column, its place in the readable text, its
 -- readable value, and the readable list of what changed between two JSON rows. The
--- audit triggers store that text once, when they write a journal line.
+-- audit triggers write the same text from the row itself (generated per table from these
+-- labels and places); this reader serves journal lines stored without it.
 
 -- User label of a column name, or NULL for a technical column that is never shown.
 -- A constant object of the 59 names (folded once when a query is planned), cheap for every
@@ -89,8 +90,8 @@ $$;
 -- Readable list of what changed between the old and the new JSON object of one row (NULL
 -- old: a creation, NULL new: a deletion), e.g. "Piles : 150 → 160   |   Quantité théorique :
 -- 3200 → 3400". NULL when no shown value changed (a recomputation).
--- Written in PL/pgSQL so that its query is planned once per connection: the audit
--- triggers call it for every row they journal.
+-- Written in PL/pgSQL so that its query is planned once per connection (the journal view
+-- calls it for every line read without a stored text).
 CREATE OR REPLACE FUNCTION dbo.F_Audit_Lisible(ancien text, nouveau text)
 RETURNS text
 LANGUAGE plpgsql STABLE

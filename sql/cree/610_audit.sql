@@ -5,6 +5,9 @@
 -- Creates or replaces, for each audited table, its trigger function dbo.TR_<table>_AUDIT and
 -- the row trigger TR_<table>_AUDIT that calls it. The functions are generated from the
 -- table's current columns, so a column added by an upgrade is journalled once this runs.
+-- The readable text is written out column by column for each table: the same text as
+-- F_Audit_Lisible reads from the two JSON objects (the journal view's reader of older rows),
+-- without parsing them back at every write.
 DO $$
 DECLARE
     t          record;
@@ -12,7 +15,11 @@ DECLARE
     v_exclues  boolean;
     v_json     text;
     v_dossier  text;
-    v_affiches text;
+    v_creation text;
+    v_modif    text;
+    v_suppr    text;
+    v_produit  boolean;
+    v_statut   boolean;
 BEGIN
     FOR t IN SELECT * FROM (VALUES
             ('fabrication', 'id'), ('sechage', 'id'), ('depilage', 'id'), ('sorties_fours', 'id'),
@@ -28,23 +35,78 @@ BEGIN
                    FILTER (WHERE a.attname NOT IN ('mot_de_passe', 'sel')),
                bool_or(a.attname IN ('mot_de_passe', 'sel')),
                CASE WHEN t.nom = 'dossiers_production' THEN 'id'
-                    WHEN bool_or(a.attname = 'dossier_id') THEN 'dossier_id' END,
-               -- an update that changes none of the shown columns is a recomputation: its
-               -- readable text is known without reading the two objects
-               -- (texts compared byte for byte, as the readable text compares them)
-               coalesce(string_agg(CASE WHEN a.attcollation <> 0
-                                        THEN format('OLD.%1$I COLLATE "C" IS DISTINCT FROM NEW.%1$I COLLATE "C"', a.attname)
-                                        ELSE format('OLD.%1$I IS DISTINCT FROM NEW.%1$I', a.attname) END,
-                                   ' OR ' ORDER BY a.attnum)
-                            FILTER (WHERE a.attname NOT IN ('mot_de_passe', 'sel')
-                                      AND dbo.F_Libelle_Champ(a.attname::varchar) IS NOT NULL),
-                        'false')
-          INTO v_colonnes, v_exclues, v_dossier, v_affiches
+                    WHEN bool_or(a.attname = 'dossier_id') THEN 'dossier_id' END
+          INTO v_colonnes, v_exclues, v_dossier
           FROM pg_attribute a
          WHERE a.attrelid = ('dbo.' || t.nom)::regclass AND a.attnum > 0 AND NOT a.attisdropped;
         v_json := CASE WHEN v_exclues
                        THEN '(SELECT json_strip_nulls(row_to_json(x))::text FROM (SELECT ' || v_colonnes || ') x)'
                        ELSE 'json_strip_nulls(row_to_json(%1$s))::text' END;
+
+        -- One part per shown column, in the order of the readable text (place, then label):
+        -- "Label : value" on a creation (a NULL value and "Annulé" left out) and on a
+        -- deletion, "Label : old → new" on an update whose readable values differ.
+        SELECT coalesce('ARRAY[' || string_agg(format('CASE WHEN NEW.%I IS NOT NULL THEN %L || coalesce(%s, ''-'') END',
+                                                      c.attname, c.libelle || ' : ', c.lisible_nouveau), ', '
+                                               ORDER BY c.position, c.libelle, c.attnum)
+                                        FILTER (WHERE c.attname <> 'annule') || ']::text[]', 'NULL::text[]'),
+               -- (an update tests each column on its own: only the parts of the changed
+               -- columns are built)
+               coalesce(string_agg(format('IF %s THEN v_texte := concat_ws(''   |   '', v_texte, '
+                                          '%L || coalesce(%s, ''(vide)'') || '' → '' || coalesce(%s, ''(vide)'')); END IF;',
+                                          -- a shown change: the written values differ, and so do their
+                                          -- readable forms (byte for byte) wherever those are not the values themselves
+                                          CASE WHEN c.brut_seul THEN c.change
+                                               ELSE format('%s AND coalesce(%s, '''') COLLATE "C" <> coalesce(%s, '''') COLLATE "C"',
+                                                           c.change, c.lisible_ancien, c.lisible_nouveau) END,
+                                          c.libelle || ' : ', c.lisible_ancien, c.lisible_nouveau), E'\n        '
+                                   ORDER BY c.position, c.libelle, c.attnum), ''),
+               coalesce('ARRAY[' || string_agg(format('CASE WHEN OLD.%I IS NOT NULL THEN %L || coalesce(%s, ''-'') END',
+                                                      c.attname, c.libelle || ' : ', c.lisible_ancien), ', '
+                                               ORDER BY c.position, c.libelle, c.attnum) || ']::text[]', 'NULL::text[]'),
+               bool_or(c.attname = 'produit_id'),
+               bool_or(c.attname = 'statut')
+          INTO v_creation, v_modif, v_suppr, v_produit, v_statut
+          FROM (SELECT b.attname, b.attnum, b.libelle, b.position, b.change,
+                       -- (a number, date or flag is never empty: its readable form is itself)
+                       (b.attcollation = 0
+                        AND b.attname NOT IN ('produit_id', 'statut', 'annule', 'actif', 'heure_changement')) AS brut_seul,
+                       -- readable value: product code, status label, Oui/Non, hours and minutes
+                       CASE b.attname
+                           WHEN 'produit_id' THEN 'v_code_a'
+                           WHEN 'statut' THEN format('coalesce(v_statut_a, %s)', b.brut_ancien)
+                           WHEN 'annule' THEN format('CASE %1$s WHEN ''true'' THEN ''Oui'' WHEN ''false'' THEN ''Non'' ELSE %1$s END', b.brut_ancien)
+                           WHEN 'actif' THEN format('CASE %1$s WHEN ''true'' THEN ''Oui'' WHEN ''false'' THEN ''Non'' ELSE %1$s END', b.brut_ancien)
+                           WHEN 'heure_changement' THEN format('left(%s, 5)', b.brut_ancien)
+                           ELSE b.brut_ancien END AS lisible_ancien,
+                       CASE b.attname
+                           WHEN 'produit_id' THEN 'v_code_n'
+                           WHEN 'statut' THEN format('coalesce(v_statut_n, %s)', b.brut_nouveau)
+                           WHEN 'annule' THEN format('CASE %1$s WHEN ''true'' THEN ''Oui'' WHEN ''false'' THEN ''Non'' ELSE %1$s END', b.brut_nouveau)
+                           WHEN 'actif' THEN format('CASE %1$s WHEN ''true'' THEN ''Oui'' WHEN ''false'' THEN ''Non'' ELSE %1$s END', b.brut_nouveau)
+                           WHEN 'heure_changement' THEN format('left(%s, 5)', b.brut_nouveau)
+                           ELSE b.brut_nouveau END AS lisible_nouveau
+                  FROM (SELECT a.attname, a.attnum, a.attcollation,
+                               dbo.F_Libelle_Champ(a.attname::varchar)::text AS libelle,
+                               dbo.F_Position_Champ(a.attname::varchar) AS position,
+                               -- the value as its JSON object holds it (dates and times in ISO form)
+                               format(CASE WHEN a.atttypid IN ('int2'::regtype, 'int4'::regtype, 'int8'::regtype, 'numeric'::regtype,
+                                                               'bool'::regtype, 'text'::regtype, 'varchar'::regtype)
+                                           THEN '%s.%I::text' ELSE '(to_jsonb(%s.%I) #>> ''{}'')' END, 'OLD', a.attname) AS brut_ancien,
+                               format(CASE WHEN a.atttypid IN ('int2'::regtype, 'int4'::regtype, 'int8'::regtype, 'numeric'::regtype,
+                                                               'bool'::regtype, 'text'::regtype, 'varchar'::regtype)
+                                           THEN '%s.%I::text' ELSE '(to_jsonb(%s.%I) #>> ''{}'')' END, 'NEW', a.attname) AS brut_nouveau,
+                               -- a change of the written value (texts byte for byte; a number by
+                               -- its written form, 4.950 and 4.95 differ)
+                               CASE WHEN a.atttypid = 'numeric'::regtype
+                                    THEN format('OLD.%1$I::text IS DISTINCT FROM NEW.%1$I::text', a.attname)
+                                    WHEN a.attcollation <> 0
+                                    THEN format('OLD.%1$I COLLATE "C" IS DISTINCT FROM NEW.%1$I COLLATE "C"', a.attname)
+                                    ELSE format('OLD.%1$I IS DISTINCT FROM NEW.%1$I', a.attname) END AS change
+                          FROM pg_attribute a
+                         WHERE a.attrelid = ('dbo.' || t.nom)::regclass AND a.attnum > 0 AND NOT a.attisdropped
+                           AND a.attname NOT IN ('mot_de_passe', 'sel')
+                           AND dbo.F_Libelle_Champ(a.attname::varchar) IS NOT NULL) b) c;
 
         EXECUTE format($f$
 CREATE OR REPLACE FUNCTION dbo.%1$I()
@@ -52,14 +114,27 @@ RETURNS trigger
 LANGUAGE plpgsql
 AS $c$
 DECLARE
-    v_ancien  text;
-    v_nouveau text;
+    v_ancien   text;
+    v_nouveau  text;
+    v_texte    text;
+    v_code_a   text;
+    v_code_n   text;
+    v_statut_a text;
+    v_statut_n text;
 BEGIN
-    IF TG_OP <> 'INSERT' THEN
-        v_ancien := %2$s;
-    END IF;
-    IF TG_OP <> 'DELETE' THEN
+    IF TG_OP = 'INSERT' THEN
         v_nouveau := %3$s;
+        %10$s
+        v_texte := array_to_string(%7$s, '   |   ');
+    ELSIF TG_OP = 'UPDATE' THEN
+        v_ancien := %2$s;
+        v_nouveau := %3$s;
+        %11$s
+        %8$s
+    ELSE
+        v_ancien := %2$s;
+        %12$s
+        v_texte := array_to_string(%9$s, '   |   ');
     END IF;
     INSERT INTO dbo.journal_audit (utilisateur_id, poste_travail, table_nom, enregistrement_id, dossier_id,
                                    action, anciennes_valeurs, nouvelles_valeurs, modifications)
@@ -67,8 +142,7 @@ BEGIN
             (CASE WHEN TG_OP = 'DELETE' THEN OLD.%5$I ELSE NEW.%5$I END)::text,
             %6$s,
             TG_OP, v_ancien, v_nouveau,
-            coalesce(CASE WHEN TG_OP <> 'UPDATE' OR (%7$s) THEN dbo.F_Audit_Lisible(v_ancien, v_nouveau) END,
-                     'Recalcul automatique (aucune valeur saisie modifiée)'));
+            coalesce(nullif(v_texte, ''), 'Recalcul automatique (aucune valeur saisie modifiée)'));
     RETURN NULL;
 END;
 $c$
@@ -80,7 +154,18 @@ $f$,
             t.cle,
             CASE WHEN v_dossier IS NULL THEN 'NULL'
                  ELSE format('CASE WHEN TG_OP = ''DELETE'' THEN OLD.%1$I ELSE NEW.%1$I END', v_dossier) END,
-            v_affiches);
+            v_creation, v_modif, v_suppr,
+            -- product codes and status labels are read only where the text shows them
+            concat_ws(' ', CASE WHEN v_produit THEN 'SELECT p.code INTO v_code_n FROM dbo.produits p WHERE p.id = NEW.produit_id;' END,
+                           CASE WHEN v_statut THEN 'SELECT s.libelle INTO v_statut_n FROM dbo.statuts_dossier s WHERE s.code = NEW.statut;' END),
+            concat_ws(' ', CASE WHEN v_produit THEN 'IF OLD.produit_id IS DISTINCT FROM NEW.produit_id THEN '
+                                                    'SELECT p.code INTO v_code_a FROM dbo.produits p WHERE p.id = OLD.produit_id; '
+                                                    'SELECT p.code INTO v_code_n FROM dbo.produits p WHERE p.id = NEW.produit_id; END IF;' END,
+                           CASE WHEN v_statut THEN 'IF OLD.statut IS DISTINCT FROM NEW.statut THEN '
+                                                   'SELECT s.libelle INTO v_statut_a FROM dbo.statuts_dossier s WHERE s.code = OLD.statut; '
+                                                   'SELECT s.libelle INTO v_statut_n FROM dbo.statuts_dossier s WHERE s.code = NEW.statut; END IF;' END),
+            concat_ws(' ', CASE WHEN v_produit THEN 'SELECT p.code INTO v_code_a FROM dbo.produits p WHERE p.id = OLD.produit_id;' END,
+                           CASE WHEN v_statut THEN 'SELECT s.libelle INTO v_statut_a FROM dbo.statuts_dossier s WHERE s.code = OLD.statut;' END));
 
         EXECUTE format('DROP TRIGGER IF EXISTS %I ON dbo.%I', 'tr_' || t.nom || '_audit', t.nom);
         EXECUTE format('CREATE TRIGGER %I AFTER INSERT OR UPDATE OR DELETE ON dbo.%I

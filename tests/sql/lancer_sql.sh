@@ -13,5 +13,23 @@ proprietaire --base postgres -c "DROP DATABASE IF EXISTS \"$base\" WITH (FORCE)"
   -c "CREATE DATABASE \"$base\" TEMPLATE \"ORMIZAN_MODELE\"" >/dev/null
 code=0
 proprietaire --base "$base" -v ON_ERROR_STOP=1 -f "$fichier" || code=$?
+# Whatever the suite wrote: every readable text stored (by the audit triggers, or completed
+# afterwards; a line a suite wrote by hand without one is left out) is the one read
+# back from the line's two JSON objects.
+if [ $code -eq 0 ]; then
+  proprietaire --base "$base" -v ON_ERROR_STOP=1 -c "DO \$\$
+    DECLARE r record;
+    BEGIN
+      FOR r IN SELECT j.id, j.table_nom, j.modifications,
+                      coalesce(dbo.F_Audit_Lisible(j.anciennes_valeurs, j.nouvelles_valeurs),
+                               'Recalcul automatique (aucune valeur saisie modifiée)') AS attendu
+                 FROM dbo.journal_audit j
+                WHERE j.action IN ('INSERT', 'UPDATE', 'DELETE') AND j.modifications IS NOT NULL ORDER BY j.id LOOP
+        IF r.modifications IS DISTINCT FROM r.attendu THEN
+          RAISE EXCEPTION 'journal % (%) : « % » au lieu de « % »', r.id, r.table_nom, r.modifications, r.attendu;
+        END IF;
+      END LOOP;
+    END \$\$" >/dev/null || code=$?
+fi
 proprietaire --base postgres -c "DROP DATABASE IF EXISTS \"$base\" WITH (FORCE)" >/dev/null || true
 exit $code
