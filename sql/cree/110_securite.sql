@@ -11,9 +11,16 @@ AS $$
     SELECT sha256(convert_to(F_Empreinte_Session.jeton, 'UTF8'))
 $$;
 
--- Id of the user logged in on this connection (bound by P_Connexion to this server
--- process and to the secret it drew for it), NULL when none. Runs as the owner, the only
--- reader of the sessions table.
+-- The user logged in on this connection (bound by P_Connexion to this server process and
+-- to the secret it drew for it): one row, or none. Statements that need the session user
+-- read it here as a sub-query, planned with them.
+CREATE OR REPLACE VIEW dbo.V_Utilisateur_Session AS
+    SELECT s.utilisateur_id
+      FROM dbo.sessions_connexion s
+     WHERE s.pid = pg_backend_pid()
+       AND s.jeton = dbo.F_Empreinte_Session(current_setting('ormizan.session', true));
+
+-- Id of the user logged in on this connection, NULL when none. Runs as the owner.
 CREATE OR REPLACE FUNCTION dbo.F_User_Id()
 RETURNS integer
 LANGUAGE plpgsql STABLE SECURITY DEFINER
@@ -22,10 +29,7 @@ AS $$
 BEGIN
     -- (PL/pgSQL keeps the plan of this query for the connection's life; a plain SQL body
     -- would be planned again at each of the several calls every entry makes)
-    RETURN (SELECT s.utilisateur_id
-              FROM dbo.sessions_connexion s
-             WHERE s.pid = pg_backend_pid()
-               AND s.jeton = dbo.F_Empreinte_Session(current_setting('ormizan.session', true)));
+    RETURN (SELECT v.utilisateur_id FROM dbo.V_Utilisateur_Session v);
 END;
 $$;
 
@@ -41,7 +45,7 @@ BEGIN
         SELECT 1
         FROM dbo.utilisateurs u
         JOIN dbo.role_droits rd ON rd.role_id = u.role_id
-        WHERE u.id = dbo.F_User_Id()
+        WHERE u.id = (SELECT v.utilisateur_id FROM dbo.V_Utilisateur_Session v)
           AND u.actif
           AND rd.droit_code = F_A_Droit.droit);
 END;

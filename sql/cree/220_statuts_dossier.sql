@@ -64,19 +64,27 @@ $$;
 
 -- Blocking items of a file: a moulding line or a dryer (1 or 2) with nothing recorded.
 -- The control list shows them; the status update after every entry only needs them.
+-- (four fixed items, each tested by its own look-up: a small plan, run after every entry)
 CREATE OR REPLACE FUNCTION dbo.F_Controle_Bloquants(dossier_id integer)
 RETURNS TABLE (ordre integer, rubrique text, message text)
 LANGUAGE sql STABLE
 AS $$
-    SELECT 10 + n.n, 'Fabrication ligne ' || n.n, 'Données de fabrication non enregistrées.'
-    FROM (VALUES (1), (2)) AS n (n)
-    WHERE NOT EXISTS (SELECT 1 FROM dbo.fabrication f
-                       WHERE f.dossier_id = F_Controle_Bloquants.dossier_id AND f.ligne = n.n AND NOT f.annule)
-    UNION ALL
-    SELECT 20 + n.n, 'Séchoir ' || n.n, 'Données du séchoir non enregistrées.'
-    FROM (VALUES (1), (2)) AS n (n)
-    WHERE NOT EXISTS (SELECT 1 FROM dbo.sechage s
-                       WHERE s.dossier_id = F_Controle_Bloquants.dossier_id AND s.sechoir = n.n)
+    SELECT x.ordre, x.rubrique, x.message
+    FROM (VALUES
+        (11, 'Fabrication ligne 1', 'Données de fabrication non enregistrées.',
+         NOT EXISTS (SELECT 1 FROM dbo.fabrication f
+                      WHERE f.dossier_id = F_Controle_Bloquants.dossier_id AND f.ligne = 1 AND NOT f.annule)),
+        (12, 'Fabrication ligne 2', 'Données de fabrication non enregistrées.',
+         NOT EXISTS (SELECT 1 FROM dbo.fabrication f
+                      WHERE f.dossier_id = F_Controle_Bloquants.dossier_id AND f.ligne = 2 AND NOT f.annule)),
+        (21, 'Séchoir 1', 'Données du séchoir non enregistrées.',
+         NOT EXISTS (SELECT 1 FROM dbo.sechage s
+                      WHERE s.dossier_id = F_Controle_Bloquants.dossier_id AND s.sechoir = 1)),
+        (22, 'Séchoir 2', 'Données du séchoir non enregistrées.',
+         NOT EXISTS (SELECT 1 FROM dbo.sechage s
+                      WHERE s.dossier_id = F_Controle_Bloquants.dossier_id AND s.sechoir = 2))
+    ) AS x (ordre, rubrique, message, manque)
+    WHERE x.manque
 $$;
 
 -- Control list of a file: for line, dryer, unstacking line and kiln 1 then 2, what is

@@ -21,6 +21,8 @@ CREATE OR REPLACE FUNCTION dbo.TR_Production_VERROU()
 RETURNS trigger
 LANGUAGE plpgsql
 AS $$
+DECLARE
+    v_statut varchar;
 BEGIN
     IF TG_OP = 'DELETE' THEN
         RAISE EXCEPTION USING ERRCODE = '50002',
@@ -28,13 +30,22 @@ BEGIN
     END IF;
     -- The file rows are share-locked first: a status change in progress is waited for,
     -- and the status read is the one it committed; a later status change waits for us.
-    IF EXISTS (SELECT 1
-                 FROM (SELECT d.statut
-                         FROM dbo.dossiers_production d
-                        WHERE d.id IN (NEW.dossier_id, OLD.dossier_id)
-                          FOR SHARE) AS d
-                 JOIN dbo.statuts_dossier s ON s.code = d.statut
-                WHERE NOT s.modifiable) THEN
+    IF TG_OP = 'INSERT' OR OLD.dossier_id = NEW.dossier_id THEN
+        -- (one file: its row read by key, then its status looked up)
+        SELECT d.statut INTO v_statut
+          FROM dbo.dossiers_production d
+         WHERE d.id = NEW.dossier_id
+           FOR SHARE;
+        IF NOT coalesce((SELECT s.modifiable FROM dbo.statuts_dossier s WHERE s.code = v_statut), true) THEN
+            RAISE EXCEPTION USING ERRCODE = '50002', MESSAGE = 'Dossier verrouillé : modification directe interdite.';
+        END IF;
+    ELSIF EXISTS (SELECT 1
+                    FROM (SELECT d.statut
+                            FROM dbo.dossiers_production d
+                           WHERE d.id IN (NEW.dossier_id, OLD.dossier_id)
+                             FOR SHARE) AS d
+                    JOIN dbo.statuts_dossier s ON s.code = d.statut
+                   WHERE NOT s.modifiable) THEN
         RAISE EXCEPTION USING ERRCODE = '50002', MESSAGE = 'Dossier verrouillé : modification directe interdite.';
     END IF;
     RETURN NULL;

@@ -138,7 +138,7 @@ BEGIN
     END IF;
     INSERT INTO dbo.journal_audit (utilisateur_id, poste_travail, table_nom, enregistrement_id, dossier_id,
                                    action, anciennes_valeurs, nouvelles_valeurs, modifications)
-    VALUES (dbo.F_User_Id(), dbo.F_Poste_Travail(), %4$L,
+    VALUES ((SELECT v.utilisateur_id FROM dbo.V_Utilisateur_Session v), dbo.F_Poste_Travail(), %4$L,
             (CASE WHEN TG_OP = 'DELETE' THEN OLD.%5$I ELSE NEW.%5$I END)::text,
             %6$s,
             TG_OP, v_ancien, v_nouveau,
