@@ -20,6 +20,7 @@ DECLARE
     v_suppr    text;
     v_produit  boolean;
     v_statut   boolean;
+    v_change   text;
 BEGIN
     FOR t IN SELECT * FROM (VALUES
             ('fabrication', 'id'), ('sechage', 'id'), ('depilage', 'id'), ('sorties_fours', 'id'),
@@ -59,14 +60,16 @@ BEGIN
                                           CASE WHEN c.brut_seul THEN c.change
                                                ELSE format('%s AND coalesce(%s, '''') COLLATE "C" <> coalesce(%s, '''') COLLATE "C"',
                                                            c.change, c.lisible_ancien, c.lisible_nouveau) END,
-                                          c.libelle || ' : ', c.lisible_ancien, c.lisible_nouveau), E'\n        '
+                                          c.libelle || ' : ', c.lisible_ancien, c.lisible_nouveau), E'\n            '
                                    ORDER BY c.position, c.libelle, c.attnum), ''),
                coalesce('ARRAY[' || string_agg(format('CASE WHEN OLD.%I IS NOT NULL THEN %L || coalesce(%s, ''-'') END',
                                                       c.attname, c.libelle || ' : ', c.lisible_ancien), ', '
                                                ORDER BY c.position, c.libelle, c.attnum) || ']::text[]', 'NULL::text[]'),
                bool_or(c.attname = 'produit_id'),
-               bool_or(c.attname = 'statut')
-          INTO v_creation, v_modif, v_suppr, v_produit, v_statut
+               bool_or(c.attname = 'statut'),
+               -- any shown column changed (else a recomputation, told by this one test)
+               coalesce(string_agg(c.change, ' OR ' ORDER BY c.attnum), 'false')
+          INTO v_creation, v_modif, v_suppr, v_produit, v_statut, v_change
           FROM (SELECT b.attname, b.attnum, b.libelle, b.position, b.change,
                        -- (a number, date or flag is never empty: its readable form is itself)
                        (b.attcollation = 0
@@ -129,8 +132,10 @@ BEGIN
     ELSIF TG_OP = 'UPDATE' THEN
         v_ancien := %2$s;
         v_nouveau := %3$s;
-        %11$s
-        %8$s
+        IF %13$s THEN
+            %11$s
+            %8$s
+        END IF;
     ELSE
         v_ancien := %2$s;
         %12$s
@@ -165,7 +170,8 @@ $f$,
                                                    'SELECT s.libelle INTO v_statut_a FROM dbo.statuts_dossier s WHERE s.code = OLD.statut; '
                                                    'SELECT s.libelle INTO v_statut_n FROM dbo.statuts_dossier s WHERE s.code = NEW.statut; END IF;' END),
             concat_ws(' ', CASE WHEN v_produit THEN 'SELECT p.code INTO v_code_a FROM dbo.produits p WHERE p.id = OLD.produit_id;' END,
-                           CASE WHEN v_statut THEN 'SELECT s.libelle INTO v_statut_a FROM dbo.statuts_dossier s WHERE s.code = OLD.statut;' END));
+                           CASE WHEN v_statut THEN 'SELECT s.libelle INTO v_statut_a FROM dbo.statuts_dossier s WHERE s.code = OLD.statut;' END),
+            v_change);
 
         EXECUTE format('DROP TRIGGER IF EXISTS %I ON dbo.%I', 'tr_' || t.nom || '_audit', t.nom);
         EXECUTE format('CREATE TRIGGER %I AFTER INSERT OR UPDATE OR DELETE ON dbo.%I
