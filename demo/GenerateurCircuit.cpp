@@ -106,6 +106,8 @@ void TGenerateur::Corriger(const QDate &jour, TSessionDemo &chef, THasard &h)
             // The stop movements are counted again on the recorded sorting.
             s.compteurButee = int(s.claiesDechargees * r.piecesParClaie * h.Entre(0.975, 0.99) / r.piecesParButee);
             s.anomalieSechoir = s.claiesDechargees == 0;
+            // (the recount may clear the dryer's anomaly: the warnings are the corrected file's)
+            d.avertissements = d.sansSortie || d.lignes[0].AvecAvertissement() || d.lignes[1].AvecAvertissement();
             chef.Envoyer(QStringLiteral("SELECT id FROM dbo.P_Enregistrer_Fabrication(:p0, :p1, :p2, :p3, :p4, :p5, :p6, :p7, :p8, 1, NULL)"),
                          {d.id, ligne, s.produitId, s.nbPiles, s.compteurMouleuseSec, s.nbClaiesChargees, s.compteurCoupeur,
                           s.compteurButee, Ou(s.observation)});

@@ -26,7 +26,8 @@ struct TDossierDemo {
     int id = 0;
     QDate jour;
     int indexPoste = 0;                 // 0 M, 1 A, 2 N
-    bool avertissements = false;
+    bool avertissements = false;        // warnings the server asks the chief to confirm
+    bool sansSortie = false;            // a kiln gave nothing (warnings no correction removes)
     int aCorriger = 0;                  // what management asked to correct: 1 or 2 a line, 0 a kiln exit
     TMoulageLigne lignes[2];
     QVector<int> sorties;               // exits in force, with what they hold

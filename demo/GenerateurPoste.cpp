@@ -104,7 +104,7 @@ void TGenerateur::Poste(const QDate &jour, int indexPoste, TSessionDemo &chef, T
     for (int n = 1; n <= 2; ++n) {
         const QVector<TSortieFour> sorties = FUsine->Cuire(h, n);
         if (sorties.isEmpty())
-            d.avertissements = true; // no exit and no unstacking: warnings to confirm
+            d.sansSortie = d.avertissements = true; // no exit and no unstacking: warnings to confirm
         for (const TSortieFour &s : sorties) {
             const QString guid = Guid(h);
             const QString sql = QStringLiteral("SELECT id FROM dbo.P_Ajouter_Sortie_Four(:p0, :p1, :p2, :p3, :p4)");

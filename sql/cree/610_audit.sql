@@ -74,31 +74,23 @@ BEGIN
                        -- (a number, date or flag is never empty: its readable form is itself)
                        (b.attcollation = 0
                         AND b.attname NOT IN ('produit_id', 'statut', 'annule', 'actif', 'heure_changement')) AS brut_seul,
-                       -- readable value: product code, status label, Oui/Non, hours and minutes
-                       CASE b.attname
-                           WHEN 'produit_id' THEN 'v_code_a'
-                           WHEN 'statut' THEN format('coalesce(v_statut_a, %s)', b.brut_ancien)
-                           WHEN 'annule' THEN format('CASE %1$s WHEN ''true'' THEN ''Oui'' WHEN ''false'' THEN ''Non'' ELSE %1$s END', b.brut_ancien)
-                           WHEN 'actif' THEN format('CASE %1$s WHEN ''true'' THEN ''Oui'' WHEN ''false'' THEN ''Non'' ELSE %1$s END', b.brut_ancien)
-                           WHEN 'heure_changement' THEN format('left(%s, 5)', b.brut_ancien)
-                           ELSE b.brut_ancien END AS lisible_ancien,
-                       CASE b.attname
-                           WHEN 'produit_id' THEN 'v_code_n'
-                           WHEN 'statut' THEN format('coalesce(v_statut_n, %s)', b.brut_nouveau)
-                           WHEN 'annule' THEN format('CASE %1$s WHEN ''true'' THEN ''Oui'' WHEN ''false'' THEN ''Non'' ELSE %1$s END', b.brut_nouveau)
-                           WHEN 'actif' THEN format('CASE %1$s WHEN ''true'' THEN ''Oui'' WHEN ''false'' THEN ''Non'' ELSE %1$s END', b.brut_nouveau)
-                           WHEN 'heure_changement' THEN format('left(%s, 5)', b.brut_nouveau)
-                           ELSE b.brut_nouveau END AS lisible_nouveau
+                       format(b.lisible, b.brut_ancien, 'a') AS lisible_ancien,
+                       format(b.lisible, b.brut_nouveau, 'n') AS lisible_nouveau
                   FROM (SELECT a.attname, a.attnum, a.attcollation,
                                dbo.F_Libelle_Champ(a.attname::varchar)::text AS libelle,
                                dbo.F_Position_Champ(a.attname::varchar) AS position,
                                -- the value as its JSON object holds it (dates and times in ISO form)
-                               format(CASE WHEN a.atttypid IN ('int2'::regtype, 'int4'::regtype, 'int8'::regtype, 'numeric'::regtype,
-                                                               'bool'::regtype, 'text'::regtype, 'varchar'::regtype)
-                                           THEN '%s.%I::text' ELSE '(to_jsonb(%s.%I) #>> ''{}'')' END, 'OLD', a.attname) AS brut_ancien,
-                               format(CASE WHEN a.atttypid IN ('int2'::regtype, 'int4'::regtype, 'int8'::regtype, 'numeric'::regtype,
-                                                               'bool'::regtype, 'text'::regtype, 'varchar'::regtype)
-                                           THEN '%s.%I::text' ELSE '(to_jsonb(%s.%I) #>> ''{}'')' END, 'NEW', a.attname) AS brut_nouveau,
+                               format(v.brut, 'OLD', a.attname) AS brut_ancien,
+                               format(v.brut, 'NEW', a.attname) AS brut_nouveau,
+                               -- readable value (of the value %1$s, looked-up variables of side %2$s):
+                               -- product code, status label, Oui/Non, hours and minutes
+                               CASE a.attname
+                                   WHEN 'produit_id' THEN 'v_code_%2$s'
+                                   WHEN 'statut' THEN 'coalesce(v_statut_%2$s, %1$s)'
+                                   WHEN 'annule' THEN 'CASE %1$s WHEN ''true'' THEN ''Oui'' WHEN ''false'' THEN ''Non'' ELSE %1$s END'
+                                   WHEN 'actif' THEN 'CASE %1$s WHEN ''true'' THEN ''Oui'' WHEN ''false'' THEN ''Non'' ELSE %1$s END'
+                                   WHEN 'heure_changement' THEN 'left(%1$s, 5)'
+                                   ELSE '%1$s' END AS lisible,
                                -- a change of the written value (texts byte for byte; a number by
                                -- its written form, 4.950 and 4.95 differ)
                                CASE WHEN a.atttypid = 'numeric'::regtype
@@ -107,6 +99,11 @@ BEGIN
                                     THEN format('OLD.%1$I COLLATE "C" IS DISTINCT FROM NEW.%1$I COLLATE "C"', a.attname)
                                     ELSE format('OLD.%1$I IS DISTINCT FROM NEW.%1$I', a.attname) END AS change
                           FROM pg_attribute a
+                          -- (written form of a value of the row %1$s, column %2$I)
+                          CROSS JOIN LATERAL (SELECT CASE WHEN a.atttypid IN ('int2'::regtype, 'int4'::regtype, 'int8'::regtype,
+                                                                              'numeric'::regtype, 'bool'::regtype, 'text'::regtype,
+                                                                              'varchar'::regtype)
+                                                          THEN '%1$s.%2$I::text' ELSE '(to_jsonb(%1$s.%2$I) #>> ''{}'')' END AS brut) v
                          WHERE a.attrelid = ('dbo.' || t.nom)::regclass AND a.attnum > 0 AND NOT a.attisdropped
                            AND a.attname NOT IN ('mot_de_passe', 'sel')
                            AND dbo.F_Libelle_Champ(a.attname::varchar) IS NOT NULL) b) c;

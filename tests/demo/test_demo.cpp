@@ -112,6 +112,18 @@ private Q_SLOTS:
         QVERIFY(FMois.retours > 0 || FMois.reouvertures > 0 || FMois.changementsFiliere > 0);
     }
 
+    // A year whose corrections include one where the recount of the stop movements clears
+    // the file's only warning: the chief's validation then goes through at once, as the
+    // server says, instead of being expected to stop on warnings that are gone.
+    void anneeSansRefusInattendu()
+    {
+        const QString base = QStringLiteral("ORMIZAN_ESSAI_ANNEE");
+        CloneModele(base);
+        const TBilanDemo b = GenererDemo(Serveur(), base, Options(365, 1, QDate(2026, 12, 15)));
+        QVERIFY2(b.appels.inattendus == 0, qPrintable(Refus(b.appels)));
+        QVERIFY(b.retours > 0);
+    }
+
     void dossiersParPosteAvecLEquipeDuCalendrier()
     {
         QCOMPARE(Nombre(FBase, QStringLiteral("SELECT count(*) FROM dbo.dossiers_production")), qint64(93));
