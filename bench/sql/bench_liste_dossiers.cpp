@@ -79,7 +79,8 @@ int main(int argc, char *argv[])
                          {p.at(0), p.at(1)})->NbLignes() != 90)
                 qFatal("dossiers_production : nombre de lignes inattendu");
         };
-        vue(0), table(0);
+        for (int i = 0; i < 10; ++i) // warm-up: the statements' plans settle after their first runs
+            vue(i), table(i);
         rapport = RapportAlterne(n, 5, vue, table, &moyens);
     }
     SupprimerBase(nom);
