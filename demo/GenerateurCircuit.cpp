@@ -10,10 +10,10 @@ namespace DemoInterne {
 void TGenerateur::ValiderEtTransmettre(TDossierDemo &d, TSessionDemo &chef, THasard &h, const QString &commentaire)
 {
     // A chief who forgets to confirm the warnings is stopped by the server, then confirms.
-    if (d.avertissements && h.Chance(0.3))
+    if (d.Avertissements() && h.Chance(0.3))
         chef.Envoyer(QStringLiteral("SELECT dbo.P_Valider_Chef(:p0, :p1, false)"), {d.id, Ou(commentaire)},
                      QStringLiteral("50005"));
-    chef.Envoyer(QStringLiteral("SELECT dbo.P_Valider_Chef(:p0, :p1, :p2)"), {d.id, Ou(commentaire), d.avertissements});
+    chef.Envoyer(QStringLiteral("SELECT dbo.P_Valider_Chef(:p0, :p1, :p2)"), {d.id, Ou(commentaire), d.Avertissements()});
     const int id = d.id;
     chef.Envoyer(QStringLiteral("SELECT dbo.P_Transmettre_Direction(:p0)"), {id}, QString(), [this, id](const TReponse &r) {
         if (r.ok)
@@ -106,8 +106,6 @@ void TGenerateur::Corriger(const QDate &jour, TSessionDemo &chef, THasard &h)
             // The stop movements are counted again on the recorded sorting.
             s.compteurButee = int(s.claiesDechargees * r.piecesParClaie * h.Entre(0.975, 0.99) / r.piecesParButee);
             s.anomalieSechoir = s.claiesDechargees == 0;
-            // (the recount may clear the dryer's anomaly: the warnings are the corrected file's)
-            d.avertissements = d.sansSortie || d.lignes[0].AvecAvertissement() || d.lignes[1].AvecAvertissement();
             chef.Envoyer(QStringLiteral("SELECT id FROM dbo.P_Enregistrer_Fabrication(:p0, :p1, :p2, :p3, :p4, :p5, :p6, :p7, :p8, 1, NULL)"),
                          {d.id, ligne, s.produitId, s.nbPiles, s.compteurMouleuseSec, s.nbClaiesChargees, s.compteurCoupeur,
                           s.compteurButee, Ou(s.observation)});

@@ -26,13 +26,16 @@ struct TDossierDemo {
     int id = 0;
     QDate jour;
     int indexPoste = 0;                 // 0 M, 1 A, 2 N
-    bool avertissements = false;        // warnings the server asks the chief to confirm
     bool sansSortie = false;            // a kiln gave nothing (warnings no correction removes)
     int aCorriger = 0;                  // what management asked to correct: 1 or 2 a line, 0 a kiln exit
     TMoulageLigne lignes[2];
     QVector<int> sorties;               // exits in force, with what they hold
     QVector<TSortieFour> detailSorties;
     QDate valideLe;                     // validated by management on that day
+
+    // Warnings the server asks the chief to confirm: an anomaly of a segment as it stands
+    // now (a correction may clear it), or a kiln without exit.
+    bool Avertissements() const { return sansSortie || lignes[0].AvecAvertissement() || lignes[1].AvecAvertissement(); }
 };
 
 // Why a file comes back to the chief.

@@ -97,14 +97,13 @@ void TGenerateur::Poste(const QDate &jour, int indexPoste, TSessionDemo &chef, T
                          {d.id, ligne, s.produitId, s.claiesDechargees,
                           s.anomalieSechoir && s.claiesDechargees > 0 ? QVariant(QStringLiteral("Compteur de butée à contrôler"))
                                                                       : QVariant()});
-    d.avertissements = d.lignes[0].AvecAvertissement() || d.lignes[1].AvecAvertissement();
 
     // Kiln exits (the kiln operator of the team), then unstacking of what they gave.
     QHash<int, int> transferes;
     for (int n = 1; n <= 2; ++n) {
         const QVector<TSortieFour> sorties = FUsine->Cuire(h, n);
         if (sorties.isEmpty())
-            d.sansSortie = d.avertissements = true; // no exit and no unstacking: warnings to confirm
+            d.sansSortie = true; // no exit and no unstacking: warnings to confirm
         for (const TSortieFour &s : sorties) {
             const QString guid = Guid(h);
             const QString sql = QStringLiteral("SELECT id FROM dbo.P_Ajouter_Sortie_Four(:p0, :p1, :p2, :p3, :p4)");
@@ -159,7 +158,7 @@ void TGenerateur::Poste(const QDate &jour, int indexPoste, TSessionDemo &chef, T
         four.Vider();
         Contexte(jour, QStringLiteral("validation du poste ") + code);
         QString commentaire;
-        if (d.avertissements)
+        if (d.Avertissements())
             commentaire = QStringLiteral("Avertissements vérifiés sur place");
         else if (h.Chance(0.1))
             commentaire = QStringLiteral("RAS");

@@ -5,6 +5,7 @@
 // demonstration database, for example ten years), else a generated one of N days (argument,
 // default 365).
 #include "base/Deploiement.h"
+#include "../sql/OutilsBench.h"
 #include "base/Erreurs.h"
 #include "data/Archives.h"
 #include "data/Sauvegardes.h"
@@ -17,7 +18,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <cstdio>
 
 namespace {
@@ -43,29 +43,22 @@ void Outil(const QString &outil, const QStringList &args, const QProcessEnvironm
 }
 
 // Drops a database of the bench (its restore may still be analysed by the server) as its
-// owner: the software's login for the copies it created, the owner role for the installed one.
+// owner: the software's login for the copies it created, else the owner role.
 void Supprimer(const QString &base)
 {
-    const TParametresConnexion maitre{QStringLiteral("."), QStringLiteral("postgres"), false, Deploiement::UtilisateurSql(),
-                                      Deploiement::MotDePasseSql()};
-    for (const bool proprietaire : {false, true}) {
+    {
         TData1 m;
-        if (proprietaire)
-            m.ConnecterProprietaire(maitre);
-        else
-            m.Connecter(maitre.Serveur, maitre.Base, false, maitre.Utilisateur, maitre.MotDePasse);
-        for (int essai = 0;; ++essai)
-            try {
-                m.Executer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\"").arg(base));
-                return;
-            } catch (const EBaseDonnees &e) {
-                if (e.EtatSql() == QLatin1String("42501") && !proprietaire)
-                    break;
-                if (essai == 20)
-                    throw;
-                QThread::sleep(1);
-            }
+        m.Connecter(QStringLiteral("."), QStringLiteral("postgres"), false, Deploiement::UtilisateurSql(),
+                    Deploiement::MotDePasseSql());
+        try {
+            m.Executer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(base));
+            return;
+        } catch (const EBaseDonnees &e) {
+            if (e.EtatSql() != QLatin1String("42501")) // not the login's: the installed database
+                throw;
+        }
     }
+    SupprimerBase(base);
 }
 
 void Sql(const QString &sql)

@@ -22,32 +22,27 @@ RETURNS trigger
 LANGUAGE plpgsql
 AS $$
 DECLARE
-    v_statut varchar;
+    v_fichier integer;
+    v_statut  varchar;
 BEGIN
     IF TG_OP = 'DELETE' THEN
         RAISE EXCEPTION USING ERRCODE = '50002',
             MESSAGE = 'Suppression interdite : les données de production sont conservées (annulation avec motif uniquement).';
     END IF;
-    -- The file rows are share-locked first: a status change in progress is waited for,
-    -- and the status read is the one it committed; a later status change waits for us.
-    IF TG_OP = 'INSERT' OR OLD.dossier_id = NEW.dossier_id THEN
-        -- (one file: its row read by key, then its status looked up)
+    -- Each file row (the row's, and the one it leaves when it moves, in key order) is
+    -- share-locked first: a status change in progress is waited for, and the status read is
+    -- the one it committed; a later status change waits for us.
+    FOREACH v_fichier IN ARRAY CASE WHEN TG_OP = 'UPDATE' AND OLD.dossier_id <> NEW.dossier_id
+                                    THEN ARRAY[least(OLD.dossier_id, NEW.dossier_id), greatest(OLD.dossier_id, NEW.dossier_id)]
+                                    ELSE ARRAY[NEW.dossier_id] END LOOP
         SELECT d.statut INTO v_statut
           FROM dbo.dossiers_production d
-         WHERE d.id = NEW.dossier_id
+         WHERE d.id = v_fichier
            FOR SHARE;
         IF NOT coalesce((SELECT s.modifiable FROM dbo.statuts_dossier s WHERE s.code = v_statut), true) THEN
             RAISE EXCEPTION USING ERRCODE = '50002', MESSAGE = 'Dossier verrouillé : modification directe interdite.';
         END IF;
-    ELSIF EXISTS (SELECT 1
-                    FROM (SELECT d.statut
-                            FROM dbo.dossiers_production d
-                           WHERE d.id IN (NEW.dossier_id, OLD.dossier_id)
-                             FOR SHARE) AS d
-                    JOIN dbo.statuts_dossier s ON s.code = d.statut
-                   WHERE NOT s.modifiable) THEN
-        RAISE EXCEPTION USING ERRCODE = '50002', MESSAGE = 'Dossier verrouillé : modification directe interdite.';
-    END IF;
+    END LOOP;
     RETURN NULL;
 END;
 $$;

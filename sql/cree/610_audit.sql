@@ -21,6 +21,8 @@ DECLARE
     v_produit  boolean;
     v_statut   boolean;
     v_change   text;
+    v_lectures text;
+    v_lectures_changees text;
 BEGIN
     FOR t IN SELECT * FROM (VALUES
             ('fabrication', 'id'), ('sechage', 'id'), ('depilage', 'id'), ('sorties_fours', 'id'),
@@ -45,10 +47,9 @@ BEGIN
                        ELSE 'json_strip_nulls(row_to_json(%1$s))::text' END;
 
         -- One part per shown column, in the order of the readable text (place, then label):
-        -- "Label : value" on a creation (a NULL value and "Annulé" left out) and on a
-        -- deletion, "Label : old → new" on an update whose readable values differ.
-        SELECT coalesce('ARRAY[' || string_agg(format('CASE WHEN NEW.%I IS NOT NULL THEN %L || coalesce(%s, ''-'') END',
-                                                      c.attname, c.libelle || ' : ', c.lisible_nouveau), ', '
+        -- "Label : value" on a creation ("Annulé" left out) and on a deletion, "Label : old →
+        -- new" on an update whose readable values differ.
+        SELECT coalesce('ARRAY[' || string_agg(format(c.partie, 'NEW', c.lisible_nouveau), ', '
                                                ORDER BY c.position, c.libelle, c.attnum)
                                         FILTER (WHERE c.attname <> 'annule') || ']::text[]', 'NULL::text[]'),
                -- (an update tests each column on its own: only the parts of the changed
@@ -62,8 +63,7 @@ BEGIN
                                                            c.change, c.lisible_ancien, c.lisible_nouveau) END,
                                           c.libelle || ' : ', c.lisible_ancien, c.lisible_nouveau), E'\n            '
                                    ORDER BY c.position, c.libelle, c.attnum), ''),
-               coalesce('ARRAY[' || string_agg(format('CASE WHEN OLD.%I IS NOT NULL THEN %L || coalesce(%s, ''-'') END',
-                                                      c.attname, c.libelle || ' : ', c.lisible_ancien), ', '
+               coalesce('ARRAY[' || string_agg(format(c.partie, 'OLD', c.lisible_ancien), ', '
                                                ORDER BY c.position, c.libelle, c.attnum) || ']::text[]', 'NULL::text[]'),
                bool_or(c.attname = 'produit_id'),
                bool_or(c.attname = 'statut'),
@@ -75,7 +75,13 @@ BEGIN
                        (b.attcollation = 0
                         AND b.attname NOT IN ('produit_id', 'statut', 'annule', 'actif', 'heure_changement')) AS brut_seul,
                        format(b.lisible, b.brut_ancien, 'a') AS lisible_ancien,
-                       format(b.lisible, b.brut_nouveau, 'n') AS lisible_nouveau
+                       format(b.lisible, b.brut_nouveau, 'n') AS lisible_nouveau,
+                       -- part of a creation (side NEW) or a deletion (side OLD): "Label : value"
+                       -- (of the row %1$s, readable value %2$s), a NULL value left out
+                       -- (the name and label doubled their % signs to stay literal in the template)
+                       format('CASE WHEN %%1$s.%s IS NOT NULL THEN %s || coalesce(%%2$s, ''-'') END',
+                              replace(quote_ident(b.attname), '%', '%%'),
+                              replace(quote_literal(b.libelle || ' : '), '%', '%%')) AS partie
                   FROM (SELECT a.attname, a.attnum, a.attcollation,
                                dbo.F_Libelle_Champ(a.attname::varchar)::text AS libelle,
                                dbo.F_Position_Champ(a.attname::varchar) AS position,
@@ -107,6 +113,14 @@ BEGIN
                          WHERE a.attrelid = ('dbo.' || t.nom)::regclass AND a.attnum > 0 AND NOT a.attisdropped
                            AND a.attname NOT IN ('mot_de_passe', 'sel')
                            AND dbo.F_Libelle_Champ(a.attname::varchar) IS NOT NULL) b) c;
+
+        -- The look-ups of one side (row %1$s, variables suffixed %2$s), and when an update needs them.
+        v_lectures := concat_ws(' ',
+            CASE WHEN v_produit THEN 'SELECT p.code INTO v_code_%2$s FROM dbo.produits p WHERE p.id = %1$s.produit_id;' END,
+            CASE WHEN v_statut THEN 'SELECT s.libelle INTO v_statut_%2$s FROM dbo.statuts_dossier s WHERE s.code = %1$s.statut;' END);
+        v_lectures_changees := concat_ws(' OR ',
+            CASE WHEN v_produit THEN 'OLD.produit_id IS DISTINCT FROM NEW.produit_id' END,
+            CASE WHEN v_statut THEN 'OLD.statut IS DISTINCT FROM NEW.statut' END);
 
         EXECUTE format($f$
 CREATE OR REPLACE FUNCTION dbo.%1$I()
@@ -157,17 +171,12 @@ $f$,
             CASE WHEN v_dossier IS NULL THEN 'NULL'
                  ELSE format('CASE WHEN TG_OP = ''DELETE'' THEN OLD.%1$I ELSE NEW.%1$I END', v_dossier) END,
             v_creation, v_modif, v_suppr,
-            -- product codes and status labels are read only where the text shows them
-            concat_ws(' ', CASE WHEN v_produit THEN 'SELECT p.code INTO v_code_n FROM dbo.produits p WHERE p.id = NEW.produit_id;' END,
-                           CASE WHEN v_statut THEN 'SELECT s.libelle INTO v_statut_n FROM dbo.statuts_dossier s WHERE s.code = NEW.statut;' END),
-            concat_ws(' ', CASE WHEN v_produit THEN 'IF OLD.produit_id IS DISTINCT FROM NEW.produit_id THEN '
-                                                    'SELECT p.code INTO v_code_a FROM dbo.produits p WHERE p.id = OLD.produit_id; '
-                                                    'SELECT p.code INTO v_code_n FROM dbo.produits p WHERE p.id = NEW.produit_id; END IF;' END,
-                           CASE WHEN v_statut THEN 'IF OLD.statut IS DISTINCT FROM NEW.statut THEN '
-                                                   'SELECT s.libelle INTO v_statut_a FROM dbo.statuts_dossier s WHERE s.code = OLD.statut; '
-                                                   'SELECT s.libelle INTO v_statut_n FROM dbo.statuts_dossier s WHERE s.code = NEW.statut; END IF;' END),
-            concat_ws(' ', CASE WHEN v_produit THEN 'SELECT p.code INTO v_code_a FROM dbo.produits p WHERE p.id = OLD.produit_id;' END,
-                           CASE WHEN v_statut THEN 'SELECT s.libelle INTO v_statut_a FROM dbo.statuts_dossier s WHERE s.code = OLD.statut;' END),
+            -- product codes and status labels are read only where the text shows them: on a
+            -- creation or a deletion, and on an update that changed them
+            format(v_lectures, 'NEW', 'n'),
+            CASE WHEN v_lectures <> '' THEN format('IF %s THEN %s %s END IF;', v_lectures_changees,
+                                                   format(v_lectures, 'OLD', 'a'), format(v_lectures, 'NEW', 'n')) END,
+            format(v_lectures, 'OLD', 'a'),
             v_change);
 
         EXECUTE format('DROP TRIGGER IF EXISTS %I ON dbo.%I', 'tr_' || t.nom || '_audit', t.nom);
