@@ -109,7 +109,7 @@ int main(int argc, char *argv[])
         // "Today" is the last day of the history; a user holding the export rights.
         DefinirContexteUI([au] { return au; }, [](const QString &) { return true; });
         const TParametres params{DateSQL(du), DateSQL(au), QString(), QString()};
-        const QString sql = TF_Liste_Dossiers::TexteRequete(QString());
+        const QString sql = TF_Liste_Dossiers::TexteRequete(QString(), QString());
 
         rapport = RapportAlterne(
             repetitions, 1,

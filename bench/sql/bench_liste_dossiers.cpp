@@ -64,11 +64,13 @@ int main(int argc, char *argv[])
         proprietaire.Executer(QStringLiteral("VACUUM ANALYZE dbo.dossiers_production, dbo.fabrication, dbo.sechage, dbo.depilage, "
                                   "dbo.sorties_fours, dbo.dossiers_totaux"));
 
-        // The list screen's query for one month, and the bare file rows of the same month.
+        // The list screen's query for one month, every shift and status (as the screen sends
+        // it: an open filter only compares its parameter with itself), and the bare file
+        // rows of the same month.
         const TParametres p{QStringLiteral("2025-06-01"), QStringLiteral("2025-06-30"), QString(), QString()};
         auto vue = [&](int) {
             if (d.Ouvrir(QStringLiteral("SELECT * FROM dbo.V_Dossiers WHERE date_operationnelle BETWEEN :p0 AND :p1 "
-                                        "AND (:p2 = '' OR poste_code = :p2) AND (:p3 = '' OR statut = :p3) "
+                                        "AND CAST(:p2 AS text) = :p2 AND CAST(:p3 AS text) = :p3 "
                                         "ORDER BY date_operationnelle DESC, poste_code"),
                          p)->NbLignes() != 90)
                 qFatal("V_Dossiers : nombre de lignes inattendu");

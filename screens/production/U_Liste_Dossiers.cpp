@@ -86,15 +86,18 @@ const QStringList &TF_Liste_Dossiers::Colonnes()
 // The files of a period, of one shift or all (empty value), of one status, of the
 // statuses a shift chief still has to act on ("#CHEF") or all (empty value); newest
 // date first, shifts in code order. The texts are fixed: the filters travel as parameters.
-QString TF_Liste_Dossiers::TexteRequete(const QString &statut)
+// A filter left open adds no condition on the rows (its parameter is only compared with
+// itself), so that each combination of filters keeps a plan of its own instead of one plan
+// for "this shift or any" that suits neither.
+QString TF_Liste_Dossiers::TexteRequete(const QString &poste, const QString &statut)
 {
-    QString sql = QStringLiteral("SELECT * FROM dbo.V_Dossiers WHERE date_operationnelle BETWEEN :p0 AND :p1 "
-                                 "AND (:p2 = '' OR poste_code = :p2) ");
+    QString sql = QStringLiteral("SELECT * FROM dbo.V_Dossiers WHERE date_operationnelle BETWEEN :p0 AND :p1 ");
+    sql += poste.isEmpty() ? QStringLiteral("AND CAST(:p2 AS text) = :p2 ") : QStringLiteral("AND poste_code = :p2 ");
     if (statut == STATUTS_CHEF)
         sql += QStringLiteral("AND statut IN ('DRAFT', 'READY', 'CHEF_VALIDATED', 'RETURNED', 'REOPENED') "
                               "AND CAST(:p3 AS text) = :p3 ");
     else
-        sql += QStringLiteral("AND (:p3 = '' OR statut = :p3) ");
+        sql += statut.isEmpty() ? QStringLiteral("AND CAST(:p3 AS text) = :p3 ") : QStringLiteral("AND statut = :p3 ");
     return sql + QStringLiteral("ORDER BY date_operationnelle DESC, poste_code");
 }
 
@@ -143,8 +146,8 @@ QString TF_Liste_Dossiers::StatutChoisi() const { return ValeursStatuts().value(
 
 TJeuDonnees TF_Liste_Dossiers::Charger()
 {
-    const QString statut = StatutChoisi();
-    PJeuDonnees r = Data1()->Ouvrir(TexteRequete(statut), {DuSQL(), AuSQL(), PosteChoisi(), statut});
+    const QString poste = PosteChoisi(), statut = StatutChoisi();
+    PJeuDonnees r = Data1()->Ouvrir(TexteRequete(poste, statut), {DuSQL(), AuSQL(), poste, statut});
     return std::move(*r);
 }
 

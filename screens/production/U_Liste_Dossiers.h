@@ -44,9 +44,9 @@ public:
     QString PosteChoisi() const;
     QString StatutChoisi() const;
 
-    // The statement for a status value (parameters: period start and end as
-    // "yyyy-mm-dd", shift value, status value).
-    static QString TexteRequete(const QString &statut);
+    // The statement for a shift value and a status value (parameters: period start and
+    // end as "yyyy-mm-dd", shift value, status value).
+    static QString TexteRequete(const QString &poste, const QString &statut);
     // Column definitions of the grid, in order.
     static const QStringList &Colonnes();
 

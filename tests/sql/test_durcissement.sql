@@ -98,7 +98,7 @@ BEGIN
     d := essai.dossier('2026-10-30', 'M');
     PERFORM essai.saisir_obligatoire(d);
     ALTER TABLE dbo.sechage DISABLE TRIGGER USER;
-    UPDATE dbo.sechage SET q_sortie_sechoir = -1 WHERE dossier_id = d;
+    UPDATE dbo.sechage SET q_sortie_sechoir = 0 WHERE dossier_id = d;
     ALTER TABLE dbo.sechage ENABLE TRIGGER USER;
     avant := (SELECT string_agg(q_sortie_sechoir::text, ',' ORDER BY sechoir) FROM dbo.sechage WHERE dossier_id = d);
     PERFORM dbo.P_Calculer_Sechage(d, 1, NULL);
@@ -107,7 +107,7 @@ BEGIN
     PERFORM dbo.P_Calculer_Sechoir(d, 1);
     PERFORM essai.verifier((SELECT q_sortie_sechoir FROM dbo.sechage WHERE dossier_id = d AND sechoir = 1) > 0,
                            'le séchoir entier recalcule son produit');
-    PERFORM essai.egal((SELECT q_sortie_sechoir::text FROM dbo.sechage WHERE dossier_id = d AND sechoir = 2), '-1',
+    PERFORM essai.egal((SELECT q_sortie_sechoir::text FROM dbo.sechage WHERE dossier_id = d AND sechoir = 2), '0',
                        'l''autre séchoir intact');
 END $$;
 
