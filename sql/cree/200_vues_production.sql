@@ -2,6 +2,18 @@
 -- They come first in the production-file sections because the entry and opening
 -- procedures return their rows (a function's row type must exist when it is created).
 
+-- Weighted breakage rate in percent: 100 x total losses / total base, decimal(7,3),
+-- NULL on a zero or missing base. The one rule for every rate over several rows (the
+-- generated rates of dossiers_totaux write it out; the SQL tests check they agree).
+CREATE OR REPLACE FUNCTION dbo.F_Taux_Casse(pertes numeric, base numeric)
+RETURNS numeric(7,3)
+LANGUAGE sql IMMUTABLE
+AS $$
+    SELECT CASE WHEN F_Taux_Casse.base = 0 THEN NULL
+                ELSE CAST(100.0 * F_Taux_Casse.pertes / F_Taux_Casse.base AS numeric(7,3)) END
+$$;
+GO
+
 -- Moulding segments still in force (cancelled ones left out), with their file's date,
 -- shift, team and status, the product code and the names of who entered and changed them.
 CREATE OR REPLACE VIEW dbo.V_Fabrication AS
@@ -114,10 +126,10 @@ CREATE OR REPLACE VIEW dbo.V_Dossiers AS
            CAST(coalesce(t.tonnage_four1, 0) + coalesce(t.tonnage_four2, 0) AS numeric(14,3)) AS tonnage_total,
            t.produit_l1,
            t.produit_l2,
-           t.casse_mouleuse_l1::numeric AS casse_mouleuse_l1,
-           t.casse_mouleuse_l2::numeric AS casse_mouleuse_l2,
-           t.casse_sechoir_1::numeric AS casse_sechoir_1,
-           t.casse_sechoir_2::numeric AS casse_sechoir_2,
+           t.casse_mouleuse_l1,
+           t.casse_mouleuse_l2,
+           t.casse_sechoir_1,
+           t.casse_sechoir_2,
            t.briques_depilees,
            t.palettes,
            t.palettes_recycler,
@@ -132,10 +144,7 @@ CREATE OR REPLACE VIEW dbo.V_Dossiers AS
     FROM dbo.dossiers_production d
     JOIN dbo.postes p ON p.id = d.poste_id
     JOIN dbo.equipes e ON e.id = d.equipe_id
-    -- Status codes are written by the server's procedures alone, always in their one
-    -- spelling: compared byte for byte, the case-insensitive collation's cost is saved on
-    -- every row (a left join: a row would never vanish from the list over a spelling).
-    LEFT JOIN dbo.statuts_dossier s ON s.code COLLATE "C" = d.statut COLLATE "C"
+    JOIN dbo.statuts_dossier s ON s.code = d.statut
     LEFT JOIN dbo.utilisateurs uc ON uc.id = d.valide_chef_par
     LEFT JOIN dbo.utilisateurs ud ON ud.id = d.valide_direction_par
     LEFT JOIN dbo.dossiers_totaux t ON t.dossier_id = d.id;
