@@ -7,6 +7,7 @@
 #include "base/Deploiement.h"
 #include "demo/Generateur.h"
 #include "demo/PreparationBase.h"
+#include "../sql/OutilsBench.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -66,12 +67,7 @@ int main(int argc, char *argv[])
     d.Executer(QStringLiteral("DROP TABLE ligne_simple"));
     const qint64 pleine = Taille(d);
     d.Deconnecter();
-    {
-        TData1 maitre; // databases belong to the owner role
-        maitre.ConnecterProprietaire({QStringLiteral("."), QStringLiteral("postgres"), false, Deploiement::UtilisateurSql(),
-                                      Deploiement::MotDePasseSql()});
-        maitre.Executer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(Base));
-    }
+    SupprimerBase(Base); // (the generator's connections may still be ending)
 
     const double secondes = b.dureeMs / 1000.0;
     const double parAppelNs = b.dureeMs * 1e6 / qMax<qint64>(1, b.appels.appels);
