@@ -1,0 +1,32 @@
+#include "data/EmpreinteCertificat.h"
+
+#include <QCryptographicHash>
+#include <QStringList>
+
+QString EmpreinteSha256(const QByteArray &der)
+{
+    const QByteArray h = QCryptographicHash::hash(der, QCryptographicHash::Sha256).toHex().toUpper();
+    QStringList paires;
+    for (qsizetype i = 0; i < h.size(); i += 2)
+        paires << QString::fromLatin1(h.mid(i, 2));
+    return paires.join(QLatin1Char(':'));
+}
+
+QByteArray DerDuPem(const QByteArray &pem)
+{
+    static const QByteArray debut = "-----BEGIN CERTIFICATE-----";
+    static const QByteArray fin = "-----END CERTIFICATE-----";
+    const qsizetype d = pem.indexOf(debut);
+    if (d < 0)
+        return {};
+    const qsizetype f = pem.indexOf(fin, d + debut.size());
+    if (f < 0)
+        return {};
+    return QByteArray::fromBase64(pem.mid(d + debut.size(), f - d - debut.size()).simplified().replace(' ', ""));
+}
+
+QString EmpreintePem(const QByteArray &pem)
+{
+    const QByteArray der = DerDuPem(pem);
+    return der.isEmpty() ? QString() : EmpreinteSha256(der);
+}
