@@ -5,6 +5,7 @@
 #include "data/Installation.h"
 #include "data/Proprietaire.h"
 #include "data/RequetePg.h"
+#include "data/ReseauServeur.h"
 #include "data/ServeurLocal.h"
 #include "data/U_Data1.h"
 #include "demo/BaseAutoTest.h"
@@ -43,6 +44,15 @@ const char *const AIDE =
     "                             (--rapide : sans fsync, pour les essais uniquement)\n"
     "  local stop [--supprimer]   arrête le serveur local (--supprimer : efface aussi ses données)\n"
     "  local status               indique l'état, le dossier et le port du serveur local\n"
+    "\n"
+    "Serveur de l'usine (le serveur local \".\" ouvert aux postes du réseau, en root sur le serveur) :\n"
+    "  reseau activer --adresse IP --autoriser CIDR[,CIDR...] [--port N]\n"
+    "                             écoute aussi sur IP (port 5432 par défaut, fixe), n'accepte du\n"
+    "                             réseau que des connexions chiffrées (TLS) et authentifiées des\n"
+    "                             réseaux autorisés, crée au premier appel l'autorité de\n"
+    "                             certification de l'usine et affiche son empreinte SHA-256\n"
+    "  reseau etat                adresse, réseaux autorisés, empreinte et chiffrement des sessions\n"
+    "  reseau desactiver          revient au serveur local seul (socket et 127.0.0.1)\n"
     "\n"
     "Le dossier du serveur local est $ORMIZAN_LOCAL_DIR, sinon /var/lib/ormizan/local pour root,\n"
     "sinon ~/.local/share/ormizan/local.\n"
@@ -372,6 +382,58 @@ int Local(const QStringList &args)
     return 2;
 }
 
+// "reseau activer|etat|desactiver": the local server as the plant's server.
+int Reseau(const QStringList &args)
+{
+    const QString action = args.value(0);
+    auto journal = [](const QString &t) { Ligne(t); };
+    if (action == QLatin1String("activer")) {
+        ReseauServeur::TReseau r;
+        bool portLu = true;
+        for (int i = 1; i < args.size(); ++i) {
+            const QString &a = args.at(i);
+            if (i + 1 >= args.size()) {
+                fputs(AIDE, stderr);
+                return 2;
+            }
+            const QString v = args.at(++i);
+            if (a == QLatin1String("--adresse"))
+                r.adresse = v;
+            else if (a == QLatin1String("--autoriser"))
+                r.reseaux << v.split(QLatin1Char(','), Qt::SkipEmptyParts);
+            else if (a == QLatin1String("--port"))
+                r.port = v.toInt(&portLu);
+            else {
+                fprintf(stderr, "Option inconnue : %s\n\n%s", qPrintable(a), AIDE);
+                return 2;
+            }
+        }
+        if (r.adresse.isEmpty() || r.reseaux.isEmpty() || !portLu) {
+            fprintf(stderr, "reseau activer demande --adresse IP et --autoriser CIDR (et un --port numérique).\n\n%s", AIDE);
+            return 2;
+        }
+        const QString empreinte = ReseauServeur::Activer(r, QDateTime::currentDateTime(), journal);
+        const ReseauServeur::TReseau actif = ReseauServeur::Lire();
+        Ligne(QStringLiteral("Serveur de l'usine actif sur %1:%2 (réseaux autorisés : %3).")
+                  .arg(actif.adresse).arg(actif.port).arg(actif.reseaux.join(QStringLiteral(", "))));
+        Ligne(QStringLiteral("Empreinte SHA-256 de l'autorité : %1").arg(empreinte));
+        Ligne(QStringLiteral("Comparez-la à celle que montre chaque poste à sa première connexion."));
+        return 0;
+    }
+    if (action == QLatin1String("desactiver") && args.size() == 1) {
+        ReseauServeur::Desactiver(journal);
+        Ligne(QStringLiteral("Serveur local seul : socket et 127.0.0.1."));
+        return 0;
+    }
+    if (action == QLatin1String("etat") && args.size() == 1) {
+        for (const QString &l : ReseauServeur::Etat())
+            Ligne(l);
+        return 0;
+    }
+    fputs(AIDE, stderr);
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -387,6 +449,8 @@ int main(int argc, char *argv[])
     try {
         if (commande == QLatin1String("local"))
             return Local(args.mid(1));
+        if (commande == QLatin1String("reseau"))
+            return Reseau(args.mid(1));
         if (commande == QLatin1String("install"))
             return Installer(Cible(args.mid(1)));
         if (commande == QLatin1String("upgrade"))

@@ -2,6 +2,7 @@
 #include "base/Deploiement.h"
 #include "base/Erreurs.h"
 #include "data/RequetePg.h"
+#include "data/ReseauServeur.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -96,20 +97,6 @@ TResultat Outil(const QString &outil, const QStringList &args, int delaiMs = 120
 void Echec(const QString &quoi, const TResultat &r)
 {
     throw EOrmizan(EOrmizan::Autre, QStringLiteral("Serveur local : %1 (code %2)\n%3").arg(quoi).arg(r.code).arg(r.sortie.trimmed()));
-}
-
-// Hands a folder to the cluster's system user when we are root.
-void Attribuer(const QString &chemin, int mode)
-{
-#ifdef Q_OS_UNIX
-    ::chmod(QFile::encodeName(chemin).constData(), mode);
-    if (EstRoot())
-        if (const passwd *pw = ::getpwnam(SUPER_UTILISATEUR))
-            if (::chown(QFile::encodeName(chemin).constData(), pw->pw_uid, pw->pw_gid) != 0)
-                throw EOrmizan(EOrmizan::Autre, QStringLiteral("Serveur local : impossible d'attribuer %1 à postgres.").arg(chemin));
-#else
-    Q_UNUSED(chemin) Q_UNUSED(mode)
-#endif
 }
 
 int PortLibre()
@@ -211,6 +198,20 @@ void AssurerRoles(int port)
 
 } // namespace
 
+// Hands a folder to the cluster's system user when we are root.
+void Attribuer(const QString &chemin, int mode)
+{
+#ifdef Q_OS_UNIX
+    ::chmod(QFile::encodeName(chemin).constData(), mode);
+    if (EstRoot())
+        if (const passwd *pw = ::getpwnam(SUPER_UTILISATEUR))
+            if (::chown(QFile::encodeName(chemin).constData(), pw->pw_uid, pw->pw_gid) != 0)
+                throw EOrmizan(EOrmizan::Autre, QStringLiteral("Serveur local : impossible d'attribuer %1 à postgres.").arg(chemin));
+#else
+    Q_UNUSED(chemin) Q_UNUSED(mode)
+#endif
+}
+
 PGconn *ConnexionAdministration(int port, const QString &base)
 {
     const QByteArray hote = DossierSocket().toUtf8();
@@ -291,12 +292,20 @@ void Demarrer(const TJournal &journal, bool rapide)
             throw EOrmizan(EOrmizan::FichierCreation, QStringLiteral("Serveur local : postgresql.conf inaccessible."));
     }
     if (!e.actif) {
+        const ReseauServeur::TReseau reseau = ReseauServeur::Lire();
         int port = e.port;
-        if (port <= 0 || PortOccupe(port))
+        if (reseau.actif) {
+            // The plant's workstations know the server by its address and port: both stay.
+            port = reseau.port;
+            if (PortOccupe(port))
+                throw EOrmizan(EOrmizan::Autre, QStringLiteral("Serveur local : le port %1 est déjà utilisé sur cette machine ; "
+                                                               "choisissez-en un autre (ormizan-admin reseau activer --port N).")
+                                                    .arg(port));
+        } else if (port <= 0 || PortOccupe(port)) {
             port = PortLibre();
-        QByteArray reglages = "port = " + QByteArray::number(port) + "\n"
-                              "listen_addresses = '127.0.0.1'\n"
-                              "unix_socket_directories = '" + DossierSocket().toUtf8().replace('\'', "''") + "'\n"
+        }
+        QByteArray reglages = "port = " + QByteArray::number(port) + "\n" + ReseauServeur::Reglages(reseau, ReseauServeur::TlsPresent())
+                              + "unix_socket_directories = '" + DossierSocket().toUtf8().replace('\'', "''") + "'\n"
                               // The data sit on the workstation's own disk, a solid-state one nowadays: a
                               // page read at random costs about what a sequential one does, so that a
                               // file's few rows are read through their index even in a young database.
@@ -306,7 +315,11 @@ void Demarrer(const TJournal &journal, bool rapide)
         if (!Ecrire(DossierDonnees() + QStringLiteral("/ormizan.conf"), reglages) || !Ecrire(FichierPort(), QByteArray::number(port)))
             throw EOrmizan(EOrmizan::FichierCreation, QStringLiteral("Serveur local : réglages impossibles à écrire."));
         Attribuer(DossierDonnees() + QStringLiteral("/ormizan.conf"), 0600);
-        Journaliser(journal, QStringLiteral("Démarrage du serveur local sur 127.0.0.1:%1").arg(port));
+        if (!Ecrire(DossierDonnees() + QStringLiteral("/pg_hba.conf"), ReseauServeur::TexteHba(reseau)))
+            throw EOrmizan(EOrmizan::FichierCreation, QStringLiteral("Serveur local : pg_hba.conf impossible à écrire."));
+        Attribuer(DossierDonnees() + QStringLiteral("/pg_hba.conf"), 0600);
+        Journaliser(journal, reseau.actif && reseau.adresse != Hote() ? QStringLiteral("Démarrage du serveur de l'usine sur %1:%2 et 127.0.0.1:%2").arg(reseau.adresse).arg(port)
+                                          : QStringLiteral("Démarrage du serveur local sur 127.0.0.1:%1").arg(port));
         const TResultat r = Outil(QStringLiteral("pg_ctl"),
                                   {QStringLiteral("start"), QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"),
                                    QStringLiteral("-D"), DossierDonnees(), QStringLiteral("-l"), racine + QStringLiteral("/serveur.log")});

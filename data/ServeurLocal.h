@@ -35,6 +35,9 @@ void Arreter(const TJournal &journal = {}, bool supprimer = false);
 QString Hote();
 int Port();
 
+// Hands a file or folder to the cluster's system user when we are root, with `mode`.
+void Attribuer(const QString &chemin, int mode);
+
 // Starts the server when it is not running (used when connecting to ".").
 void AssurerDemarre();
 
