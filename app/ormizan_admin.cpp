@@ -6,6 +6,7 @@
 #include "data/Proprietaire.h"
 #include "data/RequetePg.h"
 #include "data/ServeurLocal.h"
+#include "data/ServiceSauvegardes.h"
 #include "data/U_Data1.h"
 #include "demo/BaseAutoTest.h"
 #include "demo/Generateur.h"
@@ -43,6 +44,9 @@ const char *const AIDE =
     "                             (--rapide : sans fsync, pour les essais uniquement)\n"
     "  local stop [--supprimer]   arrête le serveur local (--supprimer : efface aussi ses données)\n"
     "  local status               indique l'état, le dossier et le port du serveur local\n"
+    "  service                    service des sauvegardes du serveur (démarré et arrêté avec le\n"
+    "                             serveur local) : archives, sauvegarde du jour, liste et\n"
+    "                             restauration des archives demandées par les postes\n"
     "\n"
     "Le dossier du serveur local est $ORMIZAN_LOCAL_DIR, sinon /var/lib/ormizan/local pour root,\n"
     "sinon ~/.local/share/ormizan/local.\n"
@@ -63,7 +67,11 @@ const char *const AIDE =
     "Sur un autre serveur, ils se lancent avec un rôle d'administration (--user ROLE, mot de\n"
     "passe dans ORMIZAN_SQL_PASSWORD) qui peut créer des rôles (CREATEROLE) et des bases\n"
     "(CREATEDB), ou qui est déjà membre du rôle propriétaire existant ; le compte SQL du\n"
-    "logiciel doit exister et n'être jamais membre du rôle propriétaire.\n"
+    "logiciel doit exister et n'être jamais membre du rôle propriétaire ; il ne crée aucune\n"
+    "base (NOCREATEDB). Les sauvegardes et les archives s'écrivent sur le serveur, dans le\n"
+    "dossier des sauvegardes du serveur (réglage [SAUVEGARDE] Dossier, sinon le dossier\n"
+    "sauvegardes du serveur local), par le service des sauvegardes : aucun poste n'a besoin\n"
+    "des outils clients de PostgreSQL pour elles.\n"
     "\n"
     "Données de démonstration et d'essai (jamais dans la base de production ORMIZAN) :\n"
     "  demo [--jours N] [--graine N] [--fin AAAA-MM-JJ] [--si-vide] [--remplacer]\n"
@@ -366,6 +374,9 @@ int Local(const QStringList &args)
                                                            : QStringLiteral("arrêté")));
         if (e.port)
             Ligne(QStringLiteral("Port : %1").arg(e.port));
+        Ligne(QStringLiteral("Service des sauvegardes : %1 (journal : %2)")
+                  .arg(ServiceSauvegardes::Actif() ? QStringLiteral("démarré") : QStringLiteral("arrêté"),
+                       ServiceSauvegardes::FichierJournal()));
         return e.actif ? 0 : 3;
     }
     fputs(AIDE, stderr);
@@ -397,6 +408,8 @@ int main(int argc, char *argv[])
             return Psql(Cible(args.mid(1)));
         if (commande == QLatin1String("demo"))
             return Demo(args.mid(1));
+        if (commande == QLatin1String("service"))
+            return ServiceSauvegardes::Executer([](const QString &t) { Ligne(t); });
         fprintf(stderr, "Commande inconnue : %s\n\n%s", qPrintable(commande), AIDE);
         return 2;
     } catch (const std::exception &e) {

@@ -61,30 +61,13 @@ BEGIN
 END;
 $$;
 
--- A request still waiting after the workstation's delay is given up (ECHEC with `message`):
--- true when given up, false when the service took it meanwhile. The requester's own only.
-CREATE OR REPLACE FUNCTION dbo.P_Demande_Abandonner(demande_id integer, message varchar)
-RETURNS boolean
-LANGUAGE plpgsql
-AS $$
-DECLARE
-    v_n  integer;
-BEGIN
-    IF dbo.F_User_Id() IS NULL THEN
-        RAISE EXCEPTION USING ERRCODE = '50001', MESSAGE = 'Session non authentifiée.';
-    END IF;
-    UPDATE dbo.demandes_serveur d
-       SET etat = 'ECHEC', fin = dbo.F_Maintenant(), message = left(P_Demande_Abandonner.message, 2000)
-     WHERE d.id = P_Demande_Abandonner.demande_id AND d.etat = 'EN_ATTENTE' AND d.utilisateur_id = dbo.F_User_Id();
-    GET DIAGNOSTICS v_n = ROW_COUNT;
-    RETURN v_n > 0;
-END;
-$$;
-
 -- Progress of a request as the workstation follows it, with the seconds since the service
 -- last wrote to it (server clock).
 CREATE OR REPLACE VIEW dbo.V_Demandes_Serveur AS
 SELECT d.id, d.type, d.etat, d.pourcentage, d.etape, d.resultat, d.message, d.utilisateur_id,
        extract(epoch FROM (dbo.F_Maintenant() - coalesce(d.vu_le, d.debut, d.demandee_le)))::integer AS silence_s
 FROM dbo.demandes_serveur d;
+-- The requests' progress is followed by the requesting workstation alone: no change events
+-- (a database upgraded from version 11 got the trigger when the table was created).
+DROP TRIGGER IF EXISTS demandes_serveur_ev ON dbo.demandes_serveur;
 GO
