@@ -3,11 +3,11 @@
 #include "base/Erreurs.h"
 #include "data/Proprietaire.h"
 #include "data/RequetePg.h"
+#include "data/Sauvegardes.h"
 #include "data/ServeurLocal.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QScopeGuard>
 
@@ -204,37 +204,7 @@ QString DossierSauvegardes(const QString &serveur)
 void SauvegarderBase(const TParametresConnexion &p, const QString &base, const QString &fichier)
 {
     // Host and port as the data module resolves them (the local server included).
-    QString hote, port, user;
-    {
-        const TConnexionPg c(OuvrirConnexionPg(p, base, 0));
-        hote = QString::fromUtf8(PQhost(c));
-        port = QString::fromUtf8(PQport(c));
-        user = QString::fromUtf8(PQuser(c));
-    }
-
-    QProcess dump;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PGHOST"), hote);
-    env.insert(QStringLiteral("PGPORT"), port);
-    env.insert(QStringLiteral("PGUSER"), user);
-    env.insert(QStringLiteral("PGDATABASE"), base);
-    if (!p.AuthWindows)
-        env.insert(QStringLiteral("PGPASSWORD"), p.MotDePasse); // never on the command line
-    env.insert(QStringLiteral("PGAPPNAME"), QStringLiteral("QUELTA_ORMIZAN sauvegarde"));
-    dump.setProcessEnvironment(env);
-    dump.setProcessChannelMode(QProcess::MergedChannels);
-    QDir().mkpath(QFileInfo(fichier).absolutePath());
-    dump.start(QStringLiteral("pg_dump"), {QStringLiteral("-Fc"), QStringLiteral("-f"), fichier});
-    const bool fini = dump.waitForStarted(10000) && dump.waitForFinished(1800000);
-    if (!fini || dump.exitStatus() != QProcess::NormalExit || dump.exitCode() != 0) {
-        QString texte = QString::fromLocal8Bit(dump.readAll()).trimmed();
-        if (texte.isEmpty())
-            texte = QStringLiteral("pg_dump: ") + dump.errorString();
-        if (!texte.startsWith(QLatin1String("pg_dump:")))
-            texte.prepend(QStringLiteral("pg_dump: "));
-        QFile::remove(fichier);
-        throw EOrmizan(EOrmizan::BaseDonnees, texte);
-    }
+    EcrireSauvegarde(EnvironnementOutilsPg(p, base), fichier);
 }
 
 QString MettreAJourBase(TData1 &d, const TProgression &progression, const TMessagesServeur &messages)
