@@ -5,6 +5,7 @@
 // shows the row it returns. Sections being typed are marked and never overwritten by
 // a refresh coming from another workstation.
 #include "app/U_Base.h"
+#include "core/LigneCapturee.h"
 
 #include <QDate>
 #include <QStringList>
@@ -89,11 +90,12 @@ public:
     QString TestSaisie();
 
     // Section actions (the buttons' handlers).
-    void EnregistrerFabrication(int n);
+    // The section saves: true when everything typed reached the server.
+    bool EnregistrerFabrication(int n);
     void ChangementFiliere(int n);
     void AnnulerSegment(int n);
-    void EnregistrerSechage(int n);
-    void EnregistrerDepilage(int n);
+    bool EnregistrerSechage(int n);
+    bool EnregistrerDepilage(int n);
     void AjouterSortie();
     void ModifierSortie();
     void AnnulerSortie();
@@ -205,9 +207,9 @@ private:
     bool ChoisirProduit(QComboBox *liste, int produitId);
 
     void RechargerLigne(int n);
-    int SortieChoisie();
+    TLigneCapturee SortieChoisie();
+    void EcrireSortie(const TLigneCapturee &sortie, const std::function<void()> &ecrire);
     void Transmission(bool informer);
-    QString NomProduitFour(int ligne) const;
 };
 
 // Display of numbers with the user's locale separators: integers "#,##0", tonnage and

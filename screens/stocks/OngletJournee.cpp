@@ -138,6 +138,7 @@ QWidget *TF_Stocks::PanneauProduit(QWidget *parent, TJour &j)
     };
     auto saisie = [&](const QString &libelle) {
         auto *e = new TEditeurNombre(false, 0, 999999999);
+        e->Libelle = libelle + QStringLiteral(" (") + j.Code + QLatin1Char(')');
         e->setAlignment(Qt::AlignCenter);
         e->setFixedSize(110, 28);
         e->setFont(PoliceUI(10));
@@ -305,11 +306,16 @@ void TF_Stocks::SaisieChangee(TJour &j)
     AfficherProduit(j);
 }
 
-void TF_Stocks::EnregistrerJournee()
+bool TF_Stocks::EnregistrerJournee()
 {
     const QDate jour = Journee();
     if (!jour.isValid())
-        return;
+        return false;
+    QList<TEditeurNombre *> nombres;
+    for (TJour &j : Jour)
+        nombres << j.Declasses << j.Casses << j.InvConf << j.Inv2c << j.InvRec;
+    if (!VerifierLimites(nombres))
+        return false;
     B_SaveJour->setEnabled(false);
     bool refus = false;
     for (TJour &j : Jour) {
@@ -337,4 +343,5 @@ void TF_Stocks::EnregistrerJournee()
         Erreur(MessageErreur(e));
     }
     B_SaveJour->setEnabled(true);
+    return !refus;
 }

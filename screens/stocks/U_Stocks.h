@@ -103,7 +103,8 @@ public:
     TVueGrille *G_Hist = nullptr, *G_Alertes = nullptr;
 
     // Actions of the buttons (also used by tests).
-    void EnregistrerJournee();
+    // True when every product's day reached the server.
+    bool EnregistrerJournee();
     void AjouterMouvement(int AIndex);
     void AnnulerMouvement(int AIndex);
     // The stock day (empty date when none is chosen yet).
