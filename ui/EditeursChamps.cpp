@@ -160,6 +160,26 @@ void TEditeurDate::keyPressEvent(QKeyEvent *event)
     QDateEdit::keyPressEvent(event);
 }
 
+namespace {
+class TFiltreMolette : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *, QEvent *evenement) override
+    {
+        if (evenement->type() != QEvent::Wheel)
+            return false;
+        evenement->ignore(); // handed to the parent (the scrolling page)
+        return true;
+    }
+};
+} // namespace
+
+void SansMolette(QWidget *editeur)
+{
+    editeur->setFocusPolicy(Qt::StrongFocus);
+    editeur->installEventFilter(new TFiltreMolette(editeur));
+}
+
 // ---------------------------------------------------------------- time
 
 TEditeurHeure::TEditeurHeure(QWidget *parent) : QLineEdit(parent)

@@ -48,6 +48,9 @@ protected:
     bool eventFilter(QObject *objet, QEvent *evenement) override;
 };
 
+// A turn of the mouse wheel over the box changes nothing (it scrolls the page instead).
+void SansMolette(QWidget *editeur);
+
 // Time of day in hours and minutes ("hh:mm"); empty = Null.
 class TEditeurHeure : public QLineEdit {
     Q_OBJECT

@@ -86,6 +86,11 @@ public:
     // Activates the tab of that code (FAB1, FAB2, SEC1, SEC2, DEP, FOURS, CONTROLE, HISTO).
     Q_INVOKABLE void AllerA(const QString &ACode);
     int NbCommentaires();
+    // Sections with unsaved changes, and their saves (page closed, another user, quitting).
+    QStringList SectionsNonEnregistrees() const override;
+    bool EnregistrerSections() override;
+    // "Produit affiché": shows segment `i` of line `n`, asking first about a segment being typed.
+    void ChoisirSegment(int n, int i);
     // Fills, saves, validates and transmits the fixed data set; returns its summary line.
     QString TestSaisie();
 
@@ -207,6 +212,9 @@ private:
     bool ChoisirProduit(QComboBox *liste, int produitId);
 
     void RechargerLigne(int n);
+    // After a committed action: the header parts again; returns the reload's problem
+    // (empty when none), told apart from the action, which went through.
+    QString RechargerApresAction();
     TLigneCapturee SortieChoisie();
     void EcrireSortie(const TLigneCapturee &sortie, const std::function<void()> &ecrire);
     void Transmission(bool informer);

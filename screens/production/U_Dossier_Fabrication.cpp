@@ -133,24 +133,50 @@ QWidget *TF_Dossier::ConstruireFabrication(int n)
     corps->addLayout(bas);
     page->addStretch();
 
-    connect(F.Segment, &QComboBox::activated, this, [this, n](int i) {
-        TFab &f = Fab[n - 1];
-        if (i < 0 || i >= f.Ordres.size())
-            return;
-        Protege([&] {
-            f.Ordre = f.Ordres.at(i);
-            f.Modifie = false;
-            TDrapeau chargement(FChargement);
-            ChargerSegment(n);
-            AppliquerDroits();
-        });
-    });
+    connect(F.Segment, &QComboBox::activated, this, [this, n](int i) { ChoisirSegment(n, i); });
     for (QWidget *w : std::initializer_list<QWidget *>{F.Produit, F.Heure, F.Piles, F.Mouleuse, F.Claies, F.Coupeur,
                                                        F.Butee, F.Obs})
         SuivreModifications(w, [this, n] { MarquerFab(n); });
     connect(F.Mouleuse, &QLineEdit::textChanged, this, [this, n] { AfficherHeuresCompteur(n); });
     BrancherClavier({F.Produit, F.Heure, F.Piles, F.Mouleuse, F.Claies, F.Coupeur, F.Butee, F.Obs}, F.B_Save);
     return onglet;
+}
+
+void TF_Dossier::ChoisirSegment(int n, int i)
+{
+    TFab &f = Fab[n - 1];
+    if (i < 0 || i >= f.Ordres.size())
+        return;
+    const int voulu = f.Ordres.at(i);
+    if (voulu == f.Ordre && !f.Modifie)
+        return;
+    if (FabNonEnregistree(n)) {
+        // The selector shows again the segment being typed until the user decides.
+        auto remettre = [&] { f.Segment->setCurrentIndex(f.Ordre > 0 ? int(f.Ordres.indexOf(f.Ordre)) : -1); };
+        switch (DemanderEnregistrement(Traduire(QStringLiteral("Fabrication ligne ")) + QString::number(n)
+                                       + Traduire(QStringLiteral(" : le produit affiché contient des modifications non "
+                                                                 "enregistrées."))
+                                       + QStringLiteral("\n\n") + Traduire(QStringLiteral("Les enregistrer ?")))) {
+        case TChoixSaisie::Annuler: remettre(); return;
+        case TChoixSaisie::Enregistrer:
+            if (!EnregistrerFabrication(n)) {
+                remettre();
+                return;
+            }
+            break;
+        case TChoixSaisie::NePasEnregistrer: break;
+        }
+    }
+    Protege([&] {
+        // By segment number: a save has rebuilt the selector meanwhile.
+        if (f.Ordres.contains(voulu))
+            f.Ordre = voulu;
+        f.Modifie = false;
+        TDrapeau chargement(FChargement);
+        f.Segment->setCurrentIndex(int(f.Ordres.indexOf(f.Ordre)));
+        ChargerSegment(n);
+        AppliquerDroits();
+    });
 }
 
 void TF_Dossier::AfficherHeuresCompteur(int n)

@@ -109,6 +109,9 @@ public:
     void AnnulerMouvement(int AIndex);
     // The stock day (empty date when none is chosen yet).
     QDate Journee() const;
+    // Products whose 06:00 entry is unsaved, and the day's save.
+    QStringList SectionsNonEnregistrees() const override;
+    bool EnregistrerSections() override { return EnregistrerJournee(); }
 
 private:
     QDateTime Maintenant() const;
@@ -138,4 +141,5 @@ private:
     void ChargementDepuisNotification();
 
     bool FPeriodeDefinie = false;
+    QDate FJourneeChargee; // the stock day whose entry the products show
 };
