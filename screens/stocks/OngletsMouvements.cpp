@@ -237,8 +237,7 @@ void TF_Stocks::AnnulerMouvement(int AIndex)
     }
     // The movement is the row focused now; the list may be reloaded while the reason is typed.
     const TLigneCapturee mouvement(jeu, ligne, {QStringLiteral("mouvement_id")},
-                                   {QStringLiteral("annule"), QStringLiteral("produit"), QStringLiteral("nb_palettes"),
-                                    QStringLiteral("date_heure")});
+                                   {QStringLiteral("produit"), QStringLiteral("nb_palettes"), QStringLiteral("date_heure")});
     if (mouvement.Valeur(QStringLiteral("annule")).toBool()) {
         Info(QStringLiteral("Ce mouvement est déjà annulé."));
         return;
@@ -255,7 +254,10 @@ void TF_Stocks::AnnulerMouvement(int AIndex)
         return;
     try {
         ChargerListe(m);
-        if (LigneToujoursValable(mouvement, m.Q->Jeu())) {
+        const int frais = mouvement.Retrouver(m.Q->Jeu());
+        if (frais >= 0 && m.Q->Jeu().Valeur(frais, QStringLiteral("annule")).toBool())
+            Info(QStringLiteral("Ce mouvement est déjà annulé.")); // cancelled on another workstation meanwhile
+        else if (LigneToujoursValable(mouvement, m.Q->Jeu())) {
             Data1()->Executer(RequetesStocks::AnnulerMouvement, {m.Code, mouvement.Cle(), champs.at(0).Valeur});
             ChargerListe(m);
         }
