@@ -89,15 +89,44 @@ void Attention(const QString &texte)
     Boite(QMessageBox::Warning, texte, false);
 }
 
+namespace {
+QString SurUneLigne(QString t)
+{
+    t.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    t.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return t;
+}
+} // namespace
+
 bool Confirmer(const QString &texte)
 {
     if (ModeAutoTest()) {
-        QString t = texte;
-        t.replace(QLatin1String("\r\n"), QLatin1String(" "));
-        t.replace(QLatin1Char('\r'), QLatin1Char(' '));
-        t.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        CapturerMessage(QStringLiteral("CONFIRMER ") + t);
+        CapturerMessage(QStringLiteral("CONFIRMER ") + SurUneLigne(texte));
         return false;
     }
     return Boite(QMessageBox::Question, texte, true) == 1;
+}
+
+TChoixSaisie DemanderEnregistrement(const QString &texte)
+{
+    if (ModeAutoTest()) {
+        CapturerMessage(QStringLiteral("QUESTION ") + SurUneLigne(texte));
+        return TChoixSaisie::Annuler;
+    }
+    QMessageBox boite(QMessageBox::Question, TitreApplication(), TexteAffiche(texte), QMessageBox::NoButton,
+                      QApplication::activeWindow());
+    boite.setTextFormat(Qt::PlainText);
+    boite.setLayoutDirection(MessagesDroiteAGauche() ? Qt::RightToLeft : Qt::LeftToRight);
+    QPushButton *enregistrer = boite.addButton(Traduire(QStringLiteral("Enregistrer")), QMessageBox::AcceptRole);
+    QPushButton *abandonner = boite.addButton(Traduire(QStringLiteral("Ne pas enregistrer")), QMessageBox::DestructiveRole);
+    QPushButton *annuler = boite.addButton(Traduire(QStringLiteral("Annuler")), QMessageBox::RejectRole);
+    boite.setDefaultButton(enregistrer);
+    boite.setEscapeButton(annuler);
+    boite.exec();
+    if (boite.clickedButton() == enregistrer)
+        return TChoixSaisie::Enregistrer;
+    if (boite.clickedButton() == abandonner)
+        return TChoixSaisie::NePasEnregistrer;
+    return TChoixSaisie::Annuler;
 }

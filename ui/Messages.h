@@ -11,6 +11,11 @@ void Attention(const QString &texte);
 // Yes / No question; true on Yes. In capture mode: journalled, answers No.
 bool Confirmer(const QString &texte);
 
+// Typed input about to be left: « Enregistrer » saves it, « Ne pas enregistrer » drops
+// it, « Annuler » leaves everything as it was. In capture mode: journalled, answers Annuler.
+enum class TChoixSaisie { Enregistrer, NePasEnregistrer, Annuler };
+TChoixSaisie DemanderEnregistrement(const QString &texte);
+
 // Self-test capture mode.
 using TCaptureMessages = std::function<void(const QString &ligne)>;
 void DefinirModeAutoTest(bool actif, TCaptureMessages capture = {});
