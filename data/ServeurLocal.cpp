@@ -172,8 +172,8 @@ QByteArray Ordre(PGconn *c, const char *format, const QList<QByteArray> &params)
 // Creates the two roles of the local server when missing: the software's login
 // (password sent as a SCRAM verifier; it creates no database, an older one loses that
 // right) and the owner role of the databases
-// (no login; it reads the connections' start times to bind sessions, and creates the
-// throwaway copies of databases the tests use).
+// (it reads the connections' start times to bind sessions, creates the throwaway copies of
+// databases the tests use, and is the role of the backup service over the private socket).
 void AssurerRoles(int port)
 {
     PGconn *c = ConnexionAdministration(port, QStringLiteral("postgres"));
@@ -198,6 +198,14 @@ void AssurerRoles(int port)
                  QStringLiteral("création du rôle propriétaire impossible"));
     Commande(c, Ordre(c, "SELECT format('GRANT pg_read_all_stats TO %I', $1::text)", {proprietaire}),
              QStringLiteral("droits du rôle propriétaire impossibles à donner"));
+    // The backup service of this machine acts as the owner over the private socket (the one
+    // path where a role without password gets in), so that the owner's tools can end its
+    // sessions before dropping a database, and the owner ends any session on an archive
+    // database it drops.
+    Commande(c, Ordre(c, "SELECT format('ALTER ROLE %I LOGIN', $1::text)", {proprietaire}),
+             QStringLiteral("droits du rôle propriétaire impossibles à donner"));
+    Commande(c, Ordre(c, "SELECT format('GRANT pg_signal_backend TO %I', $1::text)", {proprietaire}),
+             QStringLiteral("droits du rôle propriétaire impossibles à donner"));
 }
 
 } // namespace
@@ -216,13 +224,16 @@ void Attribuer(const QString &chemin, int mode)
 #endif
 }
 
-PGconn *ConnexionAdministration(int port, const QString &base)
+PGconn *ConnexionAdministration(int port, const QString &base) { return ConnexionSocket(port, base, QString::fromLatin1(SUPER_UTILISATEUR)); }
+
+PGconn *ConnexionSocket(int port, const QString &base, const QString &role)
 {
     const QByteArray hote = DossierSocket().toUtf8();
     const QByteArray portTexte = QByteArray::number(port);
     const QByteArray nomBase = base.toUtf8();
+    const QByteArray utilisateur = role.toUtf8();
     const char *cles[] = {"host", "port", "user", "dbname", "connect_timeout", "client_encoding", nullptr};
-    const char *valeurs[] = {hote.constData(), portTexte.constData(), SUPER_UTILISATEUR, nomBase.constData(), "10", "UTF8", nullptr};
+    const char *valeurs[] = {hote.constData(), portTexte.constData(), utilisateur.constData(), nomBase.constData(), "10", "UTF8", nullptr};
     PGconn *c = PQconnectdbParams(cles, valeurs, 0);
     if (PQstatus(c) != CONNECTION_OK) {
         const QString texte = QString::fromUtf8(PQerrorMessage(c)).trimmed();

@@ -49,5 +49,7 @@ void AssurerDemarre();
 // owns the connection (PQfinish).
 PGconn *OuvrirAdministration(const QString &base);
 PGconn *ConnexionAdministration(int port, const QString &base);
+// Connection of role `role` over the private socket (the backup service acts as the owner).
+PGconn *ConnexionSocket(int port, const QString &base, const QString &role);
 
 } // namespace ServeurLocal

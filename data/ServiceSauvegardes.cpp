@@ -1,4 +1,5 @@
 #include "data/ServiceSauvegardes.h"
+#include "base/Deploiement.h"
 #include "base/Erreurs.h"
 #include "data/DemandesServeur.h"
 #include "data/RequetePg.h"
@@ -148,7 +149,7 @@ void TService::Rechercher()
         }
         if (!FMaitre) {
             FPort = ServeurLocal::Port();
-            FMaitre = ServeurLocal::ConnexionAdministration(FPort, QStringLiteral("postgres"));
+            FMaitre = ServeurLocal::ConnexionSocket(FPort, QStringLiteral("postgres"), Deploiement::RoleProprietaire());
         }
         const QString liste = ValeurPg(FMaitre, "SELECT string_agg(datname, E'\\n' ORDER BY datname) FROM pg_database "
                                           "WHERE datallowconn AND NOT datistemplate AND strpos(datname, '_Restor_') = 0");
@@ -174,7 +175,7 @@ void TService::Rechercher()
             continue;
         PGconn *c = nullptr;
         try {
-            c = ServeurLocal::ConnexionAdministration(FPort, nom);
+            c = ServeurLocal::ConnexionSocket(FPort, nom, Deploiement::RoleProprietaire());
             if (ValeurPg(c, "SELECT to_regclass('dbo.demandes_serveur') IS NOT NULL AND to_regclass('dbo.sauvegardes') IS NOT NULL")
                 != QLatin1String("t")) {
                 PQfinish(c);
@@ -293,7 +294,7 @@ void TService::Lancer(const QString &base, const TDemande &d)
         QString resultat, erreur;
         PGconn *c = nullptr;
         try {
-            c = ServeurLocal::ConnexionAdministration(port, base);
+            c = ServeurLocal::ConnexionSocket(port, base, Deploiement::RoleProprietaire());
             resultat = Traiter(dossier, d, c);
         } catch (const std::exception &e) {
             erreur = MessageErreur(e);
@@ -302,7 +303,7 @@ void TService::Lancer(const QString &base, const TDemande &d)
         }
         try {
             if (!c)
-                c = ServeurLocal::ConnexionAdministration(port, base);
+                c = ServeurLocal::ConnexionSocket(port, base, Deploiement::RoleProprietaire());
             ExecuterPg(c,
                        "UPDATE dbo.demandes_serveur SET etat = $2::varchar, resultat = $3, message = left($4, 2000), "
                        "pourcentage = CASE WHEN $2::varchar = 'REUSSIE' THEN 100 ELSE pourcentage END, fin = dbo.F_Maintenant(), "

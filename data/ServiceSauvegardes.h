@@ -1,7 +1,7 @@
 #pragma once
 // The backup service of the server machine ("ormizan-admin service"): it runs beside the
 // local server as the cluster's system user, reaches every database of the cluster that
-// holds the program's schema through the server's private socket as the cluster's superuser,
+// holds the program's schema through the server's private socket as the owner role,
 // and does the work the workstations ask through the requests' table (archives, restores,
 // list of the archives, drop of archive databases, daily backup). It is started after the
 // cluster by the local server's start and stopped before the cluster stops.
