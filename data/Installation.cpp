@@ -1,4 +1,5 @@
 #include "data/Installation.h"
+#include "data/Sauvegardes.h"
 #include "base/Deploiement.h"
 #include "base/Erreurs.h"
 #include "data/Proprietaire.h"
@@ -203,25 +204,9 @@ QString DossierSauvegardes(const QString &serveur)
 
 void SauvegarderBase(const TParametresConnexion &p, const QString &base, const QString &fichier)
 {
-    // Host and port as the data module resolves them (the local server included).
-    QString hote, port, user;
-    {
-        const TConnexionPg c(OuvrirConnexionPg(p, base, 0));
-        hote = QString::fromUtf8(PQhost(c));
-        port = QString::fromUtf8(PQport(c));
-        user = QString::fromUtf8(PQuser(c));
-    }
-
+    // Host, port and trust of the server as the data module resolves them.
     QProcess dump;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PGHOST"), hote);
-    env.insert(QStringLiteral("PGPORT"), port);
-    env.insert(QStringLiteral("PGUSER"), user);
-    env.insert(QStringLiteral("PGDATABASE"), base);
-    if (!p.AuthWindows)
-        env.insert(QStringLiteral("PGPASSWORD"), p.MotDePasse); // never on the command line
-    env.insert(QStringLiteral("PGAPPNAME"), QStringLiteral("QUELTA_ORMIZAN sauvegarde"));
-    dump.setProcessEnvironment(env);
+    dump.setProcessEnvironment(EnvironnementOutilsPg(p, base));
     dump.setProcessChannelMode(QProcess::MergedChannels);
     QDir().mkpath(QFileInfo(fichier).absolutePath());
     dump.start(QStringLiteral("pg_dump"), {QStringLiteral("-Fc"), QStringLiteral("-f"), fichier});

@@ -40,8 +40,7 @@ struct TCoordonneesPg {
 };
 TCoordonneesPg CoordonneesPg(PGconn *c);
 
-// Databases of the server at `hote`:`port` whose name holds "ORMIZAN" (restore copies left
-// out), read with the given login on its "postgres" database; false when the server does
-// not answer or refuses.
-bool ListerBasesPg(const QByteArray &hote, const QByteArray &port, const QString &utilisateur, const QString &motDePasse,
-                   QStringList &liste);
+// Databases of server `serveur` whose name holds "ORMIZAN" (restore copies left out), read
+// with the given login on its "postgres" database; false when the server does not answer
+// or refuses the login. A server that is not trusted throws ERefusServeur (ConfianceServeur.h).
+bool ListerBasesPg(const QString &serveur, const QString &utilisateur, const QString &motDePasse, QStringList &liste);

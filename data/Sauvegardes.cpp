@@ -1,5 +1,6 @@
 #include "data/Sauvegardes.h"
 #include "base/Erreurs.h"
+#include "data/ConfianceServeur.h"
 #include "data/Installation.h"
 #include "data/JeuDonnees.h"
 
@@ -53,6 +54,9 @@ QProcessEnvironment EnvironnementOutilsPg(const TParametresConnexion &p, const Q
     env.insert(QStringLiteral("PGUSER"), QString::fromUtf8(PQuser(c)));
     env.insert(QStringLiteral("PGDATABASE"), base);
     PQfinish(c);
+    // The tools trust the server exactly as the connection above did.
+    for (const auto &[nom, valeur] : EnvironnementTls(p.Serveur))
+        env.insert(nom, valeur);
     env.remove(QStringLiteral("PGPASSWORD"));
     if (!p.AuthWindows)
         env.insert(QStringLiteral("PGPASSWORD"), p.MotDePasse); // never on a command line

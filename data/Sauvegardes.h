@@ -9,7 +9,8 @@
 #include <QStringList>
 
 // Environment that points the PostgreSQL tools at database `base` of the connection's server
-// (host, port and login as the data module resolves them; the password only ever travels there).
+// (host, port, login and the server's TLS verification as the data module resolves them; the
+// password only ever travels there).
 QProcessEnvironment EnvironnementOutilsPg(const TParametresConnexion &p, const QString &base);
 
 // Reads a backup file completely with pg_restore (table of contents, then every data block)
