@@ -10,6 +10,8 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -33,6 +35,40 @@ using PPile = std::unique_ptr<STACK_OF(X509), TLibere<STACK_OF(X509), LibererPil
 
 // The PostgreSQL protocol's SSLRequest: length 8, then the code 1234 5679.
 const unsigned char DEMANDE_SSL[8] = {0, 0, 0, 8, 0x04, 0xd2, 0x16, 0x2f};
+
+// SIGPIPE is held back for the calling thread while TLS writes to a server that may have
+// closed first (it would end the program), and one raised meanwhile is discarded, as libpq
+// does around its own writes.
+class TSansSigpipe {
+public:
+    TSansSigpipe()
+    {
+        sigset_t s;
+        sigemptyset(&s);
+        sigaddset(&s, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &s, &FAncien);
+        sigset_t attente;
+        sigpending(&attente);
+        FDejaEnAttente = sigismember(&attente, SIGPIPE) == 1;
+    }
+    ~TSansSigpipe()
+    {
+        sigset_t attente;
+        sigpending(&attente);
+        if (!FDejaEnAttente && sigismember(&attente, SIGPIPE) == 1) {
+            sigset_t s;
+            sigemptyset(&s);
+            sigaddset(&s, SIGPIPE);
+            const timespec aucun{0, 0};
+            sigtimedwait(&s, nullptr, &aucun);
+        }
+        pthread_sigmask(SIG_SETMASK, &FAncien, nullptr);
+    }
+
+private:
+    sigset_t FAncien;
+    bool FDejaEnAttente = false;
+};
 
 struct TSocket {
     int fd = -1;
@@ -160,6 +196,7 @@ TPresentationServeur LirePresentationServeur(const QString &hote, int port, int 
         r.issue = TPresentationServeur::SansTls; // 'N', or an error of a server that knows no TLS
         return r;
     }
+    const TSansSigpipe sansSigpipe;
     const PContexte ctx(SSL_CTX_new(TLS_client_method()));
     if (!ctx) {
         r.erreur = QStringLiteral("bibliothèque TLS indisponible");

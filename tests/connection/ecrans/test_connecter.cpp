@@ -10,6 +10,8 @@
 #include "connection/Sondes.h"
 #include "connection/ecrans/U_Connecter.h"
 #include "data/AdresseServeur.h"
+#include "data/CertificatsServeur.h"
+#include "data/EmpreinteCertificat.h"
 #include "data/Proprietaire.h"
 #include "ui/Application.h"
 #include "ui/Messages.h"
@@ -49,6 +51,21 @@ int Connexions(const QString &base)
 {
     return Lire(base, QStringLiteral("SELECT count(*) FROM dbo.journal_audit WHERE action IN ('CONNEXION', 'ECHEC_CONNEXION')"))
         .toInt();
+}
+
+// An authority of the test's own and a certificate it signs for 127.0.0.1 (the chain a
+// TLS server presents: its certificate, then the authority's).
+struct TAutoriteEssai {
+    QByteArray autorite, chaine, cle;
+    QString empreinte;
+};
+TAutoriteEssai AutoriteEssai(const QString &nom)
+{
+    const QDateTime maintenant = QDateTime::currentDateTime();
+    const CertificatsServeur::TPaire ac = CertificatsServeur::CreerAutorite(nom, maintenant);
+    const CertificatsServeur::TPaire serveur =
+        CertificatsServeur::CreerCertificatServeur(ac, {QStringLiteral("127.0.0.1")}, {}, maintenant);
+    return {ac.certificatPem, serveur.certificatPem + ac.certificatPem, serveur.clePem, EmpreintePem(ac.certificatPem)};
 }
 
 } // namespace
@@ -302,9 +319,14 @@ private Q_SLOTS:
 
     void serveurQuiNeRepondPasPuisRevient()
     {
+        // A server other than "." is reached with TLS only: the relay presents a certificate
+        // of an authority this workstation approved.
         TRelaisTcp relais(quint16(AnalyserServeur(QStringLiteral(".")).port));
+        const TAutoriteEssai ac = AutoriteEssai(QStringLiteral("Usine A"));
+        relais.Tls(ac.chaine, ac.cle);
         const QString adresse = QStringLiteral("127.0.0.1:%1").arg(relais.Port);
         TMemoireConnexion(CheminMemoire()).FusionnerBases(adresse, {BASE});
+        TMemoireConnexion(CheminMemoire()).ApprouverAutorite(adresse, ac.autorite);
         auto f = Ouvert(BASE);
 
         f->ip_List->setEditText(adresse);
@@ -322,6 +344,89 @@ private Q_SLOTS:
         QCOMPARE(f->CH->currentText(), QStringLiteral("admin"));
         QCOMPARE(FData->Parametres().Serveur, adresse);
         QVERIFY2(FCapture.isEmpty(), qPrintable(FCapture.join(QLatin1Char('\n'))));
+        f.reset();
+        FData->Deconnecter();
+    }
+
+    // A server whose authority this workstation does not know: the question shows the
+    // fingerprint (self-test journal: answered No, nothing kept), Yes keeps the authority
+    // and connects; the same server presenting another authority later is refused with
+    // the French explanation; "AUTORITÉ" forgets the old one and the new one is asked.
+    // Nothing but TLS handshakes ever reaches the server in clear or before approval.
+    void serveurInconnuApprouvePuisAutreCertificat()
+    {
+        TRelaisTcp relais(quint16(AnalyserServeur(QStringLiteral(".")).port));
+        const TAutoriteEssai a = AutoriteEssai(QStringLiteral("Usine A")), b = AutoriteEssai(QStringLiteral("Usine B"));
+        relais.Tls(a.chaine, a.cle);
+        QVERIFY(relais.Demarrer());
+        const QString adresse = QStringLiteral("127.0.0.1:%1").arg(relais.Port);
+        auto f = Ouvert(BASE);
+        auto choisir = [&] {
+            f->ip_List->setEditText(adresse);
+            QTest::keyClick(f->ip_List->lineEdit(), Qt::Key_Return);
+        };
+
+        // Self-test mode: the question goes to the journal and is answered No.
+        choisir();
+        QTRY_VERIFY_WITH_TIMEOUT(!FCapture.isEmpty(), 10000);
+        QVERIFY2(FCapture.size() == 1 && FCapture.at(0).startsWith(QStringLiteral("CONFIRMER Le serveur « ") + adresse
+                                                                  + QStringLiteral(" » n'est pas encore connu de ce poste.")),
+                 qPrintable(FCapture.join(QLatin1Char('\n'))));
+        QVERIFY(FCapture.at(0).contains(EmpreinteLisible(a.empreinte).section(QLatin1Char('\n'), 0, 0)));
+        QVERIFY(FCapture.at(0).contains(QStringLiteral("« ormizan-admin reseau etat »")));
+        QTest::qWait(600); // probes and discovery have answered again meanwhile: no second question
+        QCOMPARE(FCapture.size(), 1);
+        QVERIFY(TMemoireConnexion(CheminMemoire()).Autorite(adresse).Vide());
+        QVERIFY(f->FConnectedTo.isEmpty() && !f->CH->isEnabled());
+        QCOMPARE(relais.OctetsRelayes.load(), 0);
+
+        // Yes: kept with the server's entry, then the databases are listed and the users shown.
+        Capturer(false);
+        {
+            TRepondeur r;
+            r.Oui();
+            choisir();
+            QTRY_COMPARE_WITH_TIMEOUT(f->FConnectedTo, adresse + QLatin1Char('|') + BASE, 15000);
+            QCOMPARE(r.Vus.size(), 1);
+            QVERIFY2(r.Vus.at(0).contains(EmpreinteLisible(a.empreinte).section(QLatin1Char('\n'), 1, 1)), qPrintable(r.Vus.at(0)));
+            QCOMPARE(r.Inattendus, 0);
+        }
+        QCOMPARE(TMemoireConnexion(CheminMemoire()).Autorite(adresse).Empreinte, a.empreinte);
+        QCOMPARE(f->CH->currentText(), QStringLiteral("admin"));
+        QCOMPARE(relais.EnClair.load(), 0);
+
+        // Another authority's certificate: refused with the explanation, no password sent.
+        FData->Deconnecter();
+        relais.Tls(b.chaine, b.cle);
+        const qint64 relayes = relais.OctetsRelayes;
+        Capturer(true);
+        choisir();
+        QTRY_VERIFY_WITH_TIMEOUT(!FCapture.isEmpty(), 15000);
+        QVERIFY2(FCapture.at(0).startsWith(QStringLiteral("ERREUR   Connexion impossible à la base ") + BASE),
+                 qPrintable(FCapture.join(QLatin1Char('\n'))));
+        QVERIFY2(FCapture.at(0).contains(QStringLiteral("présente un certificat qui n'est pas celui de l'autorité approuvée sur "
+                                                        "ce poste (empreinte approuvée ") + a.empreinte),
+                 qPrintable(FCapture.at(0)));
+        QVERIFY(FCapture.at(0).contains(QStringLiteral("Ne saisissez aucun mot de passe")));
+        QVERIFY(f->FConnectedTo.isEmpty());
+        QCOMPARE(relais.OctetsRelayes.load(), relayes);
+        QVERIFY(relais.PoigneesRefusees > 0);
+
+        // Forgotten, then the new authority is asked about and approved.
+        Capturer(false);
+        {
+            TRepondeur r;
+            r.Oui().Oui();
+            f->OublierAutorite();
+            QTRY_COMPARE_WITH_TIMEOUT(f->FConnectedTo, adresse + QLatin1Char('|') + BASE, 15000);
+            QCOMPARE(r.Vus.size(), 2);
+            QVERIFY2(r.Vus.at(0).contains(QStringLiteral("Oublier l'autorité approuvée sur ce poste pour le serveur")),
+                     qPrintable(r.Vus.at(0)));
+            QVERIFY(r.Vus.at(1).contains(QStringLiteral("n'est pas encore connu de ce poste")));
+            QCOMPARE(r.Inattendus, 0);
+        }
+        QCOMPARE(TMemoireConnexion(CheminMemoire()).Autorite(adresse).Empreinte, b.empreinte);
+        QCOMPARE(relais.EnClair.load(), 0);
         f.reset();
         FData->Deconnecter();
     }
