@@ -252,6 +252,7 @@ void TF_Connecter::Construire()
     B_SHRINK_DATABASE = maintenance(QStringLiteral("REPARE"), &TF_Connecter::ReparerBase);
     CONFIG_SQL = maintenance(QStringLiteral("CONFIG SQL"), &TF_Connecter::ConfigurerCompteSql);
     B_AUTORITE = maintenance(QStringLiteral("AUTORITÉ"), &TF_Connecter::OublierAutorite);
+    B_AUTORITE->move(xc + lc - B_AUTORITE->width(), 54); // the row below is full: beside the title
     Anuller = Bouton(this, QStringLiteral("Fermer"), 92, [this] { reject(); }, QStringLiteral("annuler"));
     Anuller->move(width() - Anuller->width() - 14, 354);
 
