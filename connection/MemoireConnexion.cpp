@@ -421,16 +421,10 @@ void TMemoireConnexion::OublierAutorite(const QString &adresse)
 {
     TDocument d(FChemin);
     TElement *s = d.Serveur(adresse, false);
-    if (!s)
-        return;
-    for (auto it = s->enfants.begin(); it != s->enfants.end();)
-        if ((*it)->nom == QLatin1String("AUTORITE")) {
-            it = s->enfants.erase(it);
-            d.Modifie();
-        } else {
-            ++it;
-        }
-    d.Enregistrer();
+    if (s && std::erase_if(s->enfants, [](const auto &e) { return e->nom == QLatin1String("AUTORITE"); }) > 0) {
+        d.Modifie();
+        d.Enregistrer();
+    }
 }
 
 QStringList TMemoireConnexion::BasesVisibles(const QString &adresse) const

@@ -80,7 +80,8 @@ void Ecrire(const QString &chemin, const QByteArray &texte, int mode = 0644)
     ServeurLocal::Attribuer(chemin, mode);
 }
 
-int PortLibre()
+// A TCP socket bound to a free loopback port, and that port.
+int SocketBouclage(int &port)
 {
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
@@ -89,8 +90,15 @@ int PortLibre()
     socklen_t l = sizeof a;
     ::bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
     ::getsockname(s, reinterpret_cast<sockaddr *>(&a), &l);
-    ::close(s);
-    return ntohs(a.sin_port);
+    port = ntohs(a.sin_port);
+    return s;
+}
+
+int PortLibre()
+{
+    int port = 0;
+    ::close(SocketBouclage(port));
+    return port;
 }
 
 TParametresConnexion Parametres(const QString &serveur, const QString &base = QStringLiteral("postgres"))
@@ -124,14 +132,7 @@ class TServeurSansTls {
 public:
     TServeurSansTls()
     {
-        FEcoute = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t l = sizeof a;
-        ::bind(FEcoute, reinterpret_cast<sockaddr *>(&a), sizeof a);
-        ::getsockname(FEcoute, reinterpret_cast<sockaddr *>(&a), &l);
-        Port = ntohs(a.sin_port);
+        FEcoute = SocketBouclage(Port);
         ::listen(FEcoute, 8);
         FFil = std::thread([this] { Servir(); });
     }
