@@ -528,6 +528,14 @@ private Q_SLOTS:
         const auto ensuite = lancer({});
         QCOMPARE(ensuite.first, 0);
         QCOMPARE(ensuite.second.trimmed(), QStringLiteral("t"));
+        // The data module of the tool (upgrade, version) goes the same way.
+        QProcess version;
+        version.setProcessEnvironment(env);
+        version.start(Admin(), {QStringLiteral("version"), QStringLiteral("--server"), Serveur(), QStringLiteral("--base"), BASE,
+                                QStringLiteral("--user"), Deploiement::UtilisateurSql()});
+        QVERIFY(version.waitForFinished(60000));
+        QCOMPARE(version.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(version.readAllStandardOutput()).trimmed(), QString::number(VERSION_SCHEMA));
 
         env.insert(QStringLiteral("ORMIZAN_MEMOIRE"), Temp(QStringLiteral("admin2/Connection.xml")));
         QProcess local;
