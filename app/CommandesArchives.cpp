@@ -1,17 +1,18 @@
 // The main window's archive commands: archive the working database, open an archive into
-// the user's archive database, return to the working database. Backups, packing,
-// extraction and restores run on a worker with a progress window; the switch of the
-// session runs on the interface thread once the work is done.
+// the user's archive database, return to the working database. The server's backup service
+// does the backups, packing, extraction and restores; the request is left on the interface
+// thread, and followed on a worker with a progress window; the switch of the session runs
+// on the interface thread once the work is done.
 #include "app/FicheProgression.h"
 #include "app/U_PRINCIPAL.h"
 #include "data/Archives.h"
 #include "base/Erreurs.h"
-#include "data/Installation.h"
 #include "app/U_Choix_Archive.h"
 #include "data/U_Data1.h"
 #include "ui/Messages.h"
 #include "ui/TraductionFormes.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 namespace {
@@ -37,12 +38,20 @@ void TF_PRINCIPAL::ArchiverLaBase()
     }
     if (FTravailArchive || !Data1())
         return;
-    const TCibleArchive cible = CibleArchive(*Data1());
+    TDemandeServeur demande;
+    try {
+        demande = DemanderAuServeur(*Data1(), DEMANDE_ARCHIVER);
+    } catch (const std::exception &e) {
+        Erreur(QStringLiteral("Sauvegarde échouée :\r\n") + MessageErreur(e));
+        return;
+    }
     FTravailArchive = true;
     auto resultat = std::make_shared<TResultatArchivage>();
     LancerAvecProgression(
         QStringLiteral("Archiver la base"),
-        [cible, resultat](const TRapportProgression &rapport) { *resultat = ArchiverBase(cible, QString(), QString(), rapport); },
+        [demande, resultat](const TRapportProgression &rapport) {
+            *resultat = LireResultatArchivage(AttendreDemande(demande, rapport));
+        },
         [moi = QPointer<TF_PRINCIPAL>(this), resultat](std::exception_ptr e) {
             if (!moi)
                 return;
@@ -67,13 +76,14 @@ void TF_PRINCIPAL::OuvrirUneArchive()
     }
     if (FTravailArchive || !Data1())
         return;
-    QString dossier;
+    TListeArchives liste;
     try {
-        dossier = DossierSauvegardes(Data1()->Parametres().Serveur);
-    } catch (...) {
-        // no backup folder known: the dialog opens on its default folder
+        liste = ListerArchives(*Data1());
+    } catch (const std::exception &e) {
+        Erreur(QStringLiteral("Archive non ouverte :\r\n") + MessageErreur(e));
+        return;
     }
-    const QString fichier = ChoisirArchive(dossier);
+    const QString fichier = ChoisirArchive(liste);
     if (!fichier.isEmpty())
         OuvrirArchiveFichier(fichier);
 }
@@ -82,9 +92,10 @@ void TF_PRINCIPAL::OuvrirArchiveFichier(const QString &AFichier)
 {
     if (FTravailArchive || !Data1())
         return;
-    TCibleArchive cible;
+    TDemandeServeur demande;
     try {
-        cible = CibleArchive(*Data1());
+        // The server's service reads the archive of that name in the server's backup folder.
+        demande = DemanderAuServeur(*Data1(), DEMANDE_RESTAURER, QFileInfo(AFichier).fileName());
     } catch (const std::exception &e) {
         Erreur(QStringLiteral("Archive non ouverte :\r\n") + MessageErreur(e));
         return;
@@ -93,9 +104,7 @@ void TF_PRINCIPAL::OuvrirArchiveFichier(const QString &AFichier)
     auto base = std::make_shared<QString>();
     LancerAvecProgression(
         QStringLiteral("Ouvrir une archive"),
-        [cible, AFichier, base](const TRapportProgression &rapport) {
-            *base = RestaurerFichierArchive(cible, AFichier, QString(), rapport);
-        },
+        [demande, base](const TRapportProgression &rapport) { *base = AttendreDemande(demande, rapport); },
         [moi = QPointer<TF_PRINCIPAL>(this), base, AFichier](std::exception_ptr e) {
             if (!moi)
                 return;
@@ -131,7 +140,7 @@ void TF_PRINCIPAL::FermerArchive()
         Erreur(QStringLiteral("Retour à la base de travail impossible :\r\n") + MessageErreur(e));
         return;
     }
-    SupprimerBaseArchive(*d, archive);
+    SupprimerBaseArchive(*d); // the server's service drops the user's archive database
     ApresChangementArchive(QString());
 }
 

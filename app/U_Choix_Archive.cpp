@@ -4,9 +4,8 @@
 #include "base/U_Langue.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -43,7 +42,7 @@ QString TypeArchive(const QString &fichier)
 
 QString TailleKo(qint64 octets) { return QLocale::system().toString((octets + 1023) / 1024) + QStringLiteral(" Ko"); }
 
-TFicheChoix::TFicheChoix(const QString &ADossier, QWidget *parent) : QDialog(parent)
+TFicheChoix::TFicheChoix(const TListeArchives &AListe, QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Ouvrir une archive"));
     setFont(PoliceUI(10));
@@ -65,12 +64,7 @@ TFicheChoix::TFicheChoix(const QString &ADossier, QWidget *parent) : QDialog(par
     FDossier->setTextFormat(Qt::PlainText);
     FDossier->setMinimumWidth(50);
     FDossier->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto *autre = new QPushButton(QStringLiteral("Autre dossier..."), haut);
-    autre->setFixedSize(148, 28);
-    autre->setAutoDefault(false);
-    connect(autre, &QPushButton::clicked, this, &TFicheChoix::AutreDossier);
     h->addWidget(FDossier, 1);
-    h->addWidget(autre);
     l->addWidget(haut);
 
     FListe = new QTreeWidget(this);
@@ -126,43 +120,38 @@ TFicheChoix::TFicheChoix(const QString &ADossier, QWidget *parent) : QDialog(par
         }
     });
 
-    Remplir(ADossier);
+    Remplir(AListe);
     AppliquerTraductionForme(this);
 }
 
-void TFicheChoix::Remplir(const QString &ADossier)
+void TFicheChoix::Remplir(const TListeArchives &AListe)
 {
-    FDir = ADossier;
+    FDir = AListe.Dossier;
     FListe->clear();
     FOk->setEnabled(false);
     Choix.clear();
     FVide->hide();
     MontrerDossier();
-    const QDir dossier(ADossier);
-    if (ADossier.isEmpty() || !dossier.exists()) {
-        FVide->setText(Traduire(QStringLiteral("Dossier introuvable : ")) + ADossier
-                       + Traduire(QStringLiteral(". Choisir un autre dossier.")));
+    if (!AListe.Existe) {
+        FVide->setText(Traduire(QStringLiteral("Dossier introuvable : ")) + AListe.Dossier
+                       + Traduire(QStringLiteral(" sur le serveur.")));
         FVide->show();
         return;
     }
-    // Extensions compared without regard to case; newest first.
-    QFileInfoList retenus;
-    for (const QFileInfo &f : dossier.entryInfoList(QDir::Files, QDir::Time)) {
-        const QString n = f.fileName().toLower();
-        if (n.endsWith(QLatin1String(".zip")) || n.endsWith(QLatin1String(".ghbak")))
-            retenus << f;
-    }
-    for (const QFileInfo &f : retenus) {
+    // Newest first.
+    QList<TArchiveServeur> archives = AListe.Archives;
+    std::stable_sort(archives.begin(), archives.end(),
+                     [](const TArchiveServeur &a, const TArchiveServeur &b) { return a.Date > b.Date; });
+    for (const TArchiveServeur &a : archives) {
         auto *it = new QTreeWidgetItem(FListe);
-        it->setText(0, f.fileName());
-        it->setText(1, Traduire(TypeArchive(f.fileName())));
-        it->setText(2, f.lastModified().toString(QStringLiteral("dd/MM/yyyy hh:mm")));
-        it->setText(3, TailleKo(f.size()));
+        it->setText(0, a.Nom);
+        it->setText(1, Traduire(TypeArchive(a.Nom)));
+        it->setText(2, a.Date.toString(QStringLiteral("dd/MM/yyyy hh:mm")));
+        it->setText(3, TailleKo(a.Taille));
         it->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
     }
-    if (retenus.isEmpty()) {
-        FVide->setText(Traduire(
-            QStringLiteral("Aucune archive (.zip ou .ghbak) dans ce dossier. Utiliser « Autre dossier... ».")));
+    if (archives.isEmpty()) {
+        FVide->setText(Traduire(QStringLiteral("Aucune archive (.zip ou .ghbak) dans le dossier des sauvegardes du serveur.")));
         FVide->show();
     } else {
         FListe->setCurrentItem(FListe->topLevelItem(0));
@@ -176,16 +165,9 @@ void TFicheChoix::MontrerDossier()
     FDossier->setToolTip(FDir);
 }
 
-void TFicheChoix::AutreDossier()
+QString ChoisirArchive(const TListeArchives &AListe)
 {
-    const QString d = QFileDialog::getExistingDirectory(this, Traduire(QStringLiteral("Dossier des archives")), FDir);
-    if (!d.isEmpty())
-        Remplir(d);
-}
-
-QString ChoisirArchive(const QString &ADossier)
-{
-    TFicheChoix f(ADossier);
+    TFicheChoix f(AListe);
     if (f.exec() == QDialog::Accepted && !f.Choix.isEmpty())
         return f.Choix;
     return QString();

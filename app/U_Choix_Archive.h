@@ -1,6 +1,8 @@
 #pragma once
-// The archive chooser: the archives (.zip and the older .ghbak backups) of a folder, newest
-// first, with their type, date and size; another folder can be picked.
+// The archive chooser: the archives (.zip and the older .ghbak backups) of the server's backup
+// folder as the server's service lists them, newest first, with their type, date and size.
+#include "data/Archives.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -11,10 +13,10 @@ class QTreeWidget;
 class TFicheChoix : public QDialog {
     Q_OBJECT
 public:
-    explicit TFicheChoix(const QString &ADossier, QWidget *parent = nullptr);
+    explicit TFicheChoix(const TListeArchives &AListe, QWidget *parent = nullptr);
 
-    // Fills the list with the archives of folder `ADossier`.
-    void Remplir(const QString &ADossier);
+    // Fills the list with the archives of list `AListe`.
+    void Remplir(const TListeArchives &AListe);
 
     QString FDir;              // folder shown
     QLabel *FDossier = nullptr;
@@ -24,12 +26,11 @@ public:
     QString Choix;             // full path of the selected file
 
 private:
-    void AutreDossier();
     void MontrerDossier();
 };
 
-// Shows the chooser on `ADossier`; returns the chosen file's path, empty when cancelled.
-QString ChoisirArchive(const QString &ADossier);
+// Shows the chooser on `AListe`; returns the chosen file's path, empty when cancelled.
+QString ChoisirArchive(const TListeArchives &AListe);
 
 // Texts of one row of the list (exposed for tests).
 QString TypeArchive(const QString &fichier);

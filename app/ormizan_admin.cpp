@@ -11,6 +11,7 @@
 #include "data/RequetePg.h"
 #include "data/ReseauServeur.h"
 #include "data/ServeurLocal.h"
+#include "data/ServiceSauvegardes.h"
 #include "data/U_Data1.h"
 #include "demo/BaseAutoTest.h"
 #include "demo/Generateur.h"
@@ -49,6 +50,9 @@ const char *const AIDE =
     "                             (--rapide : sans fsync, pour les essais uniquement)\n"
     "  local stop [--supprimer]   arrête le serveur local (--supprimer : efface aussi ses données)\n"
     "  local status               indique l'état, le dossier et le port du serveur local\n"
+    "  service                    service des sauvegardes du serveur (démarré et arrêté avec le\n"
+    "                             serveur local) : archives, sauvegarde du jour, liste et\n"
+    "                             restauration des archives demandées par les postes\n"
     "\n"
     "Serveur de l'usine (le serveur local \".\" ouvert aux postes du réseau, en root sur le serveur) :\n"
     "  reseau activer --adresse IP --autoriser CIDR[,CIDR...] [--port N]\n"
@@ -65,7 +69,7 @@ const char *const AIDE =
     "Bases de données :\n"
     "  install [--si-absente]     crée et installe une nouvelle base (--si-absente : ne fait rien,\n"
     "                             sans erreur, quand la base est déjà installée)\n"
-    "  upgrade                    sauvegarde puis met la base à jour (version 11)\n"
+    "  upgrade                    sauvegarde puis met la base à jour (version 12)\n"
     "  version                    affiche la version du schéma de la base\n"
     "  psql [--proprietaire] [arguments psql]\n"
     "                             ouvre psql sur la base avec le compte SQL du logiciel\n"
@@ -78,7 +82,11 @@ const char *const AIDE =
     "Sur un autre serveur, ils se lancent avec un rôle d'administration (--user ROLE, mot de\n"
     "passe dans ORMIZAN_SQL_PASSWORD) qui peut créer des rôles (CREATEROLE) et des bases\n"
     "(CREATEDB), ou qui est déjà membre du rôle propriétaire existant ; le compte SQL du\n"
-    "logiciel doit exister et n'être jamais membre du rôle propriétaire.\n"
+    "logiciel doit exister et n'être jamais membre du rôle propriétaire ; il ne crée aucune\n"
+    "base (NOCREATEDB). Les sauvegardes et les archives s'écrivent sur le serveur, dans le\n"
+    "dossier des sauvegardes du serveur (réglage [SAUVEGARDE] Dossier, sinon le dossier\n"
+    "sauvegardes du serveur local), par le service des sauvegardes : aucun poste n'a besoin\n"
+    "des outils clients de PostgreSQL pour elles.\n"
     "\n"
     "Données de démonstration et d'essai (jamais dans la base de production ORMIZAN) :\n"
     "  demo [--jours N] [--graine N] [--fin AAAA-MM-JJ] [--si-vide] [--remplacer]\n"
@@ -246,8 +254,8 @@ int Psql(const TCible &c)
     qputenv("PGDATABASE", c.p.Base.toUtf8());
     qputenv("PGPASSWORD", c.p.MotDePasse.toUtf8());
     // psql trusts the server exactly as the connection above did.
-    for (const auto &[nom, valeur] : EnvironnementTls(c.p.Serveur))
-        qputenv(nom.toUtf8().constData(), valeur.toLocal8Bit());
+    for (const auto &[nom, valeur] : cx.tls)
+        qputenv(nom.constData(), valeur);
     if (proprietaire)
         qputenv("PGOPTIONS", "-c role=" + role);
     QList<QByteArray> args{"psql"};
@@ -422,6 +430,9 @@ int Local(const QStringList &args)
                                                            : QStringLiteral("arrêté")));
         if (e.port)
             Ligne(QStringLiteral("Port : %1").arg(e.port));
+        Ligne(QStringLiteral("Service des sauvegardes : %1 (journal : %2)")
+                  .arg(ServiceSauvegardes::Actif() ? QStringLiteral("démarré") : QStringLiteral("arrêté"),
+                       ServiceSauvegardes::FichierJournal()));
         return e.actif ? 0 : 3;
     }
     fputs(AIDE, stderr);
@@ -507,6 +518,8 @@ int main(int argc, char *argv[])
             return Psql(Cible(args.mid(1)));
         if (commande == QLatin1String("demo"))
             return Demo(args.mid(1));
+        if (commande == QLatin1String("service"))
+            return ServiceSauvegardes::Executer([](const QString &t) { Ligne(t); });
         fprintf(stderr, "Commande inconnue : %s\n\n%s", qPrintable(commande), AIDE);
         return 2;
     } catch (const std::exception &e) {

@@ -227,9 +227,9 @@ QStringList NomsServeurs(const QVector<TCibleTcp> &reponses, const QStringList &
 }
 
 QStringList ScanSqlServers(const TTablesReseau &tables, const QVector<quint16> &ports, const std::atomic<bool> &annule,
-                           const TProgressionScan &progression)
+                           const TProgressionScan &progression, const QStringList &prefixesDefaut)
 {
-    const TCiblesScan c = CiblesScan(tables);
+    const TCiblesScan c = CiblesScan(tables, prefixesDefaut);
     QList<quint32> hotes(c.Hotes.begin(), c.Hotes.end());
     std::sort(hotes.begin(), hotes.end());
     QVector<TCibleTcp> cibles;

@@ -74,4 +74,5 @@ QStringList NomsServeurs(const QVector<TCibleTcp> &reponses, const QStringList &
 
 // The whole scan on the given tables: targets × ports, sweep, names.
 QStringList ScanSqlServers(const TTablesReseau &tables, const QVector<quint16> &ports, const std::atomic<bool> &annule,
-                           const TProgressionScan &progression = {});
+                           const TProgressionScan &progression = {},
+                           const QStringList &prefixesDefaut = {QStringLiteral("192.168.1.")});

@@ -1,13 +1,15 @@
 #pragma once
-// Archives of the working database: a verified backup file taken on demand and packed into
-// the password-protected ZIP, restored into the user's own archive database (working
-// database + "_Restor_" + login, the only database a restore may replace), and the removal
-// of that archive database. The long steps run on a worker thread: they use connections of
-// their own, never the data module's, and report their progress through a callback.
-#include "data/U_Data1.h"
+// Archives of the working database, kept on the server machine: the server's backup
+// service writes a verified backup packed into the password-protected ZIP in the server's
+// backup folder, lists that folder's archives, restores one of them into the user's own
+// archive database (working database + "_Restor_" + login, the only database a restore may
+// replace) and drops that database when the user leaves it. The workstation only asks
+// (data/DemandesServeur.h) and reads the answers, in the forms this file gives them.
+#include "data/DemandesServeur.h"
 
+#include <QDateTime>
+#include <QList>
 #include <QString>
-#include <functional>
 
 // Marker of an archive database's name.
 inline const QString MARQUEUR_ARCHIVE = QStringLiteral("_Restor_");
@@ -17,50 +19,36 @@ bool EstBaseArchive(const QString &base);
 // The working database of a database: its name up to the marker, the whole name without it.
 QString BaseDeTravail(const QString &base);
 
-// What the archive work needs of the session, read on the interface thread before the work
-// starts: connection parameters, connected database and the user's login.
-struct TCibleArchive {
-    TParametresConnexion Parametres;
-    QString Base;
-    QString Login;
-};
-TCibleArchive CibleArchive(TData1 &d);
-
-// Progress of a step: its text and its percentage (-1 while it cannot be measured).
-using TSuiviArchive = std::function<void(const QString &etape, int pourcent)>;
-
-// Writes an archive of the connected database into `ADossier` (empty: the backup folder of
-// the deployment) under a name taken from the server's clock, checked before it gets that
-// name, and returns its full path. Runs on a connection of its own.
-QString SauvegarderArchive(const TCibleArchive &c, const QString &ADossier = QString(), const TSuiviArchive &suivi = {});
-QString SauvegarderArchive(TData1 &d, const QString &ADossier = QString());
-
-// Restores backup file `AFichier` into the user's archive database, replacing an older copy
-// (only once the file has been read whole), and returns that database's name. The server
-// refuses (50040) any other target; a failed restore leaves no archive database behind.
-QString RestaurerArchive(const TCibleArchive &c, const QString &AFichier, const TSuiviArchive &suivi = {});
-QString RestaurerArchive(TData1 &d, const QString &AFichier);
-
-// Drops an archive database (a name without the marker is left alone); errors are ignored.
-void SupprimerBaseArchive(const TParametresConnexion &p, const QString &ABase);
-void SupprimerBaseArchive(TData1 &d, const QString &ABase);
-
-// "Archiver la base": backup, then packing into `fichier` + ".zip" with the archive
-// password; the backup file is deleted only once the ZIP is verified. A packing error
-// keeps the backup file and is returned as `Avertissement`; a ZIP that fails verification
-// is deleted silently. Backup errors are thrown.
+// Answer to "Archiver la base": the archive kept (full path on the server: the .zip, or the
+// .ghbak backup when packing failed) and the packing error as a warning (empty when none).
 struct TResultatArchivage {
-    QString Fichier;       // the archive kept (.zip, or .ghbak when packing failed)
-    QString Avertissement; // packing error text, empty when none
+    QString Fichier;
+    QString Avertissement;
 };
-TResultatArchivage ArchiverBase(const TCibleArchive &c, const QString &ADossier = QString(),
-                                const QString &motDePasse = QString(), const TSuiviArchive &suivi = {});
+QString TexteResultatArchivage(const TResultatArchivage &r);
+TResultatArchivage LireResultatArchivage(const QString &texte);
 
-// Reads archive file `AFichier` (.zip, any case: extracted first into the extraction
-// folder, the ZIP's folder + "_ouverture", removed in every outcome; otherwise a backup
-// file) into the user's archive database and returns that database's name.
-QString RestaurerFichierArchive(const TCibleArchive &c, const QString &AFichier, const QString &motDePasse = QString(),
-                                const TSuiviArchive &suivi = {});
+// The archives of the server's backup folder (.zip and .ghbak files), as the service lists them.
+struct TArchiveServeur {
+    QString Nom;       // file name, without folder
+    qint64 Taille = 0; // bytes
+    QDateTime Date;    // last write
+};
+struct TListeArchives {
+    QString Dossier;   // the server's backup folder
+    bool Existe = false;
+    QList<TArchiveServeur> Archives;
+};
+QString TexteListeArchives(const TListeArchives &l);
+TListeArchives LireListeArchives(const QString &texte);
 
-// Extraction folder of a ZIP archive.
-QString DossierExtraction(const QString &zip);
+// Requests of the session of `d` to the server's service, waited for (the interface keeps
+// no progress window: for tests, the self-test and short requests).
+TResultatArchivage ArchiverBase(TData1 &d, const TSuiviDemande &suivi = {});
+TListeArchives ListerArchives(TData1 &d);
+// Restores archive `AFichier` of the server's folder (its file name; a folder given with it
+// is ignored) into the user's archive database and returns that database's name.
+QString RestaurerArchive(TData1 &d, const QString &AFichier, const TSuiviDemande &suivi = {});
+// Asks the service to drop the user's archive database of the session's working database
+// and waits for it; errors are ignored (the next opening replaces a copy left behind).
+void SupprimerBaseArchive(TData1 &d);

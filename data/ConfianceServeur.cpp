@@ -169,15 +169,6 @@ QList<QPair<QByteArray, QByteArray>> MotsClesTls(const TTlsServeur &t)
              << qMakePair(QByteArray("sslrootcert"), QFile::encodeName(t.autorite));
 }
 
-QList<QPair<QString, QString>> EnvironnementTls(const QString &serveur)
-{
-    const TAdresseServeur a = AnalyserServeur(serveur);
-    QList<QPair<QString, QString>> v;
-    for (const auto &[cle, valeur] : MotsClesTls(TlsServeur(serveur, a.hote, a.port, 10)))
-        v << qMakePair(QStringLiteral("PG") + QString::fromLatin1(cle).toUpper(), QFile::decodeName(valeur));
-    return v;
-}
-
 void ExpliquerEchecTls(const QString &serveur, const QString &hote, int port, const TTlsServeur &t, int delaiS)
 {
     if (t.origine == TTlsServeur::Aucune)

@@ -60,10 +60,6 @@ TTlsServeur TlsServeur(const QString &serveur, const QString &hote, int port, in
 // libpq keywords and values of the rule (sslmode, sslrootcert, gssencmode).
 QList<QPair<QByteArray, QByteArray>> MotsClesTls(const TTlsServeur &t);
 
-// Environment variables of the rule for the PostgreSQL tools (PGSSLMODE, ...) for server
-// `serveur`, whose authority is known (a connection to it has just succeeded).
-QList<QPair<QString, QString>> EnvironnementTls(const QString &serveur);
-
 // After a connection failed while TLS was being set up: throws ERefusServeur when the
 // server is not the trusted one (another certificate, a certificate that does not name
 // `hote`, no TLS); returns when the failure is something else (the caller's error stands).

@@ -1,14 +1,13 @@
 #include "data/Installation.h"
-#include "data/Sauvegardes.h"
 #include "base/Deploiement.h"
 #include "base/Erreurs.h"
 #include "data/Proprietaire.h"
 #include "data/RequetePg.h"
+#include "data/Sauvegardes.h"
 #include "data/ServeurLocal.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QScopeGuard>
 
@@ -205,21 +204,7 @@ QString DossierSauvegardes(const QString &serveur)
 void SauvegarderBase(const TParametresConnexion &p, const QString &base, const QString &fichier)
 {
     // Host, port and trust of the server as the data module resolves them.
-    QProcess dump;
-    dump.setProcessEnvironment(EnvironnementOutilsPg(p, base));
-    dump.setProcessChannelMode(QProcess::MergedChannels);
-    QDir().mkpath(QFileInfo(fichier).absolutePath());
-    dump.start(QStringLiteral("pg_dump"), {QStringLiteral("-Fc"), QStringLiteral("-f"), fichier});
-    const bool fini = dump.waitForStarted(10000) && dump.waitForFinished(1800000);
-    if (!fini || dump.exitStatus() != QProcess::NormalExit || dump.exitCode() != 0) {
-        QString texte = QString::fromLocal8Bit(dump.readAll()).trimmed();
-        if (texte.isEmpty())
-            texte = QStringLiteral("pg_dump: ") + dump.errorString();
-        if (!texte.startsWith(QLatin1String("pg_dump:")))
-            texte.prepend(QStringLiteral("pg_dump: "));
-        QFile::remove(fichier);
-        throw EOrmizan(EOrmizan::BaseDonnees, texte);
-    }
+    EcrireSauvegarde(EnvironnementOutilsPg(p, base), fichier);
 }
 
 QString MettreAJourBase(TData1 &d, const TProgression &progression, const TMessagesServeur &messages)

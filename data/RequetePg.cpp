@@ -6,6 +6,7 @@
 #include <QScopeGuard>
 #include <QStringList>
 #include <array>
+#include <cstring>
 #include <QVector>
 #include <libpq-fe.h>
 
@@ -68,7 +69,14 @@ TConnexionPg::~TConnexionPg()
 
 TCoordonneesPg CoordonneesPg(PGconn *c)
 {
-    return {QByteArray(PQhost(c)), QByteArray(PQport(c)), QByteArray(PQuser(c))};
+    TCoordonneesPg r{QByteArray(PQhost(c)), QByteArray(PQport(c)), QByteArray(PQuser(c)), {}};
+    PQconninfoOption *options = PQconninfo(c);
+    for (const PQconninfoOption *o = options; o && o->keyword; ++o)
+        for (const char *cle : {"sslmode", "sslrootcert", "gssencmode"})
+            if (std::strcmp(o->keyword, cle) == 0 && o->envvar && o->val && *o->val)
+                r.tls << qMakePair(QByteArray(o->envvar), QByteArray(o->val));
+    PQconninfoFree(options);
+    return r;
 }
 
 bool ListerBasesPg(const QString &serveur, const QString &utilisateur, const QString &motDePasse, QStringList &liste)

@@ -6,6 +6,7 @@
 // (bulk writers use TPipelinePg, data/PipelinePg.h).
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -31,12 +32,14 @@ private:
     PGconn *FConn;
 };
 
-// Host, port and user name with which connection `c` reached its server (for tools that
-// connect the same way, such as psql).
+// Host, port, user name and TLS settings with which connection `c` reached its server, for
+// tools that connect the same way (psql, pg_dump): they then trust the server exactly as
+// the connection did.
 struct TCoordonneesPg {
     QByteArray hote;
     QByteArray port;
     QByteArray utilisateur;
+    QList<QPair<QByteArray, QByteArray>> tls; // PGSSLMODE, PGSSLROOTCERT, PGGSSENCMODE and values
 };
 TCoordonneesPg CoordonneesPg(PGconn *c);
 

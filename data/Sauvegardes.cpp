@@ -1,8 +1,6 @@
 #include "data/Sauvegardes.h"
 #include "base/Erreurs.h"
-#include "data/ConfianceServeur.h"
-#include "data/Installation.h"
-#include "data/JeuDonnees.h"
+#include "data/RequetePg.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,14 +14,49 @@
 
 namespace {
 
-// Runs a PostgreSQL client tool to its end; throws EOrmizan with the tool's own text.
-QByteArray LancerOutil(const QString &outil, const QStringList &arguments,
-                       const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+// Backups and restores of large databases may take long.
+constexpr int DELAI_OUTIL_MS = 3600000;
+
+bool Renommer(const QString &de, const QString &vers)
+{
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(de.toStdU16String()), std::filesystem::path(vers.toStdU16String()), ec);
+    return !ec;
+}
+
+QProcessEnvironment Environnement(const TCoordonneesPg &cx, const QString &base)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGHOST"), QString::fromUtf8(cx.hote));
+    env.insert(QStringLiteral("PGPORT"), QString::fromUtf8(cx.port));
+    env.insert(QStringLiteral("PGUSER"), QString::fromUtf8(cx.utilisateur));
+    env.insert(QStringLiteral("PGDATABASE"), base);
+    for (const auto &[nom, valeur] : cx.tls)
+        env.insert(QString::fromLatin1(nom), QFile::decodeName(valeur));
+    env.remove(QStringLiteral("PGPASSWORD"));
+    env.insert(QStringLiteral("PGAPPNAME"), QStringLiteral("QUELTA_ORMIZAN sauvegarde"));
+    return env;
+}
+
+} // namespace
+
+QProcessEnvironment EnvironnementOutilsPg(const TParametresConnexion &p, const QString &base)
+{
+    const TConnexionPg c(OuvrirConnexionPg(p, base, 0));
+    QProcessEnvironment env = Environnement(CoordonneesPg(c), base);
+    if (!p.AuthWindows)
+        env.insert(QStringLiteral("PGPASSWORD"), p.MotDePasse); // never on a command line
+    return env;
+}
+
+QProcessEnvironment EnvironnementOutilsPg(PGconn *c) { return Environnement(CoordonneesPg(c), QString::fromUtf8(PQdb(c))); }
+
+QByteArray LancerOutilPg(const QString &outil, const QStringList &arguments, const QProcessEnvironment &env)
 {
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(outil, arguments);
-    const bool fini = p.waitForStarted(10000) && p.waitForFinished(3600000);
+    const bool fini = p.waitForStarted(10000) && p.waitForFinished(DELAI_OUTIL_MS);
     const QByteArray sortie = p.readAllStandardOutput();
     if (!fini || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         QString texte = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
@@ -36,39 +69,20 @@ QByteArray LancerOutil(const QString &outil, const QStringList &arguments,
     return sortie;
 }
 
-bool Renommer(const QString &de, const QString &vers)
+void EcrireSauvegarde(const QProcessEnvironment &env, const QString &fichier)
 {
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(de.toStdU16String()), std::filesystem::path(vers.toStdU16String()), ec);
-    return !ec;
+    QDir().mkpath(QFileInfo(fichier).absolutePath());
+    try {
+        LancerOutilPg(QStringLiteral("pg_dump"), {QStringLiteral("-Fc"), QStringLiteral("-f"), fichier}, env);
+    } catch (...) {
+        QFile::remove(fichier);
+        throw;
+    }
 }
 
-} // namespace
-
-QProcessEnvironment EnvironnementOutilsPg(const TParametresConnexion &p, const QString &base)
+QStringList TableDesMatieres(const QString &fichier)
 {
-    PGconn *c = OuvrirConnexionPg(p, base, 0);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PGHOST"), QString::fromUtf8(PQhost(c)));
-    env.insert(QStringLiteral("PGPORT"), QString::fromUtf8(PQport(c)));
-    env.insert(QStringLiteral("PGUSER"), QString::fromUtf8(PQuser(c)));
-    env.insert(QStringLiteral("PGDATABASE"), base);
-    PQfinish(c);
-    // The tools trust the server exactly as the connection above did.
-    for (const auto &[nom, valeur] : EnvironnementTls(p.Serveur))
-        env.insert(nom, valeur);
-    env.remove(QStringLiteral("PGPASSWORD"));
-    if (!p.AuthWindows)
-        env.insert(QStringLiteral("PGPASSWORD"), p.MotDePasse); // never on a command line
-    env.insert(QStringLiteral("PGAPPNAME"), QStringLiteral("QUELTA_ORMIZAN sauvegarde"));
-    return env;
-}
-
-QStringList VerifierSauvegarde(const QString &fichier)
-{
-    const QString liste = QString::fromUtf8(LancerOutil(QStringLiteral("pg_restore"), {QStringLiteral("--list"), fichier}));
-    // The table of contents alone does not prove the data blocks readable: read them all.
-    LancerOutil(QStringLiteral("pg_restore"), {QStringLiteral("--file"), QProcess::nullDevice(), fichier});
+    const QString liste = QString::fromUtf8(LancerOutilPg(QStringLiteral("pg_restore"), {QStringLiteral("--list"), fichier}));
     QStringList entrees;
     for (const QString &ligne : liste.split(QLatin1Char('\n'))) {
         const QString l = ligne.trimmed();
@@ -80,11 +94,19 @@ QStringList VerifierSauvegarde(const QString &fichier)
     return entrees;
 }
 
-void EcrireSauvegardeVerifiee(const TParametresConnexion &p, const QString &base, const QString &fichier)
+QStringList VerifierSauvegarde(const QString &fichier)
+{
+    const QStringList entrees = TableDesMatieres(fichier);
+    // The table of contents alone does not prove the data blocks readable: read them all.
+    LancerOutilPg(QStringLiteral("pg_restore"), {QStringLiteral("--file"), QProcess::nullDevice(), fichier});
+    return entrees;
+}
+
+void EcrireSauvegardeVerifiee(const QProcessEnvironment &env, const QString &fichier)
 {
     const QString temporaire = fichier + QLatin1Char('.')
                                + QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral(".partiel");
-    SauvegarderBase(p, base, temporaire); // removes its partial file itself on failure
+    EcrireSauvegarde(env, temporaire); // removes its partial file itself on failure
     try {
         VerifierSauvegarde(temporaire);
     } catch (...) {
@@ -97,35 +119,11 @@ void EcrireSauvegardeVerifiee(const TParametresConnexion &p, const QString &base
     }
 }
 
-QString SauvegardeAutomatique(TData1 &d)
-{
-    if (d.ArchiveOuverte)
-        return QString();
-    if (!d.Valeur(QStringLiteral("SELECT to_regproc('dbo.p_sauvegarde_auto') IS NOT NULL")).toBool())
-        return QString();
-    const PJeuDonnees r = d.Ouvrir(QStringLiteral("SELECT * FROM dbo.P_Sauvegarde_Auto()"));
-    if (r->NbLignes() == 0 || !r->Valeur(0, QStringLiteral("sauvegarde_faite")).toBool())
-        return QString();
-
-    const QString nom = r->Valeur(0, QStringLiteral("fichier")).toString();
-    const TParametresConnexion p = d.Parametres();
-    QString fichier;
-    try {
-        // The server names the file; it must stay inside the backup folder.
-        if (nom.isEmpty() || nom.contains(QLatin1Char('/')) || nom.contains(QLatin1Char('\\')) || nom == QLatin1String("..")
-            || nom == QLatin1String("."))
-            throw EOrmizan(EOrmizan::Interne, QStringLiteral("Nom de sauvegarde refusé : %1").arg(nom));
-        fichier = QDir(DossierSauvegardes(p.Serveur)).filePath(nom);
-        EcrireSauvegardeVerifiee(p, QString::fromUtf8(PQdb(d.Connexion())), fichier);
-    } catch (const std::exception &e) {
-        d.Executer(QStringLiteral("SELECT dbo.P_Sauvegarde_Terminee(:p0, false, :p1)"), {nom, MessageErreur(e)});
-        throw;
-    }
-    d.Executer(QStringLiteral("SELECT dbo.P_Sauvegarde_Terminee(:p0, true)"), {nom});
-    return fichier;
-}
-
 void BrancherSauvegardeAuto(TData1 &d)
 {
-    d.SauvegardeAuto = [](TData1 &x) { SauvegardeAutomatique(x); };
+    d.SauvegardeAuto = [](TData1 &x) {
+        if (!x.Valeur(QStringLiteral("SELECT to_regproc('dbo.p_demande_sauvegarde_auto') IS NOT NULL")).toBool())
+            return;
+        x.Valeur(QStringLiteral("SELECT dbo.P_Demande_Sauvegarde_Auto()"));
+    };
 }

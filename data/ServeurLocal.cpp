@@ -3,6 +3,7 @@
 #include "base/Erreurs.h"
 #include "data/RequetePg.h"
 #include "data/ReseauServeur.h"
+#include "data/ServiceSauvegardes.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -169,7 +170,8 @@ QByteArray Ordre(PGconn *c, const char *format, const QList<QByteArray> &params)
 }
 
 // Creates the two roles of the local server when missing: the software's login
-// (password sent as a SCRAM verifier, CREATEDB) and the owner role of the databases
+// (password sent as a SCRAM verifier; it creates no database, an older one loses that
+// right) and the owner role of the databases
 // (no login; it reads the connections' start times to bind sessions, and creates the
 // throwaway copies of databases the tests use).
 void AssurerRoles(int port)
@@ -185,10 +187,12 @@ void AssurerRoles(int port)
             throw EOrmizan(EOrmizan::Autre, QStringLiteral("Serveur local : chiffrement du mot de passe impossible."));
         const QByteArray verifTexte(verif);
         PQfreemem(verif);
-        Commande(c, Ordre(c, "SELECT format('CREATE ROLE %I LOGIN CREATEDB PASSWORD %L', $1::text, $2::text)",
+        Commande(c, Ordre(c, "SELECT format('CREATE ROLE %I LOGIN PASSWORD %L', $1::text, $2::text)",
                           {login, verifTexte}),
                  QStringLiteral("création du compte SQL impossible"));
     }
+    Commande(c, Ordre(c, "SELECT format('ALTER ROLE %I NOCREATEDB', $1::text)", {login}),
+             QStringLiteral("droits du compte SQL impossibles à régler"));
     if (Ordre(c, "SELECT count(*) FROM pg_roles WHERE rolname = $1", {proprietaire}) == "0")
         Commande(c, Ordre(c, "SELECT format('CREATE ROLE %I NOLOGIN CREATEDB', $1::text)", {proprietaire}),
                  QStringLiteral("création du rôle propriétaire impossible"));
@@ -217,8 +221,10 @@ PGconn *ConnexionAdministration(int port, const QString &base)
     const QByteArray hote = DossierSocket().toUtf8();
     const QByteArray portTexte = QByteArray::number(port);
     const QByteArray nomBase = base.toUtf8();
-    const char *cles[] = {"host", "port", "user", "dbname", "connect_timeout", "client_encoding", nullptr};
-    const char *valeurs[] = {hote.constData(), portTexte.constData(), SUPER_UTILISATEUR, nomBase.constData(), "10", "UTF8", nullptr};
+    // The private socket: no TLS on it (the tools started from this connection likewise).
+    const char *cles[] = {"host", "port", "user", "dbname", "connect_timeout", "client_encoding", "sslmode", "gssencmode", nullptr};
+    const char *valeurs[] = {hote.constData(), portTexte.constData(), SUPER_UTILISATEUR, nomBase.constData(), "10", "UTF8",
+                             "disable", "disable", nullptr};
     PGconn *c = PQconnectdbParams(cles, valeurs, 0);
     if (PQstatus(c) != CONNECTION_OK) {
         const QString texte = QString::fromUtf8(PQerrorMessage(c)).trimmed();
@@ -333,10 +339,12 @@ void Demarrer(const TJournal &journal, bool rapide)
         e.port = port;
     }
     AssurerRoles(e.port);
+    ServiceSauvegardes::Lancer(journal);
 }
 
 void Arreter(const TJournal &journal, bool supprimer)
 {
+    ServiceSauvegardes::Arreter(journal);
     const TEtat e = Etat();
     if (e.actif) {
         Journaliser(journal, QStringLiteral("Arrêt du serveur local"));

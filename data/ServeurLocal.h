@@ -24,11 +24,13 @@ TEtat Etat();
 
 using TJournal = std::function<void(const QString &)>;
 
-// Creates the cluster when missing, starts it when stopped, and makes sure the
-// software's login role exists (deployment settings' login and password, CREATEDB).
+// Creates the cluster when missing, starts it when stopped, makes sure the software's
+// login role exists (deployment settings' login and password, no CREATEDB), then starts
+// the backup service beside it (data/ServiceSauvegardes.h) unless it runs.
 // `rapide` turns fsync off (throwaway test clusters only). Throws EOrmizan on failure.
 void Demarrer(const TJournal &journal = {}, bool rapide = false);
-// Stops the cluster when it runs; `supprimer` also removes the whole folder.
+// Stops the backup service, then the cluster when it runs; `supprimer` also removes the
+// whole folder.
 void Arreter(const TJournal &journal = {}, bool supprimer = false);
 
 // Loopback address of the started server ("127.0.0.1") and its port (0 when unknown).

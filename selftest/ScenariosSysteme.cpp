@@ -228,21 +228,28 @@ void TAutoTest::ScenarioArchive()
         TData1 *d = Data1();
         const QString base = d->Parametres().Base;
         const int utilisateur = d->UserId;
-        const QString sauvegarde = SauvegarderArchive(*d);
-        if (!QFileInfo::exists(sauvegarde)) {
-            Echec(QStringLiteral("Archive : fichier de sauvegarde introuvable : ") + sauvegarde);
+        // The server's service writes the archive into the server's backup folder and lists it.
+        zip = ArchiverBase(*d).Fichier;
+        const QString nom = QFileInfo(zip).fileName();
+        bool listee = false;
+        for (const TArchiveServeur &a : ListerArchives(*d).Archives)
+            listee = listee || a.Nom == nom;
+        if (!listee || !nom.endsWith(QLatin1String(".zip"))) {
+            Echec(QStringLiteral("Archive : fichier de sauvegarde introuvable : ") + zip);
             ViderMessages(QStringLiteral("Archive"));
             return;
         }
-        zip = sauvegarde + QStringLiteral(".zip");
-        ZipCreer(sauvegarde, zip);
-        if (ZipVerifier(zip))
-            Ecrire(QStringLiteral("OK     Archive : sauvegarde et zip protege relu (") + QFileInfo(zip).fileName() + QLatin1Char(')'));
-        else
-            Echec(QStringLiteral("Archive : zip illisible"));
-        if (ZipVerifier(zip, QStringLiteral("mauvais-mot-de-passe")))
-            Echec(QStringLiteral("Archive : le zip s'ouvre avec un mauvais mot de passe"));
-        QFile::remove(sauvegarde);
+        if (!QFileInfo::exists(zip)) {
+            // A workstation that does not see the server's folder: the service verified the ZIP.
+            Ecrire(QStringLiteral("OK     Archive : zip protege ecrit et verifie par le serveur (") + nom + QLatin1Char(')'));
+        } else {
+            if (ZipVerifier(zip))
+                Ecrire(QStringLiteral("OK     Archive : sauvegarde et zip protege relu (") + nom + QLatin1Char(')'));
+            else
+                Echec(QStringLiteral("Archive : zip illisible"));
+            if (ZipVerifier(zip, QStringLiteral("mauvais-mot-de-passe")))
+                Echec(QStringLiteral("Archive : le zip s'ouvre avec un mauvais mot de passe"));
+        }
 
         FPrincipal.OuvrirArchiveFichier(zip);
         while (FPrincipal.TravailArchiveEnCours())

@@ -1,14 +1,17 @@
-// Archives of a plant history, in one run on the local server ".": archiving it (backup,
-// check, ZIP packing and its verification) against pg_dump -Fc plus zip -P by hand, and
-// opening the archive (extraction, restore into the archive database) against unzip plus
-// pg_restore by hand. The history is the dump named by ORMIZAN_BENCH_DUMP (pg_dump -Fc of a
+// Archives of a plant history, in one run on the local server ".": the backup service's work
+// (run here in process on its administration connection) archiving it (backup, check, ZIP
+// packing and its verification) against pg_dump -Fc plus zip -P by hand, and opening the
+// archive (extraction, restore into the archive database) against unzip plus pg_restore by hand. The history is the dump named by ORMIZAN_BENCH_DUMP (pg_dump -Fc of a
 // demonstration database, for example ten years), else a generated one of N days (argument,
 // default 365).
 #include "base/Deploiement.h"
 #include "../sql/OutilsBench.h"
 #include "base/Erreurs.h"
 #include "data/Archives.h"
+#include "data/RequetePg.h"
 #include "data/Sauvegardes.h"
+#include "data/ServeurLocal.h"
+#include "data/TravauxSauvegardes.h"
 #include "demo/Generateur.h"
 #include "demo/PreparationBase.h"
 
@@ -61,10 +64,11 @@ void Supprimer(const QString &base)
     SupprimerBase(base);
 }
 
+// A statement of the owner role (the software's login creates no database).
 void Sql(const QString &sql)
 {
     TData1 m;
-    m.Connecter(QStringLiteral("."), QStringLiteral("postgres"), false, Deploiement::UtilisateurSql(), Deploiement::MotDePasseSql());
+    m.ConnecterProprietaire(Serveur(QStringLiteral("postgres")));
     m.Executer(sql);
 }
 
@@ -106,8 +110,12 @@ int main(int argc, char *argv[])
     TData1 d;
     d.Connecter(QStringLiteral("."), Base, false, Deploiement::UtilisateurSql(), Deploiement::MotDePasseSql());
     printf("Taille de la base : %.0f Mo\n", d.Valeur(QStringLiteral("SELECT pg_database_size(current_database())")).toDouble() / 1048576.0);
-    const TCibleArchive cible{Serveur(), Base, QStringLiteral("bench")};
     const QProcessEnvironment env = EnvironnementOutilsPg(Serveur(), Base);
+    const TConnexionPg administration(ServeurLocal::OuvrirAdministration(Base));
+    TTravailServeur travail;
+    travail.Connexion = administration;
+    travail.Outils = EnvironnementOutilsPg(administration);
+    travail.Dossier = dossier.filePath(QStringLiteral("programme"));
 
     // Archiving.
     const QString main = dossier.filePath(QStringLiteral("main"));
@@ -121,13 +129,13 @@ int main(int argc, char *argv[])
     QElapsedTimer etapes;
     etapes.start();
     QString etape;
-    const TSuiviArchive detail = [&](const QString &e, int) {
+    travail.Suivi = [&](const QString &e, int) {
         if (e != etape) {
             printf("  %6.1f s : %s\n", etapes.nsecsElapsed() / 1e9, qPrintable(e));
             etape = e;
         }
     };
-    const double archivage = Secondes([&] { r = ArchiverBase(cible, dossier.filePath(QStringLiteral("programme")), QString(), detail); });
+    const double archivage = Secondes([&] { r = ArchiverSurServeur(travail); });
     if (!r.Fichier.endsWith(QLatin1String(".zip"))) {
         fprintf(stderr, "archive non compressée : %s\n", qPrintable(r.Avertissement));
         return 1;
@@ -145,7 +153,9 @@ int main(int argc, char *argv[])
               env);
     });
     QString archive;
-    const double ouverture = Secondes([&] { archive = RestaurerFichierArchive(cible, r.Fichier); });
+    travail.Suivi = {};
+    const double ouverture = Secondes(
+        [&] { archive = RestaurerSurServeur(travail, QFileInfo(r.Fichier).fileName(), Base + MARQUEUR_ARCHIVE + QStringLiteral("bench")); });
 
     printf("Archiver la base : %.1f s ; pg_dump -Fc + zip -P : %.1f s ; rapport %.2f (objectif <= 1.2)\n", archivage, dumpZip,
            archivage / dumpZip);
@@ -155,7 +165,7 @@ int main(int argc, char *argv[])
            QFileInfo(main + QStringLiteral("/b.zip")).size() / 1048576.0);
 
     d.Deconnecter();
-    SupprimerBaseArchive(Serveur(), archive);
+    SupprimerBaseServeur(administration, archive);
     Supprimer(cibleMain);
     Supprimer(Base);
     return 0;

@@ -124,14 +124,19 @@ int main(int argc, char *argv[])
     const int n = argc > 1 ? atoi(argv[1]) : 200;
     const int nMulti = argc > 2 ? atoi(argv[2]) : 100;
     const QString user = Deploiement::UtilisateurSql(), pass = Deploiement::MotDePasseSql();
-    const QString base = QStringLiteral("BENCH_ECOUTE");
-    {
-        TData1 maitre;
-        maitre.Connecter(QStringLiteral("."), QStringLiteral("postgres"), false, user, pass);
-        maitre.Executer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(base));
+    // Another server (the plant's, across a network link) and its installed database when
+    // ORMIZAN_BENCH_SERVEUR names one; else a new database on the local server.
+    const QString serveur = qEnvironmentVariable("ORMIZAN_BENCH_SERVEUR", QStringLiteral("."));
+    const QString base = qEnvironmentVariable("ORMIZAN_BENCH_BASE", QStringLiteral("BENCH_ECOUTE"));
+    if (serveur == QLatin1String(".")) {
+        {
+            TData1 maitre;
+            maitre.Connecter(QStringLiteral("."), QStringLiteral("postgres"), false, user, pass);
+            maitre.Executer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(base));
+        }
+        InstallerBase(QStringLiteral("."), base, false, user, pass);
     }
-    InstallerBase(QStringLiteral("."), base, false, user, pass);
-    const TParametresConnexion p{QStringLiteral("."), base, false, user, pass};
+    const TParametresConnexion p{serveur, base, false, user, pass};
     TData1 a;
     a.Connecter(p.Serveur, base, false, user, pass);
     a.OuvrirSession(QStringLiteral("admin"), QStringLiteral("admin"));
@@ -166,8 +171,13 @@ int main(int argc, char *argv[])
                double(un[0]->ecoute->LecturesEV() - lectures0) / (n + 20));
     }
 
-    // Fifty programs at once.
+    // Fifty programs at once (skipped when asked for 0 changes).
     const int nb = 50;
+    if (nMulti <= 0) {
+        PQfinish(brutA);
+        PQfinish(brutB);
+        return 0;
+    }
     std::vector<std::unique_ptr<TProgramme>> cinquante;
     for (int i = 0; i < nb; ++i)
         cinquante.push_back(std::make_unique<TProgramme>(p));

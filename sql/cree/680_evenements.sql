@@ -11,7 +11,7 @@ RETURNS boolean
 LANGUAGE sql IMMUTABLE
 AS $$
     SELECT lower(F_EV_Surveillee.nom) NOT IN ('ev', 'sysdiagrams', 'journal_audit', 'connexions', 'sessions_connexion',
-                                          'dossiers_totaux', 'dossiers_totaux_produits')
+                                          'dossiers_totaux', 'dossiers_totaux_produits', 'demandes_serveur')
 $$;
 
 -- Trigger function of every "<table>_EV" trigger: stamps the table's EV row with the server

@@ -8,7 +8,7 @@ INSERT INTO dbo.parametres (cle, valeur, description) VALUES
     ('ADRESSE', coalesce(current_setting('ormizan.adresse', true), ''), 'Adresse'),
     ('DATE_DEBUT_STOCKS', to_char(dbo.F_Maintenant(), 'YYYY-MM-DD'),
         'Début du suivi des stocks (AAAA-MM-JJ) : flux antérieurs ignorés'),
-    ('VERSION_BASE', '11', 'Version du schéma de la base');
+    ('VERSION_BASE', '12', 'Version du schéma de la base');
 
 INSERT INTO dbo.roles (id, code, libelle) VALUES
     (1, 'ADMIN', 'Administrateur'),

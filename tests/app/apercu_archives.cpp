@@ -9,27 +9,27 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTemporaryDir>
+#include <QDateTime>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     const QString sortie = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(sortie);
-    QTemporaryDir d;
-    const QString dossier = d.filePath(QStringLiteral("un/chemin/assez/long/pour/etre/raccourci/au/milieu/sauvegardes"));
-    QDir().mkpath(dossier);
+    // The list the server's service would give.
+    TListeArchives liste{QStringLiteral("/un/chemin/assez/long/pour/etre/raccourci/au/milieu/sauvegardes"), true, {}};
     for (const char *n : {"ORMIZAN__2026-12-15__14-50.zip", "ORMIZAN__2026-11-02__09-12.ghbak", "ORMIZAN__2026-10-01__18-00.zip"}) {
-        QFile f(dossier + QLatin1Char('/') + QString::fromLatin1(n));
-        f.open(QIODevice::WriteOnly);
-        f.write(QByteArray(1500000, 'a'));
+        const QString nom = QString::fromLatin1(n);
+        liste.Archives << TArchiveServeur{nom, 1500000,
+                                          QDateTime::fromString(nom.mid(9, 10) + nom.mid(20, 6).replace(QLatin1Char('-'), QLatin1Char(':')),
+                                                                QStringLiteral("yyyy-MM-ddHH:mm"))};
     }
     {
-        TFicheChoix c(dossier);
+        TFicheChoix c(liste);
         c.show();
         app.processEvents();
         c.grab().save(sortie + QStringLiteral("/choix_archive.png"));
-        TFicheChoix vide(d.filePath(QStringLiteral("absent")));
+        TFicheChoix vide(TListeArchives{liste.Dossier, false, {}});
         vide.show();
         app.processEvents();
         vide.grab().save(sortie + QStringLiteral("/choix_archive_absent.png"));

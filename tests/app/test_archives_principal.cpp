@@ -1,5 +1,5 @@
-// The main window's archive commands against the run's server: archiving through the
-// progress window, opening an archive (pages closed, session moved, dark red status bar with
+// The main window's archive commands against the run's server and its backup service:
+// archiving through the progress window, opening an archive (pages closed, session moved, dark red status bar with
 // the archive's name, ribbon buttons flipped), closing it (archive database dropped), a
 // refused opening that leaves everything as it was, and the self-test mode.
 #include "BaseTest.h"
@@ -8,6 +8,7 @@
 #include "app/FicheProgression.h"
 #include "app/U_PRINCIPAL.h"
 #include "data/Archives.h"
+#include "data/TravauxSauvegardes.h"
 #include "zip/U_ZipMdp.h"
 #include "ui/Application.h"
 #include "ui/Messages.h"
@@ -33,6 +34,7 @@ class TestArchivesPrincipal : public QObject {
     Q_OBJECT
     QTemporaryDir FDossier;
     std::unique_ptr<TData1> FData;
+    QStringList FAEffacer; // archives written into the server's folder
 
     // Archive buttons shown: "Archiver la base", "Ouvrir une archive", "Fermer l'archive".
     static QList<bool> Boutons(TF_PRINCIPAL &w)
@@ -46,13 +48,6 @@ private Q_SLOTS:
     {
         InstallerAfficheurErreurs();
         QVERIFY(FDossier.isValid());
-        const QString ini = FDossier.filePath(QStringLiteral("deploiement.ini"));
-        QFile f(ini);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[SAUVEGARDE]\nDossier=" + FDossier.filePath(QStringLiteral("sauvegardes")).toUtf8() + "\n");
-        f.close();
-        qputenv("ORMIZAN_DEPLOIEMENT", ini.toUtf8());
-        Deploiement::Recharger();
         CloneModele(BASE);
         FData = std::make_unique<TData1>();
         ConnecterTest(*FData, BASE);
@@ -62,8 +57,8 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         FData.reset();
-        qunsetenv("ORMIZAN_DEPLOIEMENT");
-        Deploiement::Recharger();
+        for (const QString &f : std::as_const(FAEffacer))
+            QFile::remove(f);
     }
 
     void allerRetour()
@@ -89,7 +84,8 @@ private Q_SLOTS:
         const QString prefixe = QStringLiteral("INFO Sauvegarde réussie et vérifiée :\n");
         QVERIFY2(r.Vus.at(0).startsWith(prefixe), qPrintable(r.Vus.at(0)));
         const QString zip = r.Vus.at(0).mid(prefixe.size());
-        QVERIFY2(zip.startsWith(FDossier.filePath(QStringLiteral("sauvegardes/") + BASE)) && zip.endsWith(QLatin1String(".zip")),
+        FAEffacer << zip;
+        QVERIFY2(zip.startsWith(DossierSauvegardesServeur() + QLatin1Char('/') + BASE) && zip.endsWith(QLatin1String(".zip")),
                  qPrintable(zip));
         QVERIFY(ZipVerifier(zip));
 
@@ -117,7 +113,7 @@ private Q_SLOTS:
         QCOMPARE(w.P_Etat->palette().color(QPalette::Window), normal);
         QVERIFY(!w.L_Archive->isVisible());
         QCOMPARE(Boutons(w), (QList<bool>{true, true, false}));
-        QVERIFY(QDir(FDossier.path()).entryList({QStringLiteral("*_ouverture*")}, QDir::Dirs).isEmpty());
+        QVERIFY(QDir(DossierSauvegardesServeur()).entryList({QStringLiteral(".ouverture*")}, QDir::Dirs | QDir::Hidden).isEmpty());
     }
 
     // An archive the server cannot read: the error, and the window stays on the working database.
@@ -130,7 +126,8 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("rien de lisible");
         f.close();
-        const QString zip = FDossier.filePath(QStringLiteral("faux.zip"));
+        const QString zip = DossierSauvegardesServeur() + QLatin1Char('/') + BASE + QStringLiteral("_faux.zip");
+        FAEffacer << zip;
         ZipCreer(faux, zip);
         QVERIFY(w.Afficher(ClasseEcran<TF_Essai>(), QStringLiteral("Liste"), QVariant()));
         TRepondeur r;
@@ -145,7 +142,7 @@ private Q_SLOTS:
         QCOMPARE(w.NombrePages(), 1); // nothing was switched, so nothing was closed
         QVERIFY(!w.L_Archive->isVisible());
         QCOMPARE(Boutons(w), (QList<bool>{true, true, false}));
-        QVERIFY(QDir(FDossier.path()).entryList({QStringLiteral("*_ouverture*")}, QDir::Dirs).isEmpty());
+        QVERIFY(QDir(DossierSauvegardesServeur()).entryList({QStringLiteral(".ouverture*")}, QDir::Dirs | QDir::Hidden).isEmpty());
     }
 
     // In self-test mode the two commands only write their line.

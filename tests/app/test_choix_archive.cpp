@@ -1,30 +1,29 @@
-// The archive chooser: which files of a folder it lists, in which order and with which
-// texts; the messages of a missing or empty folder; the selection and the result.
+// The archive chooser: which archives of the server's list it shows, in which order and with
+// which texts; the messages of a missing or empty folder; the selection and the result.
 #include "app/U_Choix_Archive.h"
 
 #include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
 
 namespace {
+const QString DOSSIER = QStringLiteral("/var/lib/ormizan/local/sauvegardes");
+
 struct TFichierEssai {
     QString nom;
     int taille;
     int ageMinutes;
 };
 
-void Creer(const QString &dossier, const TFichierEssai &f)
+// The list the server's service would give for these files.
+TListeArchives Liste(const QList<TFichierEssai> &fichiers, bool existe = true)
 {
-    QFile x(QDir(dossier).filePath(f.nom));
-    QVERIFY(x.open(QIODevice::WriteOnly));
-    x.write(QByteArray(f.taille, 'a'));
-    x.close();
-    QVERIFY(x.open(QIODevice::ReadWrite));
-    QVERIFY(x.setFileTime(QDateTime::currentDateTime().addSecs(-60 * f.ageMinutes), QFileDevice::FileModificationTime));
+    TListeArchives l{DOSSIER, existe, {}};
+    for (const TFichierEssai &f : fichiers)
+        l.Archives << TArchiveServeur{f.nom, f.taille, QDateTime::currentDateTime().addSecs(-60 * f.ageMinutes)};
+    return l;
 }
 } // namespace
 
@@ -38,8 +37,7 @@ private Q_SLOTS:
         QTest::addColumn<QList<TFichierEssai>>("fichiers");
         QTest::addColumn<QStringList>("lignes"); // "name|type|size", newest first
         QTest::newRow("zip et ghbak mêlés, du plus récent au plus ancien")
-            << QList<TFichierEssai>{{"B__1.ghbak", 1, 30}, {"B__2.zip", 1024, 10}, {"B__3.ZIP", 1025, 20},
-                                    {"notes.txt", 5, 1}, {"B.zip.old", 5, 2}}
+            << QList<TFichierEssai>{{"B__1.ghbak", 1, 30}, {"B__2.zip", 1024, 10}, {"B__3.ZIP", 1025, 20}}
             << QStringList{"B__2.zip|ZIP (nouvelle méthode)|1 Ko", "B__3.ZIP|ZIP (nouvelle méthode)|2 Ko",
                            "B__1.ghbak|Ancienne méthode (.ghbak)|1 Ko"};
         QTest::newRow("seulement d'anciennes sauvegardes")
@@ -50,11 +48,8 @@ private Q_SLOTS:
     {
         QFETCH(QList<TFichierEssai>, fichiers);
         QFETCH(QStringList, lignes);
-        QTemporaryDir d;
-        for (const TFichierEssai &f : fichiers)
-            Creer(d.path(), f);
-        QVERIFY(QDir(d.path()).mkpath(QStringLiteral("sous.zip/x.zip"))); // folders are never listed
-        TFicheChoix c(d.path());
+        TFicheChoix c(Liste(fichiers));
+        QCOMPARE(c.FDossier->text(), DOSSIER);
         QStringList vues;
         for (int i = 0; i < c.FListe->topLevelItemCount(); ++i) {
             const QTreeWidgetItem *it = c.FListe->topLevelItem(i);
@@ -65,9 +60,9 @@ private Q_SLOTS:
         // The newest is selected, so "Ouvrir" is available and the choice is its full path.
         QVERIFY(c.FVide->isHidden());
         QVERIFY(c.FOk->isEnabled());
-        QCOMPARE(c.Choix, QDir(d.path()).filePath(lignes.first().section(QLatin1Char('|'), 0, 0)));
+        QCOMPARE(c.Choix, QDir(DOSSIER).filePath(lignes.first().section(QLatin1Char('|'), 0, 0)));
         c.FListe->setCurrentItem(c.FListe->topLevelItem(1));
-        QCOMPARE(c.Choix, QDir(d.path()).filePath(lignes.at(1).section(QLatin1Char('|'), 0, 0)));
+        QCOMPARE(c.Choix, QDir(DOSSIER).filePath(lignes.at(1).section(QLatin1Char('|'), 0, 0)));
         c.FListe->clearSelection();
         QVERIFY(!c.FOk->isEnabled());
         QVERIFY(c.Choix.isEmpty());
@@ -77,25 +72,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("existe");
         QTest::addColumn<QString>("message");
-        QTest::newRow("dossier absent") << false << "Dossier introuvable : %1. Choisir un autre dossier.";
-        QTest::newRow("dossier vide") << true << "Aucune archive (.zip ou .ghbak) dans ce dossier. Utiliser « Autre dossier... ».";
+        QTest::newRow("dossier absent") << false << "Dossier introuvable : %1 sur le serveur.";
+        QTest::newRow("dossier vide") << true << "Aucune archive (.zip ou .ghbak) dans le dossier des sauvegardes du serveur.";
     }
     void dossiersSansArchive()
     {
         QFETCH(bool, existe);
         QFETCH(QString, message);
-        QTemporaryDir d;
-        const QString dossier = existe ? d.path() : d.filePath(QStringLiteral("absent"));
-        Creer(d.path(), {QStringLiteral("lisez-moi.txt"), 3, 1});
-        TFicheChoix c(dossier);
+        TFicheChoix c(Liste({}, existe));
         c.show();
         QCOMPARE(c.FListe->topLevelItemCount(), 0);
         QVERIFY(c.FVide->isVisible());
-        QCOMPARE(c.FVide->text(), message.contains(QLatin1String("%1")) ? message.arg(dossier) : message);
+        QCOMPARE(c.FVide->text(), message.contains(QLatin1String("%1")) ? message.arg(DOSSIER) : message);
         QVERIFY(!c.FOk->isEnabled());
         // Filling again with a folder that holds an archive hides the message.
-        Creer(d.path(), {QStringLiteral("X.zip"), 10, 1});
-        c.Remplir(d.path());
+        c.Remplir(Liste({{QStringLiteral("X.zip"), 10, 1}}));
         QVERIFY(!c.FVide->isVisible());
         QCOMPARE(c.FListe->topLevelItemCount(), 1);
     }
@@ -103,15 +94,12 @@ private Q_SLOTS:
     // A double click opens the row; the result is the chosen path.
     void doubleClic()
     {
-        QTemporaryDir d;
-        Creer(d.path(), {QStringLiteral("Y.zip"), 10, 1});
-        Creer(d.path(), {QStringLiteral("Z.zip"), 10, 5});
-        TFicheChoix c(d.path());
+        TFicheChoix c(Liste({{QStringLiteral("Y.zip"), 10, 1}, {QStringLiteral("Z.zip"), 10, 5}}));
         c.show();
         QTreeWidgetItem *it = c.FListe->topLevelItem(1);
         Q_EMIT c.FListe->itemDoubleClicked(it, 0);
         QCOMPARE(c.result(), int(QDialog::Accepted));
-        QCOMPARE(c.Choix, QDir(d.path()).filePath(QStringLiteral("Z.zip")));
+        QCOMPARE(c.Choix, QDir(DOSSIER).filePath(QStringLiteral("Z.zip")));
     }
 };
 

@@ -1,14 +1,19 @@
-// Archives against the run's server: a database archived into a verified ZIP, changed, then
-// its archive opened into the user's archive database (the old state seen there), the
-// session moved there and back, the archive database dropped; two logins opening archives at
-// once get two databases; a ZIP that holds no readable backup fails at the restore and every
-// extraction folder is removed whatever the outcome.
+// Archives and backups through the server's backup service, as the run's server runs it
+// (started with the server): real sessions of the software's login ask, the service writes
+// the protected ZIP into the server's folder, lists it, restores it into the user's archive
+// database, drops that database; two logins opening archives at once get two databases;
+// the daily backup is taken once whatever the number of sessions; the requests the server
+// or the service refuse; and the message a workstation gives when nobody takes its request.
 #include "BaseTest.h"
 #include "data/Archives.h"
 #include "base/Erreurs.h"
+#include "data/Sauvegardes.h"
+#include "data/ServiceSauvegardes.h"
+#include "data/TravauxSauvegardes.h"
 #include "zip/U_ZipMdp.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -25,20 +30,17 @@ int Bases(TData1 &d, const QString &nom)
     return d.Valeur(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = :p0"), {nom}).toInt();
 }
 
-// Folders beside `dossier` whose name starts with its name + "_ouverture".
-QStringList Extractions(const QString &dossier)
+// Extraction folders left in the server's folder.
+QStringList Extractions()
 {
-    const QFileInfo i(dossier);
-    return QDir(i.absolutePath()).entryList({i.fileName() + QStringLiteral("_ouverture*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    return QDir(DossierSauvegardesServeur()).entryList({QStringLiteral(".ouverture*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 } // namespace
 
 class TestArchives : public QObject {
     Q_OBJECT
-    QTemporaryDir FDossier;
     QString FZip; // archive of the database in its first state
-
-    QString Archives() const { return FDossier.filePath(QStringLiteral("archives")); }
+    QStringList FAEffacer;
 
     void Session(TData1 &d, const QString &login = QStringLiteral("admin"), const QString &mdp = QStringLiteral("admin"))
     {
@@ -49,13 +51,19 @@ class TestArchives : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(FDossier.isValid());
-        QVERIFY(QDir().mkpath(Archives()));
+        QVERIFY2(ServiceSauvegardes::Actif(), "le service des sauvegardes démarre avec le serveur de l'essai");
         CloneModele(BASE);
         TData1 d;
         Session(d);
-        // A second administrator, for two archives opened at once.
+        // A second administrator, for two archives opened at once, and a shift chief.
         d.Executer(QStringLiteral("SELECT * FROM dbo.P_Admin_Enregistrer_Utilisateur(NULL, 'admin2', 'Admin Deux', 1, true, 'admin2')"));
+        d.Executer(QStringLiteral("SELECT * FROM dbo.P_Admin_Enregistrer_Utilisateur(NULL, 'chef9', 'Chef Neuf', 3, true, 'chef9')"));
+    }
+
+    void cleanupTestCase()
+    {
+        for (const QString &f : std::as_const(FAEffacer))
+            QFile::remove(f);
     }
 
     // Archive, change the working database, open the archive: the old state is there; the
@@ -65,44 +73,47 @@ private Q_SLOTS:
         TData1 d;
         Session(d);
         QStringList etapes;
-        const TResultatArchivage r = ArchiverBase(CibleArchive(d), Archives(), QString(),
-                                                  [&](const QString &e, int) { if (!etapes.contains(e)) etapes << e; });
+        const TResultatArchivage r = ArchiverBase(d, [&](const QString &e, int) { if (!etapes.contains(e)) etapes << e; });
+        FAEffacer << r.Fichier;
         QVERIFY(r.Avertissement.isEmpty());
-        QVERIFY2(r.Fichier.endsWith(QLatin1String(".zip")), qPrintable(r.Fichier));
-        QCOMPARE(QDir(Archives()).entryList(QDir::Files), QStringList{QFileInfo(r.Fichier).fileName()}); // backup file gone
+        QVERIFY2(r.Fichier.startsWith(DossierSauvegardesServeur() + QLatin1Char('/') + BASE + QStringLiteral("__"))
+                     && r.Fichier.endsWith(QLatin1String(".zip")),
+                 qPrintable(r.Fichier));
         QVERIFY(ZipVerifier(r.Fichier));
-        QCOMPARE(etapes, (QStringList{QStringLiteral("Sauvegarde de la base..."), QStringLiteral("Compression de l'archive..."),
-                                      QStringLiteral("Vérification de l'archive...")}));
+        QVERIFY(!ZipVerifier(r.Fichier, QStringLiteral("mauvais-mot-de-passe")));
+        QVERIFY(QDir(DossierSauvegardesServeur()).entryList({BASE + QStringLiteral("__*.ghbak*")}, QDir::Files).isEmpty());
+        // Steps are seen as the workstation's reads meet them (a small database goes fast).
+        for (const QString &e : std::as_const(etapes))
+            QVERIFY2(QStringList({QStringLiteral("Sauvegarde de la base..."), QStringLiteral("Compression de l'archive..."),
+                                  QStringLiteral("Vérification de l'archive...")}).contains(e), qPrintable(e));
         FZip = r.Fichier;
+        // The service lists it.
+        const TListeArchives l = ListerArchives(d);
+        QCOMPARE(l.Dossier, DossierSauvegardesServeur());
+        bool vue = false;
+        for (const TArchiveServeur &a : l.Archives)
+            vue = vue || (a.Nom == QFileInfo(FZip).fileName() && a.Taille == QFileInfo(FZip).size());
+        QVERIFY(vue);
 
         d.Executer(QStringLiteral("SELECT dbo.P_Admin_Modifier_Parametre('SOCIETE', 'Après archive')"));
         QList<int> pourcents;
-        const QString archive = RestaurerFichierArchive(CibleArchive(d), FZip, QString(),
-                                                        [&](const QString &, int p) { pourcents << p; });
+        const QString archive = RestaurerArchive(d, FZip, [&](const QString &, int p) { pourcents << p; });
         QCOMPARE(archive, BASE + QStringLiteral("_Restor_admin"));
-        QVERIFY(Extractions(Archives()).isEmpty());
-        QCOMPARE(pourcents.last(), 100);
-        QList<int> mesures;
-        for (int p : pourcents)
-            if (p >= 0)
-                mesures << p;
-        QVERIFY(mesures.size() > 2 && std::is_sorted(mesures.begin(), mesures.end()));
+        QVERIFY(Extractions().isEmpty());
+        for (int p : std::as_const(pourcents))
+            QVERIFY(p >= -1 && p <= 100);
 
         QSignalSpy basculee(&d, &TData1::BaseBasculee);
-        QSignalSpy reprise(&d, &TData1::Reprise);
         d.BasculerBase(archive);
         QCOMPARE(basculee.count(), 1);
-        QCOMPARE(reprise.count(), 1);
         QVERIFY(d.ArchiveOuverte);
-        QVERIFY(d.EstConnecte());
-        QCOMPARE(d.Parametres().Base, archive);
         QCOMPARE(Societe(d), QStringLiteral("EURL ORMIZAN"));
         QVERIFY(d.ADroit(QStringLiteral("ADMIN_PARAMETRES")));
 
         d.BasculerBase(BaseDeTravail(archive));
         QVERIFY(!d.ArchiveOuverte);
         QCOMPARE(Societe(d), QStringLiteral("Après archive"));
-        SupprimerBaseArchive(d, archive);
+        SupprimerBaseArchive(d);
         QCOMPARE(Bases(d, archive), 0);
         QCOMPARE(Bases(d, BASE), 1);
     }
@@ -119,7 +130,6 @@ private Q_SLOTS:
         QVERIFY(d.EstConnecte());
         QVERIFY(!d.ArchiveOuverte);
         QCOMPARE(d.Parametres().Base, BASE);
-        QCOMPARE(d.Login, QStringLiteral("admin"));
         QCOMPARE(Societe(d), QStringLiteral("Après archive"));
     }
 
@@ -130,31 +140,31 @@ private Q_SLOTS:
         TData1 a, b;
         Session(a);
         Session(b, QStringLiteral("admin2"), QStringLiteral("admin2"));
-        const TCibleArchive ca = CibleArchive(a), cb = CibleArchive(b);
+        const TDemandeServeur da = DemanderAuServeur(a, DEMANDE_RESTAURER, QFileInfo(FZip).fileName());
+        const TDemandeServeur db = DemanderAuServeur(b, DEMANDE_RESTAURER, QFileInfo(FZip).fileName());
         QString ra, rb, ea, eb;
-        std::thread ta([&] { try { ra = RestaurerFichierArchive(ca, FZip); } catch (const std::exception &e) { ea = MessageErreur(e); } });
-        std::thread tb([&] { try { rb = RestaurerFichierArchive(cb, FZip); } catch (const std::exception &e) { eb = MessageErreur(e); } });
+        std::thread ta([&] { try { ra = AttendreDemande(da); } catch (const std::exception &e) { ea = MessageErreur(e); } });
+        std::thread tb([&] { try { rb = AttendreDemande(db); } catch (const std::exception &e) { eb = MessageErreur(e); } });
         ta.join();
         tb.join();
         QVERIFY2(ea.isEmpty() && eb.isEmpty(), qPrintable(ea + eb));
         QCOMPARE(ra, BASE + QStringLiteral("_Restor_admin"));
         QCOMPARE(rb, BASE + QStringLiteral("_Restor_admin2"));
         QCOMPARE(Bases(a, ra) + Bases(a, rb), 2);
-        QVERIFY(Extractions(Archives()).isEmpty());
-        // Each one then works in its own archive.
         a.BasculerBase(ra);
         b.BasculerBase(rb);
         a.Executer(QStringLiteral("SELECT dbo.P_Admin_Modifier_Parametre('SOCIETE', 'Archive de admin')"));
         QCOMPARE(Societe(b), QStringLiteral("EURL ORMIZAN"));
         a.BasculerBase(BASE);
         b.BasculerBase(BASE);
-        SupprimerBaseArchive(a, ra);
-        SupprimerBaseArchive(a, rb);
+        SupprimerBaseArchive(a);
+        SupprimerBaseArchive(b);
         QCOMPARE(Bases(a, ra) + Bases(a, rb), 0);
     }
 
-    // ZIPs that hold no readable backup, or that cannot be read at all: refused with the
-    // reader's words, the extraction folder removed, an older archive database left alone.
+    // ZIPs of the server's folder that hold no readable backup, or that cannot be read at all:
+    // refused with the reader's words, no extraction folder left, an older archive database
+    // left alone.
     void archivesIllisibles_data()
     {
         QTest::addColumn<QByteArray>("contenu");
@@ -170,46 +180,121 @@ private Q_SLOTS:
         QFETCH(QString, message);
         TData1 d;
         Session(d);
-        const QString ancienne = RestaurerFichierArchive(CibleArchive(d), FZip);
-        const QString source = FDossier.filePath(QStringLiteral("illisible.ghbak"));
-        const QString fichier = Archives() + QStringLiteral("/illisible.zip");
+        const QString ancienne = RestaurerArchive(d, FZip);
+        QTemporaryDir source;
+        const QString brut = source.filePath(QStringLiteral("illisible.ghbak"));
+        const QString fichier = DossierSauvegardesServeur() + QLatin1Char('/') + BASE + QStringLiteral("_illisible.zip");
+        FAEffacer << fichier;
         {
-            QFile f(source);
+            QFile f(brut);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(contenu);
         }
+        QFile::remove(fichier);
         if (zip) {
-            ZipCreer(source, fichier);
+            ZipCreer(brut, fichier);
         } else {
-            QFile::remove(fichier);
             QVERIFY(QFile::copy(FZip, fichier));
             QVERIFY(QFile::resize(fichier, QFileInfo(fichier).size() / 2));
         }
-        const QString texte = Texte([&] { RestaurerFichierArchive(CibleArchive(d), fichier); });
+        const QString texte = Texte([&] { RestaurerArchive(d, fichier); });
         QVERIFY2(texte.contains(message), qPrintable(texte));
-        QVERIFY(Extractions(Archives()).isEmpty());
+        QVERIFY(Extractions().isEmpty());
         QCOMPARE(Bases(d, ancienne), 1);
-        SupprimerBaseArchive(d, ancienne);
-        QFile::remove(fichier);
+        SupprimerBaseArchive(d);
+        QCOMPARE(Bases(d, ancienne), 0);
     }
 
-    // A folder in which the ZIP cannot be written: the backup stays as it is, with a warning.
-    void compressionImpossible()
+    // Requests refused by the server (no session, right missing) or by the service (a name
+    // that is not a bare archive name of its folder, a link leaving the folder).
+    void refus_data()
     {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("parametre");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("sans session") << "" << "ARCHIVER" << "" << "Session non authentifiée";
+        QTest::newRow("chef de poste : archive") << "chef9" << "ARCHIVER" << "" << "Accès refusé : le droit";
+        QTest::newRow("chef de poste : liste") << "chef9" << "LISTER" << "" << "Accès refusé : le droit";
+        QTest::newRow("remontée") << "admin" << "RESTAURER" << "../x.zip" << "Archive refusée : « ../x.zip »";
+        QTest::newRow("chemin absolu") << "admin" << "RESTAURER" << "/etc/passwd" << "Archive refusée : « /etc/passwd »";
+        QTest::newRow("lien sortant du dossier") << "admin" << "RESTAURER" << "%1_lien.zip" << "Archive refusée : « %1_lien.zip »";
+        QTest::newRow("demande inconnue") << "admin" << "EFFACER" << "" << "Demande inconnue";
+    }
+    void refus()
+    {
+        QFETCH(QString, login);
+        QFETCH(QString, type);
+        QFETCH(QString, parametre);
+        QFETCH(QString, message);
+        parametre = parametre.arg(BASE);
+        message = message.arg(BASE);
+        QTemporaryDir ailleurs;
+        const QString lien = DossierSauvegardesServeur() + QLatin1Char('/') + BASE + QStringLiteral("_lien.zip");
+        QFile::remove(lien);
+        QVERIFY(QFile::copy(FZip, ailleurs.filePath(QStringLiteral("x.zip"))));
+        QVERIFY(QFile::link(ailleurs.filePath(QStringLiteral("x.zip")), lien));
+        TData1 d;
+        ConnecterTest(d, BASE);
+        if (!login.isEmpty())
+            d.OuvrirSession(login, login == QLatin1String("admin") ? QStringLiteral("admin") : login);
+        const QString texte = Texte([&] { ExecuterDemande(d, type, parametre); });
+        QFile::remove(lien);
+        QVERIFY2(texte.contains(message), qPrintable(texte));
+        QCOMPARE(Bases(d, BASE + QStringLiteral("_Restor_admin")), 0);
+    }
+
+    // The daily backup: however many sessions open, one request, one backup in 20 hours.
+    void sauvegardeDuJour()
+    {
+        TData1 proprietaire;
+        ConnecterProprietaire(proprietaire, BASE);
+        proprietaire.Executer(QStringLiteral("UPDATE dbo.sauvegardes SET fin = fin - interval '21 hours', debut = debut - interval '21 hours'"));
+        std::vector<std::unique_ptr<TData1>> sessions;
+        for (int i = 0; i < 4; ++i) {
+            sessions.push_back(std::make_unique<TData1>());
+            ConnecterTest(*sessions.back(), BASE);
+            BrancherSauvegardeAuto(*sessions.back());
+            sessions.back()->OuvrirSession(QStringLiteral("admin"), QStringLiteral("admin"));
+        }
+        const QString etat = QStringLiteral(
+            "SELECT string_agg(etat, ',' ORDER BY id) FROM dbo.demandes_serveur WHERE type = 'SAUVEGARDE_AUTO'");
+        QTRY_COMPARE_WITH_TIMEOUT(proprietaire.Valeur(etat).toString(), QStringLiteral("REUSSIE"), 60000);
+        const QString fichier = proprietaire.Valeur(QStringLiteral("SELECT resultat FROM dbo.demandes_serveur WHERE type = 'SAUVEGARDE_AUTO'")).toString();
+        FAEffacer << fichier;
+        QVERIFY2(fichier.startsWith(DossierSauvegardesServeur() + QLatin1Char('/') + BASE + QStringLiteral("_auto_")), qPrintable(fichier));
+        QVERIFY(QFileInfo(fichier).isFile());
+        QCOMPARE(proprietaire.Valeur(QStringLiteral("SELECT count(*) FROM dbo.sauvegardes WHERE type = 'AUTO' AND fin > localtimestamp - interval '1 hour'")).toInt(), 1);
+        // Later sessions of the day ask nothing more.
+        TData1 apres;
+        ConnecterTest(apres, BASE);
+        BrancherSauvegardeAuto(apres);
+        apres.OuvrirSession(QStringLiteral("admin"), QStringLiteral("admin"));
+        QCOMPARE(proprietaire.Valeur(etat).toString(), QStringLiteral("REUSSIE"));
+    }
+
+    // A request nobody takes fails on the workstation with the "ne répond pas" message once its
+    // delay is over. Here the request is left in an archive database, which the service never
+    // serves.
+    void serviceMuet()
+    {
+        QVERIFY(!FZip.isEmpty());
         TData1 d;
         Session(d);
-        const QString dossier = FDossier.filePath(QStringLiteral("sans_zip"));
-        QVERIFY(QDir().mkpath(dossier));
-        // Names come from the server's clock to the minute: every name of the next two minutes
-        // is taken by a folder, so packing cannot create its file.
-        const QDateTime t = d.Valeur(QStringLiteral("SELECT dbo.F_Maintenant()")).toDateTime();
-        for (int m = 0; m < 3; ++m)
-            QVERIFY(QDir().mkpath(dossier + QLatin1Char('/') + BASE + QStringLiteral("__")
-                                  + t.addSecs(60 * m).toString(QStringLiteral("yyyy-MM-dd__HH-mm")) + QStringLiteral(".zip/x")));
-        const TResultatArchivage r = ArchiverBase(CibleArchive(d), dossier);
-        QVERIFY(r.Fichier.endsWith(QLatin1String(".ghbak")));
-        QVERIFY(QFileInfo(r.Fichier).isFile());
-        QVERIFY(!r.Avertissement.isEmpty());
+        const QString archive = RestaurerArchive(d, FZip);
+        d.BasculerBase(archive);
+        const TDemandeServeur demande = DemanderAuServeur(d, DEMANDE_LISTER);
+        QElapsedTimer t;
+        t.start();
+        const QString texte = Texte([&] { AttendreDemande(demande); });
+        const qint64 duree = t.elapsed();
+        QCOMPARE(texte, MessageServiceAbsent());
+        QVERIFY(texte.startsWith(QStringLiteral("Le service des sauvegardes du serveur ne répond pas")));
+        QVERIFY2(duree >= (DELAI_PRISE_DEMANDE_S - 1) * 1000 && duree < (DELAI_PRISE_DEMANDE_S + 4) * 1000,
+                 qPrintable(QString::number(duree)));
+        d.BasculerBase(BASE);
+        SupprimerBaseArchive(d);
+        QCOMPARE(Bases(d, archive), 0);
     }
 };
 

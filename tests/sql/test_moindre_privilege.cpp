@@ -140,6 +140,17 @@ private Q_SLOTS:
         refuse(QStringLiteral("SELECT dbo.P_Completer_Journal_Lisible()"), {QStringLiteral("42501")});
         refuse(QStringLiteral("SELECT dbo.P_Calculer_Totaux_Dossiers()"), {QStringLiteral("42501")});
         refuse(QStringLiteral("DROP DATABASE \"%1\"").arg(Base), {QStringLiteral("42501")});
+        // Backups are claimed, named and completed by the server's backup service alone; the
+        // requests to it are left only through their procedures, inside a session; the login
+        // creates no database (the service creates the archive databases).
+        refuse(QStringLiteral("SELECT * FROM dbo.P_Sauvegarde_Auto()"), {QStringLiteral("42501")});
+        refuse(QStringLiteral("SELECT dbo.P_Archive('S', '/tmp')"), {QStringLiteral("42501")});
+        refuse(QStringLiteral("SELECT dbo.P_Sauvegarde_Terminee('x', true)"), {QStringLiteral("42501")});
+        refuse(QStringLiteral("SELECT dbo.P_Demande_Serveur('ARCHIVER')"), {QStringLiteral("50001")});
+        refuse(QStringLiteral("SELECT dbo.P_Demande_Sauvegarde_Auto()"), {QStringLiteral("50001")});
+        refuse(QStringLiteral("INSERT INTO dbo.demandes_serveur (type, demandee_le) VALUES ('LISTER', localtimestamp)"),
+               {QStringLiteral("42501")});
+        refuse(QStringLiteral("CREATE DATABASE \"%1_Restor_intrus\"").arg(Base), {QStringLiteral("42501")});
         QVERIFY2(ecarts.isEmpty(), qPrintable(ecarts.join(QLatin1Char('\n'))));
     }
 

@@ -14,7 +14,10 @@ psql_proprietaire() { "$admin" psql --proprietaire -X -q -v ON_ERROR_STOP=1 "$@"
 nettoyer() { psql_proprietaire --base postgres -c "DROP DATABASE IF EXISTS \"$base\" WITH (FORCE)" >/dev/null 2>&1 || true; }
 trap nettoyer EXIT
 nettoyer
-psql_admin --base postgres -c "CREATE DATABASE \"$base\" TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C.UTF-8'" >/dev/null
+# The database is created by the owner role (the software's login creates none) and left
+# open to the login, which then builds the old schema as it did in the field.
+psql_proprietaire --base postgres -c "CREATE DATABASE \"$base\" TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C.UTF-8'" >/dev/null
+psql_proprietaire --base postgres -c "GRANT CREATE, TEMPORARY ON DATABASE \"$base\" TO \"$(psql_admin --base postgres -tA -c 'SELECT current_user')\"" >/dev/null
 psql_admin --base "$base" -v "scenario=$scenario" -f base_v1.sql
 "$admin" upgrade --base "$base"
 psql_proprietaire --base "$base" -f test_maj_v2.sql
