@@ -46,7 +46,7 @@ public:
     std::atomic<int> Poignees{0};        // TLS handshakes completed
     std::atomic<int> PoigneesRefusees{0}; // handshakes the client broke off (certificate refused)
     std::atomic<int> EnClair{0};         // clients that sent anything in clear but an SSLRequest
-    std::atomic<qint64> OctetsRelayes{0}; // bytes deciphered and passed to the server
+    std::atomic<int> Sessions{0};        // TLS clients whose first bytes were passed to the server
 
     // New connections are served with TLS, with the server certificate chain and key (PEM).
     void Tls(const QByteArray &chainePem, const QByteArray &clePem)
@@ -211,6 +211,7 @@ private:
         else
             ++Poignees;
         char tampon[16384];
+        bool relaye = false;
         while (serveur >= 0 && !FFin) {
             pollfd p[2] = {{client, POLLIN, 0}, {serveur, POLLIN, 0}};
             if (SSL_pending(ssl) == 0 && ::poll(p, 2, 50) <= 0)
@@ -219,7 +220,9 @@ private:
                 const int n = SSL_read(ssl, tampon, sizeof tampon);
                 if (n <= 0 || ::write(serveur, tampon, size_t(n)) != n)
                     break;
-                OctetsRelayes += n;
+                if (!relaye)
+                    ++Sessions;
+                relaye = true;
             }
             if (p[1].revents & (POLLIN | POLLHUP | POLLERR)) {
                 const ssize_t n = ::read(serveur, tampon, sizeof tampon);

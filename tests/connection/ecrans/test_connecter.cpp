@@ -13,6 +13,8 @@
 #include "data/CertificatsServeur.h"
 #include "data/EmpreinteCertificat.h"
 #include "data/Proprietaire.h"
+#include "data/RequetePg.h"
+#include "data/ServeurLocal.h"
 #include "ui/Application.h"
 #include "ui/Messages.h"
 
@@ -29,6 +31,8 @@ const QString BASE = QStringLiteral("ORMIZAN_CNX");
 const QString BASE_MDP = QStringLiteral("ORMIZAN_CNX_MDP");
 const QString BASE_V5 = QStringLiteral("ORMIZAN_CNX_V5");
 const QString NOUVELLE = QStringLiteral("Nouvelle_base");
+const QString AUTRE_AUTORITE = QStringLiteral("présente un certificat qui n'est pas celui de l'autorité approuvée sur ce poste "
+                                              "(empreinte approuvée ");
 
 // A value read on a separate connection, which never touches the data module.
 QVariant Lire(const QString &base, const QString &sql)
@@ -51,6 +55,15 @@ int Connexions(const QString &base)
 {
     return Lire(base, QStringLiteral("SELECT count(*) FROM dbo.journal_audit WHERE action IN ('CONNEXION', 'ECHEC_CONNEXION')"))
         .toInt();
+}
+
+// The database made by "CREE" dropped by the cluster's superuser: the server's backup
+// service, connected as the superuser to every installed database, may be in it, and the
+// owner role cannot end such a connection.
+void SupprimerNouvelleBase()
+{
+    const TConnexionPg c(ServeurLocal::OuvrirAdministration(QStringLiteral("postgres")));
+    ExecuterPg(c, "DROP DATABASE IF EXISTS \"Nouvelle_base\" WITH (FORCE)");
 }
 
 // An authority of the test's own and a certificate it signs for 127.0.0.1 (the chain a
@@ -117,11 +130,7 @@ private Q_SLOTS:
         TProbeThread::DelaiCheckMs = 300;
         for (const QString &b : {BASE, BASE_MDP, BASE_V5})
             CloneModele(b);
-        {
-            TData1 maitre;
-            ConnecterProprietaire(maitre);
-            maitre.Executer(QStringLiteral("DROP DATABASE IF EXISTS \"Nouvelle_base\" WITH (FORCE)"));
-        }
+        SupprimerNouvelleBase();
         Lire(BASE_V5, QStringLiteral("UPDATE dbo.parametres SET valeur = '5' WHERE cle = 'VERSION_BASE'"));
         FData = std::make_unique<TData1>(); // created last: it is the program's data module
         TF_Connecter::CheminMemoire = CheminMemoire();
@@ -160,9 +169,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         FData.reset();
-        TData1 maitre;
-        ConnecterProprietaire(maitre);
-        maitre.Executer(QStringLiteral("DROP DATABASE IF EXISTS \"Nouvelle_base\" WITH (FORCE)"));
+        SupprimerNouvelleBase();
     }
 
     void premierDemarrageSurLeServeurConfigure()
@@ -378,7 +385,7 @@ private Q_SLOTS:
         QCOMPARE(FCapture.size(), 1);
         QVERIFY(TMemoireConnexion(CheminMemoire()).Autorite(adresse).Vide());
         QVERIFY(f->FConnectedTo.isEmpty() && !f->CH->isEnabled());
-        QCOMPARE(relais.OctetsRelayes.load(), 0);
+        QCOMPARE(relais.Sessions.load(), 0);
 
         // Yes: kept with the server's entry, then the databases are listed and the users shown.
         Capturer(false);
@@ -398,18 +405,20 @@ private Q_SLOTS:
         // Another authority's certificate: refused with the explanation, no password sent.
         FData->Deconnecter();
         relais.Tls(b.chaine, b.cle);
-        const qint64 relayes = relais.OctetsRelayes;
+        const int sessions = relais.Sessions;
         Capturer(true);
         choisir();
         QTRY_VERIFY_WITH_TIMEOUT(!FCapture.isEmpty(), 15000);
         QVERIFY2(FCapture.at(0).startsWith(QStringLiteral("ERREUR   Connexion impossible à la base ") + BASE),
                  qPrintable(FCapture.join(QLatin1Char('\n'))));
-        QVERIFY2(FCapture.at(0).contains(QStringLiteral("présente un certificat qui n'est pas celui de l'autorité approuvée sur "
-                                                        "ce poste (empreinte approuvée ") + a.empreinte),
-                 qPrintable(FCapture.at(0)));
+        QVERIFY2(FCapture.at(0).contains(AUTRE_AUTORITE + a.empreinte), qPrintable(FCapture.at(0)));
         QVERIFY(FCapture.at(0).contains(QStringLiteral("Ne saisissez aucun mot de passe")));
+        // The discovery and the reachability probe may both have tried: every try is refused.
+        QTest::qWait(1000);
+        for (const QString &l : std::as_const(FCapture))
+            QVERIFY2(l.contains(AUTRE_AUTORITE), qPrintable(l));
         QVERIFY(f->FConnectedTo.isEmpty());
-        QCOMPARE(relais.OctetsRelayes.load(), relayes);
+        QCOMPARE(relais.Sessions.load(), sessions); // no log-in passed the relay, so no password
         QVERIFY(relais.PoigneesRefusees > 0);
 
         // Forgotten, then the new authority is asked about and approved.
