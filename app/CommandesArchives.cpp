@@ -90,7 +90,7 @@ void TF_PRINCIPAL::OuvrirUneArchive()
 
 void TF_PRINCIPAL::OuvrirArchiveFichier(const QString &AFichier)
 {
-    if (FTravailArchive || !Data1())
+    if (FTravailArchive || !Data1() || !AbandonSaisiePages())
         return;
     TDemandeServeur demande;
     try {
@@ -130,7 +130,7 @@ void TF_PRINCIPAL::OuvrirArchiveFichier(const QString &AFichier)
 void TF_PRINCIPAL::FermerArchive()
 {
     TData1 *d = Data1();
-    if (FTravailArchive || !d || !d->ArchiveOuverte)
+    if (FTravailArchive || !d || !d->ArchiveOuverte || !AbandonSaisiePages())
         return;
     const QString archive = d->Parametres().Base;
     FermerPages();

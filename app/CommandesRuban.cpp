@@ -291,6 +291,8 @@ void TF_PRINCIPAL::OuvrirUnDossier()
 
 void TF_PRINCIPAL::ChangerUtilisateur()
 {
+    if (!AbandonSaisiePages())
+        return;
     FermerPages();
     try {
         if (Data1())

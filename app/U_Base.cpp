@@ -4,8 +4,10 @@
 #include "core/Requete.h"
 #include "ui/TraductionFormes.h"
 #include "base/U_Langue.h"
+#include "ui/Messages.h"
 
 #include <atomic>
+#include <exception>
 
 namespace {
 std::atomic<quint64> prochaineAction{1};
@@ -59,6 +61,9 @@ void TF_Base::RefreshFor(const QString &ATable)
     if (!ecouteur)
         return;
     const int p = ecouteur->Passe();
+    // A failing listener does not keep the others of the table from reloading; the
+    // first failure is handed on once they all ran.
+    std::exception_ptr echec;
     for (int i = 0; i < FEcoutes.size(); ++i) {
         const TEcoute &L = FEcoutes.at(i);
         if (L.Table.compare(ATable, Qt::CaseInsensitive) != 0 || L.Passe == p)
@@ -80,13 +85,37 @@ void TF_Base::RefreshFor(const QString &ATable)
         const QPointer<TRequete> requete = L.DataSet;
         const bool avecRequete = L.AvecRequete;
         const std::function<void()> action = L.Action;
-        if (avecRequete) {
-            if (requete)
-                ecouteur->RafraichirRequete(requete);
-        } else if (action) {
-            action();
+        try {
+            if (avecRequete) {
+                if (requete)
+                    ecouteur->RafraichirRequete(requete);
+            } else if (action) {
+                action();
+            }
+        } catch (...) {
+            if (!echec)
+                echec = std::current_exception();
         }
     }
+    if (echec)
+        std::rethrow_exception(echec);
+}
+
+bool TF_Base::AccepterAbandonSaisie(const QString &ATitre)
+{
+    const QStringList sections = SectionsNonEnregistrees();
+    if (sections.isEmpty())
+        return true;
+    QString texte = Traduire(QStringLiteral("Des modifications ne sont pas enregistrées dans « %1 » :")).arg(ATitre);
+    for (const QString &s : sections)
+        texte += QStringLiteral("\n - ") + Traduire(s);
+    texte += QStringLiteral("\n\n") + Traduire(QStringLiteral("Les enregistrer ?"));
+    switch (DemanderEnregistrement(texte)) {
+    case TChoixSaisie::Enregistrer: return EnregistrerSections() && SectionsNonEnregistrees().isEmpty();
+    case TChoixSaisie::NePasEnregistrer: return true;
+    case TChoixSaisie::Annuler: return false;
+    }
+    return false;
 }
 
 void TF_Base::Geler()

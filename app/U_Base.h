@@ -44,7 +44,8 @@ public:
     // Keeps the parameter, then Rafraichir.
     virtual void Initialiser(const QVariant &AParam);
     virtual void Rafraichir() {}
-    // Notification entry point: reloads what follows the table, once per pass.
+    // Notification entry point: reloads what follows the table, once per pass. Every
+    // listener runs even when one fails; the first failure is thrown afterwards.
     void RefreshFor(const QString &ATable) override;
 
     // Key of the page showing a screen: class name + ":" + the parameter as text.
@@ -55,6 +56,16 @@ public:
     void Ecouter(const QStringList &tables, TRequete *requete);
     void EcouterAction(const QStringList &tables, std::function<void()> action);
     const QVector<TEcoute> &Ecoutes() const { return FEcoutes; }
+
+    // Sections showing « Modifications non enregistrées » (their captions); none by default.
+    virtual QStringList SectionsNonEnregistrees() const { return {}; }
+    // Saves those sections through the screen's own saves; false when one was refused
+    // (it keeps its input and its mark).
+    virtual bool EnregistrerSections() { return true; }
+    // Before the screen's typed input is left (page closed, another user, quitting,
+    // another archive): asks « Enregistrer / Ne pas enregistrer / Annuler » when some
+    // section is unsaved. True when the caller may go on.
+    bool AccepterAbandonSaisie(const QString &ATitre);
 
     void Geler();
     void Degeler();

@@ -15,6 +15,7 @@
 
 #include <QCloseEvent>
 #include <QPointer>
+#include <memory>
 #include <optional>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -124,6 +125,19 @@ QObject *CreerEcouteurProgramme()
     QObject::connect(e, &TDATA_EV::EtatChange, e, [](bool ecoute, const QString &raison) {
         if (TF_PRINCIPAL *p = Principal())
             p->TempsReel(ecoute, raison);
+    });
+    // A pass with a failing receiver is reported; a later pass with none clears it.
+    auto echecs = std::make_shared<int>(0);
+    QObject::connect(e, &TDATA_EV::RafraichissementEchoue, e, [echecs](const QString &table, const QString &message) {
+        ++*echecs;
+        if (TF_PRINCIPAL *p = Principal())
+            p->EchecMiseAJour(table, message);
+    });
+    QObject::connect(e, &TDATA_EV::PasseLivree, e, [echecs] {
+        if (*echecs == 0)
+            if (TF_PRINCIPAL *p = Principal())
+                p->PasseReussie();
+        *echecs = 0;
     });
     return e;
 }
@@ -302,9 +316,27 @@ void TF_PRINCIPAL::RafraichirPoste()
 
 void TF_PRINCIPAL::TempsReel(bool AEcoute, const QString &ARaison)
 {
-    Texte(L_EtatServeur, AEcoute ? FTexteServeur
-                                 : FTexteServeur + QStringLiteral("   ") + Traduire(QStringLiteral("Temps réel interrompu :"))
-                                       + QLatin1Char(' ') + ARaison);
+    FTempsReel = AEcoute ? QString()
+                         : QStringLiteral("   ") + Traduire(QStringLiteral("Temps réel interrompu :")) + QLatin1Char(' ')
+                               + ARaison;
+    Texte(L_EtatServeur, FTexteServeur + FTempsReel + FEchecMiseAJour);
+}
+
+void TF_PRINCIPAL::EchecMiseAJour(const QString &ATable, const QString &AMessage)
+{
+    FEchecMiseAJour = QStringLiteral("   ") + Traduire(QStringLiteral("Mise à jour automatique en échec :"))
+                      + QLatin1Char(' ') + AMessage;
+    Texte(L_EtatServeur, FTexteServeur + FTempsReel + FEchecMiseAJour);
+    if (ModeAutoTest())
+        CapturerMessage(QStringLiteral("ATTENTION Mise à jour automatique en échec (") + ATable + QStringLiteral(") : ") + AMessage);
+}
+
+void TF_PRINCIPAL::PasseReussie()
+{
+    if (FEchecMiseAJour.isEmpty())
+        return;
+    FEchecMiseAJour.clear();
+    Texte(L_EtatServeur, FTexteServeur + FTempsReel);
 }
 
 void TF_PRINCIPAL::VerifierFinPoste()
@@ -412,6 +444,9 @@ TF_Base *TF_PRINCIPAL::Afficher(const TF_BaseClass &AClass, const QString &ATitr
 
 void TF_PRINCIPAL::FermerPage(QWidget *page)
 {
+    const int index = PAGE_PR->indexOf(page);
+    if (TF_Base *ecran = EcranDePage(page); ecran && index >= 0 && !ecran->AccepterAbandonSaisie(PAGE_PR->tabText(index)))
+        return;
     for (int i = PAGE_PR->count() - 1; i >= 0; --i)
         if (PAGE_PR->widget(i) == page) {
             PAGE_PR->removeTab(i);
@@ -419,6 +454,19 @@ void TF_PRINCIPAL::FermerPage(QWidget *page)
             break;
         }
     MettreAJourPages();
+}
+
+bool TF_PRINCIPAL::AbandonSaisiePages()
+{
+    for (int i = 0; i < PAGE_PR->count(); ++i) {
+        TF_Base *ecran = EcranDePage(PAGE_PR->widget(i));
+        if (!ecran || ecran->SectionsNonEnregistrees().isEmpty())
+            continue;
+        PAGE_PR->setCurrentIndex(i); // the page asked about is the one in sight
+        if (!ecran->AccepterAbandonSaisie(PAGE_PR->tabText(i)))
+            return false;
+    }
+    return true;
 }
 
 void TF_PRINCIPAL::FermerPages()
@@ -463,7 +511,8 @@ TF_Base *TF_PRINCIPAL::EcranCourant() const { return EcranDePage(PAGE_PR->curren
 
 void TF_PRINCIPAL::closeEvent(QCloseEvent *evenement)
 {
-    if (SansConfirmationFermeture || Confirmer(QStringLiteral("Quitter QUELTA ORMIZAN ?")))
+    if (SansConfirmationFermeture
+        || (Confirmer(QStringLiteral("Quitter QUELTA ORMIZAN ?")) && AbandonSaisiePages()))
         evenement->accept();
     else
         evenement->ignore();

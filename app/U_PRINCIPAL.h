@@ -69,6 +69,15 @@ public:
     // The listener lost its connection (with the reason) or listens again: said in the
     // status bar while it lasts.
     void TempsReel(bool AEcoute, const QString &ARaison);
+    // An automatic refresh failed: said in the status bar (and the self-test's journal)
+    // until a later pass goes through; `APasseReussie` clears it.
+    void EchecMiseAJour(const QString &ATable, const QString &AMessage);
+    void PasseReussie();
+    QString FEchecMiseAJour; // text shown while the last automatic refresh failed
+
+    // Before leaving every page's typed input: asks for each page with unsaved sections
+    // (shown in turn). False when the user chose « Annuler » or a save was refused.
+    bool AbandonSaisiePages();
 
     // Ribbon: visibility by rights (the session's, or the given ones).
     void AppliquerDroits();
@@ -128,6 +137,7 @@ private:
 
     QWidget *FCorps = nullptr;
     QString FTexteServeur; // status bar's server text without the live-refresh notice
+    QString FTempsReel;    // the live-refresh notice while the listener is down
     bool FTravailArchive = false;
     void ApresChangementArchive(const QString &AFichier);
 };

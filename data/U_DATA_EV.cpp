@@ -266,11 +266,14 @@ void TDATA_EV::Livrer()
             if (!o)
                 continue;
             if (IRefreshable *r = qobject_cast<IRefreshable *>(o.data())) {
-                // One failing receiver never keeps the others from being told.
+                // One failing receiver never keeps the others from being told; the
+                // failure is reported, never swallowed.
                 try {
                     r->RefreshFor(table);
+                } catch (const std::exception &e) {
+                    Q_EMIT RafraichissementEchoue(table, MessageErreur(e));
                 } catch (...) {
-                    // the receiver shows its own errors; the others still refresh
+                    Q_EMIT RafraichissementEchoue(table, QStringLiteral("erreur inconnue"));
                 }
             }
         }

@@ -57,6 +57,8 @@ Q_SIGNALS:
     void EtatChange(bool ecoute, const QString &raison);
     // A pass is over (tables delivered, in order).
     void PasseLivree(int passe, const QStringList &tables);
+    // A receiver failed to refresh for a table (the others were still told).
+    void RafraichissementEchoue(const QString &table, const QString &message);
 
 private:
     void Brancher(PGconn *c);

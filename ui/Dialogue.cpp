@@ -225,6 +225,17 @@ void TDialogueForm::Valider()
             return;
         }
     }
+    // A number outside its field's range is refused, never brought into it.
+    for (int i = 0; i < Champs.size(); ++i) {
+        const TChamp &c = Champs.at(i);
+        auto *n = qobject_cast<TEditeurNombre *>(Editeurs.at(i));
+        if (c.LectureSeule || !n || n->DansLimites())
+            continue;
+        Attention(MessageHorsLimites(SourceFrancaise(c.Libelle), c.Min, c.Max));
+        n->setFocus(Qt::OtherFocusReason);
+        n->selectAll();
+        return;
+    }
     for (int i = 0; i < Champs.size(); ++i)
         Champs[i].Valeur = LireValeur(i);
     accept();

@@ -1,11 +1,14 @@
 #include "ui/EditeursChamps.h"
 #include "core/Formats.h"
+#include "ui/Messages.h"
+#include "base/U_Langue.h"
 
 #include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QValidator>
+#include <QLocale>
 #include <cmath>
 
 namespace {
@@ -54,10 +57,9 @@ QVariant TEditeurNombre::Valeur() const
     if (t.isEmpty() || t == QLatin1String("-") || t == QLatin1String("."))
         return QVariant();
     bool ok = false;
-    double v = t.toDouble(&ok);
+    const double v = t.toDouble(&ok);
     if (!ok)
         return QVariant();
-    v = qBound(FMin, v, FMax);
     if (!FDecimal)
         return QVariant(qlonglong(std::llround(v)));
     return QVariant(v);
@@ -69,8 +71,39 @@ void TEditeurNombre::DefinirValeur(const QVariant &valeur)
         clear();
         return;
     }
-    const double v = qBound(FMin, valeur.toDouble(), FMax);
+    const double v = valeur.toDouble();
     setText(FDecimal ? FormaterMasque(v, QStringLiteral("0.####")) : QString::number(qlonglong(std::llround(v))));
+}
+
+bool TEditeurNombre::DansLimites() const
+{
+    const QVariant v = Valeur();
+    if (v.isNull())
+        return true;
+    const double d = v.toDouble();
+    return d >= FMin && d <= FMax;
+}
+
+QString MessageHorsLimites(const QString &libelle, double min, double max)
+{
+    const QLocale francais(QLocale::French, QLocale::France);
+    auto nombre = [&](double v) { return francais.toString(v, 'f', v == std::floor(v) ? 0 : 4); };
+    // Composed in French and translated once (the caption is given in French).
+    return Traduire(QStringLiteral("La valeur de « %1 » doit être comprise entre %2 et %3."))
+        .arg(Traduire(libelle), nombre(min), nombre(max));
+}
+
+bool VerifierLimites(const QList<TEditeurNombre *> &editeurs)
+{
+    for (TEditeurNombre *e : editeurs) {
+        if (!e || e->DansLimites())
+            continue;
+        Attention(MessageHorsLimites(e->Libelle, e->Min(), e->Max()));
+        e->setFocus(Qt::OtherFocusReason);
+        e->selectAll();
+        return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- date
@@ -125,6 +158,26 @@ void TEditeurDate::keyPressEvent(QKeyEvent *event)
     if (date() == DATE_VIDE && !event->text().isEmpty() && event->text().at(0).isDigit())
         setDate(QDate::currentDate());
     QDateEdit::keyPressEvent(event);
+}
+
+namespace {
+class TFiltreMolette : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *, QEvent *evenement) override
+    {
+        if (evenement->type() != QEvent::Wheel)
+            return false;
+        evenement->ignore(); // handed to the parent (the scrolling page)
+        return true;
+    }
+};
+} // namespace
+
+void SansMolette(QWidget *editeur)
+{
+    editeur->setFocusPolicy(Qt::StrongFocus);
+    editeur->installEventFilter(new TFiltreMolette(editeur));
 }
 
 // ---------------------------------------------------------------- time

@@ -89,14 +89,20 @@ void Attention(const QString &texte)
     Boite(QMessageBox::Warning, texte, false);
 }
 
+namespace {
+QString SurUneLigne(QString t)
+{
+    t.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    t.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return t;
+}
+} // namespace
+
 bool Confirmer(const QString &texte)
 {
     if (ModeAutoTest()) {
-        QString t = texte;
-        t.replace(QLatin1String("\r\n"), QLatin1String(" "));
-        t.replace(QLatin1Char('\r'), QLatin1Char(' '));
-        t.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        CapturerMessage(QStringLiteral("CONFIRMER ") + t);
+        CapturerMessage(QStringLiteral("CONFIRMER ") + SurUneLigne(texte));
         return false;
     }
     return Boite(QMessageBox::Question, texte, true) == 1;
@@ -116,4 +122,27 @@ bool ConfirmerCode(const QString &avant, const QString &code, const QString &apr
                                            "font-size:12pt;font-weight:600\">")
                           + code.toHtmlEscaped() + QStringLiteral("</p>") + paragraphe(apres);
     return Boite(QMessageBox::Question, texte, true, Qt::RichText) == 1;
+}
+
+TChoixSaisie DemanderEnregistrement(const QString &texte)
+{
+    if (ModeAutoTest()) {
+        CapturerMessage(QStringLiteral("QUESTION ") + SurUneLigne(texte));
+        return TChoixSaisie::Annuler;
+    }
+    QMessageBox boite(QMessageBox::Question, TitreApplication(), TexteAffiche(texte), QMessageBox::NoButton,
+                      QApplication::activeWindow());
+    boite.setTextFormat(Qt::PlainText);
+    boite.setLayoutDirection(MessagesDroiteAGauche() ? Qt::RightToLeft : Qt::LeftToRight);
+    QPushButton *enregistrer = boite.addButton(Traduire(QStringLiteral("Enregistrer")), QMessageBox::AcceptRole);
+    QPushButton *abandonner = boite.addButton(Traduire(QStringLiteral("Ne pas enregistrer")), QMessageBox::DestructiveRole);
+    QPushButton *annuler = boite.addButton(Traduire(QStringLiteral("Annuler")), QMessageBox::RejectRole);
+    boite.setDefaultButton(enregistrer);
+    boite.setEscapeButton(annuler);
+    boite.exec();
+    if (boite.clickedButton() == enregistrer)
+        return TChoixSaisie::Enregistrer;
+    if (boite.clickedButton() == abandonner)
+        return TChoixSaisie::NePasEnregistrer;
+    return TChoixSaisie::Annuler;
 }

@@ -14,6 +14,11 @@ bool Confirmer(const QString &texte);
 // of its own, in a fixed-pitch font, between `avant` and `apres`.
 bool ConfirmerCode(const QString &avant, const QString &code, const QString &apres);
 
+// Typed input about to be left: « Enregistrer » saves it, « Ne pas enregistrer » drops
+// it, « Annuler » leaves everything as it was. In capture mode: journalled, answers Annuler.
+enum class TChoixSaisie { Enregistrer, NePasEnregistrer, Annuler };
+TChoixSaisie DemanderEnregistrement(const QString &texte);
+
 // Self-test capture mode.
 using TCaptureMessages = std::function<void(const QString &ligne)>;
 void DefinirModeAutoTest(bool actif, TCaptureMessages capture = {});

@@ -157,10 +157,10 @@ TCelluleEtat LireCellule(const QJsonValue &v, const QString &bande, int rang)
     c.Nom = l.Texte(QStringLiteral("nom"), QString(), true).trimmed();
     if (c.Nom.isEmpty())
         Refus(ou + QStringLiteral(" : nom vide"));
-    c.X = l.Nombre(QStringLiteral("x"), 0, true, -5000, 5000);
-    c.Y = l.Nombre(QStringLiteral("y"), 0, true, -5000, 5000);
-    c.Largeur = l.Nombre(QStringLiteral("largeur"), 0, true, 1, 5000);
-    c.Hauteur = l.Nombre(QStringLiteral("hauteur"), 0, true, 1, 5000);
+    c.X = l.Nombre(QStringLiteral("x"), 0, true, -POSITION_MAX, POSITION_MAX);
+    c.Y = l.Nombre(QStringLiteral("y"), 0, true, -POSITION_MAX, POSITION_MAX);
+    c.Largeur = l.Nombre(QStringLiteral("largeur"), 0, true, 1, TAILLE_MAX);
+    c.Hauteur = l.Nombre(QStringLiteral("hauteur"), 0, true, 1, TAILLE_MAX);
     c.Texte = l.Texte(QStringLiteral("texte"), QString(), true);
     c.Police = l.Texte(QStringLiteral("police"), c.Police);
     c.Taille = l.Nombre(QStringLiteral("taille"), c.Taille, false, 1, 200);
@@ -186,6 +186,19 @@ TCelluleEtat LireCellule(const QJsonValue &v, const QString &bande, int rang)
 }
 
 } // namespace
+
+void BornerModeleEtat(TModeleEtat &m)
+{
+    for (TBandeEtat &b : m.Bandes) {
+        b.Hauteur = qBound(0.0, b.Hauteur, HAUTEUR_BANDE_MAX);
+        for (TCelluleEtat &c : b.Cellules) {
+            c.X = qBound(-POSITION_MAX, c.X, POSITION_MAX);
+            c.Y = qBound(-POSITION_MAX, c.Y, POSITION_MAX);
+            c.Largeur = qBound(1.0, c.Largeur, TAILLE_MAX);
+            c.Hauteur = qBound(1.0, c.Hauteur, TAILLE_MAX);
+        }
+    }
+}
 
 QString MotBande(TGenreBande genre)
 {
@@ -330,7 +343,7 @@ TModeleEtat LireModeleEtat(const QString &texte)
         if (m.Bande(b.Genre))
             Refus(QStringLiteral("%1 : une seule bande « %2 » par modèle").arg(ou, genre));
         b.Nom = l.Texte(QStringLiteral("nom"), genre);
-        b.Hauteur = l.Nombre(QStringLiteral("hauteur"), 0, true, 0, 5000);
+        b.Hauteur = l.Nombre(QStringLiteral("hauteur"), 0, true, 0, HAUTEUR_BANDE_MAX);
         if (b.Genre == TGenreBande::Donnees) {
             b.Jeu = l.Texte(QStringLiteral("jeu"), QStringLiteral("Rapport"));
             if (b.Jeu != QLatin1String("Rapport"))

@@ -110,6 +110,14 @@ struct TModeleEtat {
     bool operator==(const TModeleEtat &) const = default;
 };
 
+// Limits the text form accepts (units): a cell's position, its size, a band's height.
+// The designer keeps every template it makes within them.
+constexpr double POSITION_MAX = 5000;   // x and y from -POSITION_MAX to POSITION_MAX
+constexpr double TAILLE_MAX = 5000;     // width and height of a cell, from 1
+constexpr double HAUTEUR_BANDE_MAX = 5000; // from 0
+// Brings every position, size and band height of the template within those limits.
+void BornerModeleEtat(TModeleEtat &modele);
+
 // Units per millimetre (96 per inch).
 constexpr double UNITES_PAR_MM = 96.0 / 25.4;
 

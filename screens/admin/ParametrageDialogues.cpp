@@ -1,5 +1,4 @@
 #include "screens/admin/ParametrageDialogues.h"
-#include "data/U_Data1.h"
 #include "ui/Dialogue.h"
 
 #include <QTime>
@@ -33,15 +32,18 @@ const int LARGEUR = 460;
 
 QString Heure(const QVariant &v) { return v.toTime().toString(QStringLiteral("HH:mm")); }
 
-void Equipe(const TJeuDonnees &j, int l)
+using TResultat = std::optional<TEcriture>;
+
+TResultat Equipe(const TLigneCapturee &l)
 {
-    QVector<TChamp> c = {Limite(Champ(QStringLiteral("Nom"), gcTexte, j.Valeur(l, QStringLiteral("nom")), true), 100),
-                         Limite(Champ(QStringLiteral("Chef d'équipe"), gcTexte, j.Valeur(l, QStringLiteral("chef_equipe"))), 100)};
-    if (Dialogue(QStringLiteral("Équipe ") + j.Valeur(l, QStringLiteral("code")).toString(), c, QString(), LARGEUR))
-        Data1()->Executer(SQL_EQUIPE, {j.Valeur(l, QStringLiteral("id")), c.at(0).Valeur, c.at(1).Valeur});
+    QVector<TChamp> c = {Limite(Champ(QStringLiteral("Nom"), gcTexte, l.Valeur(QStringLiteral("nom")), true), 100),
+                         Limite(Champ(QStringLiteral("Chef d'équipe"), gcTexte, l.Valeur(QStringLiteral("chef_equipe"))), 100)};
+    if (!Dialogue(QStringLiteral("Équipe ") + l.Valeur(QStringLiteral("code")).toString(), c, QString(), LARGEUR))
+        return {};
+    return TEcriture{SQL_EQUIPE, {l.Valeur(QStringLiteral("id")), c.at(0).Valeur, c.at(1).Valeur}};
 }
 
-void Rotation(const TJeuDonnees &j, int l)
+TResultat Rotation(const TLigneCapturee &l)
 {
     PJeuDonnees equipes = Data1()->Ouvrir(SQL_EQUIPES);
     QStringList libelles;
@@ -56,56 +58,61 @@ void Rotation(const TJeuDonnees &j, int l)
                                         {"Repos", "equipe_repos_id"}};
     QVector<TChamp> c;
     for (const auto &p : positions)
-        c << ChampListe(QString::fromUtf8(p[0]), libelles, ids, j.Valeur(l, QString::fromLatin1(p[1])));
-    const QString code = j.Valeur(l, QStringLiteral("code")).toString();
-    if (Dialogue(QStringLiteral("Rotation ") + code, c,
-                 QStringLiteral("Les quatre équipes doivent être différentes.\nSeul un calendrier qui ne s'applique "
-                                "encore à aucun dossier peut être modifié ; sinon, créez un nouveau calendrier daté."),
-                 LARGEUR))
-        Data1()->Executer(SQL_ROTATION, {j.Valeur(l, QStringLiteral("calendrier_id")), code, c.at(0).Valeur,
-                                         c.at(1).Valeur, c.at(2).Valeur, c.at(3).Valeur});
+        c << ChampListe(QString::fromUtf8(p[0]), libelles, ids, l.Valeur(QString::fromLatin1(p[1])));
+    const QString code = l.Valeur(QStringLiteral("code")).toString();
+    if (!Dialogue(QStringLiteral("Rotation ") + code, c,
+                  QStringLiteral("Les quatre équipes doivent être différentes.\nSeul un calendrier qui ne s'applique "
+                                 "encore à aucun dossier peut être modifié ; sinon, créez un nouveau calendrier daté."),
+                  LARGEUR))
+        return {};
+    return TEcriture{SQL_ROTATION, {l.Valeur(QStringLiteral("calendrier_id")), code, c.at(0).Valeur, c.at(1).Valeur,
+                                    c.at(2).Valeur, c.at(3).Valeur}};
 }
 
-void Poste(const TJeuDonnees &j, int l)
+TResultat Poste(const TLigneCapturee &l)
 {
-    QVector<TChamp> c = {Champ(QStringLiteral("Heure de début"), gcHeure, j.Valeur(l, QStringLiteral("heure_debut")), true),
-                         Champ(QStringLiteral("Heure de fin"), gcHeure, j.Valeur(l, QStringLiteral("heure_fin")), true)};
-    if (Dialogue(QStringLiteral("Poste ") + j.Valeur(l, QStringLiteral("libelle")).toString(), c,
-                 QStringLiteral("Attention : les horaires déterminent l'affectation automatique des saisies au poste."),
-                 LARGEUR))
-        Data1()->Executer(SQL_POSTE, {j.Valeur(l, QStringLiteral("id")), Heure(c.at(0).Valeur), Heure(c.at(1).Valeur)});
+    QVector<TChamp> c = {Champ(QStringLiteral("Heure de début"), gcHeure, l.Valeur(QStringLiteral("heure_debut")), true),
+                         Champ(QStringLiteral("Heure de fin"), gcHeure, l.Valeur(QStringLiteral("heure_fin")), true)};
+    if (!Dialogue(QStringLiteral("Poste ") + l.Valeur(QStringLiteral("libelle")).toString(), c,
+                  QStringLiteral("Attention : les horaires déterminent l'affectation automatique des saisies au poste."),
+                  LARGEUR))
+        return {};
+    return TEcriture{SQL_POSTE, {l.Valeur(QStringLiteral("id")), Heure(c.at(0).Valeur), Heure(c.at(1).Valeur)}};
 }
 
-void Equipement(const TJeuDonnees &j, int l)
+TResultat Equipement(const TLigneCapturee &l)
 {
-    QVector<TChamp> c = {Limite(Champ(QStringLiteral("Libellé"), gcTexte, j.Valeur(l, QStringLiteral("libelle")), true), 50),
-                         Champ(QStringLiteral("Actif"), gcCase, j.Valeur(l, QStringLiteral("actif")))};
-    if (Dialogue(QStringLiteral("Équipement"), c, QString(), LARGEUR))
-        Data1()->Executer(SQL_EQUIPEMENT, {j.Valeur(l, QStringLiteral("id")), c.at(0).Valeur, c.at(1).Valeur.toBool()});
+    QVector<TChamp> c = {Limite(Champ(QStringLiteral("Libellé"), gcTexte, l.Valeur(QStringLiteral("libelle")), true), 50),
+                         Champ(QStringLiteral("Actif"), gcCase, l.Valeur(QStringLiteral("actif")))};
+    if (!Dialogue(QStringLiteral("Équipement"), c, QString(), LARGEUR))
+        return {};
+    return TEcriture{SQL_EQUIPEMENT, {l.Valeur(QStringLiteral("id")), c.at(0).Valeur, c.at(1).Valeur.toBool()}};
 }
 
-void Parametre(const TJeuDonnees &j, int l)
+TResultat Parametre(const TLigneCapturee &l)
 {
-    const QString cle = j.Valeur(l, QStringLiteral("cle")).toString();
-    QVector<TChamp> c = {Limite(Champ(QStringLiteral("Valeur"), gcTexte, j.Valeur(l, QStringLiteral("valeur")), true), 200)};
-    const QString note = j.Valeur(l, QStringLiteral("description")).toString() + QLatin1Char('\n')
+    const QString cle = l.Valeur(QStringLiteral("cle")).toString();
+    QVector<TChamp> c = {Limite(Champ(QStringLiteral("Valeur"), gcTexte, l.Valeur(QStringLiteral("valeur")), true), 200)};
+    const QString note = l.Valeur(QStringLiteral("description")).toString() + QLatin1Char('\n')
                          + QStringLiteral("Format des dates : AAAA-MM-JJ.");
-    if (Dialogue(QStringLiteral("Paramètre ") + cle, c, note, LARGEUR))
-        Data1()->Executer(SQL_PARAMETRE, {cle, c.at(0).Valeur});
+    if (!Dialogue(QStringLiteral("Paramètre ") + cle, c, note, LARGEUR))
+        return {};
+    return TEcriture{SQL_PARAMETRE, {cle, c.at(0).Valeur}};
 }
 
 } // namespace
 
-void ModifierLigneParametrage(TNumeroOnglet onglet, const TJeuDonnees &jeu, int ligne)
+std::optional<TEcriture> DialogueLigneParametrage(TNumeroOnglet onglet, const TLigneCapturee &ligne)
 {
     switch (onglet) {
-    case ongEquipes: Equipe(jeu, ligne); break;
-    case ongCalendriers: Rotation(jeu, ligne); break;
-    case ongPostes: Poste(jeu, ligne); break;
-    case ongEquipements: Equipement(jeu, ligne); break;
-    case ongParametres: Parametre(jeu, ligne); break;
+    case ongEquipes: return Equipe(ligne);
+    case ongCalendriers: return Rotation(ligne);
+    case ongPostes: return Poste(ligne);
+    case ongEquipements: return Equipement(ligne);
+    case ongParametres: return Parametre(ligne);
     case NB_ONGLETS: break;
     }
+    return {};
 }
 
 bool CreerCalendrierRotation()

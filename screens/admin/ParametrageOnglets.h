@@ -11,6 +11,8 @@ struct TOngletParametrage {
     QStringList Colonnes;
     QStringList Tables;
     QString ChampCle; // empty: rows keep their position across reloads
+    QStringList Cle;    // fields that identify the record an edit dialog writes
+    QStringList Suivis; // fields the dialog shows: changed by someone else meanwhile, it is told
 };
 
 enum TNumeroOnglet { ongEquipes, ongCalendriers, ongPostes, ongEquipements, ongParametres, NB_ONGLETS };

@@ -7,6 +7,7 @@
 #include "ui/Grille.h"
 #include "ui/GrilleColonnes.h"
 #include "ui/Messages.h"
+#include "ui/VerificationLigne.h"
 #include "core/Requete.h"
 
 #include <QPushButton>
@@ -83,7 +84,17 @@ void TF_Parametrage::ModifierLigne()
         Info(QStringLiteral("Sélectionnez une ligne."));
         return;
     }
-    ExecuterProtege([&] { ModifierLigneParametrage(TNumeroOnglet(i), O[i].Q->Jeu(), ligne); });
+    // The dialog works on the row as it is now; the grid may be reloaded while it is open.
+    const TOngletParametrage &o = OngletsParametrage().at(i);
+    const TLigneCapturee capture(O[i].Q->Jeu(), ligne, o.Cle, o.Suivis);
+    ExecuterProtege([&] {
+        const std::optional<TEcriture> ecriture = DialogueLigneParametrage(TNumeroOnglet(i), capture);
+        if (!ecriture)
+            return;
+        O[i].Q->Ouvrir();
+        if (LigneToujoursValable(capture, O[i].Q->Jeu()))
+            Data1()->Executer(ecriture->Sql, ecriture->Parametres);
+    });
     // Confirmed, cancelled or refused: the grids show the stored values.
     Recharger();
 }

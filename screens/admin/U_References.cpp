@@ -5,6 +5,7 @@
 #include "ui/Controles.h"
 #include "ui/Dialogue.h"
 #include "ui/Grille.h"
+#include "ui/VerificationLigne.h"
 #include "ui/GrilleColonnes.h"
 #include "core/Requete.h"
 
@@ -161,18 +162,26 @@ void TF_References::ModifierProduit()
     const int ligne = LigneFocalisee(V_Produits);
     if (ligne < 0)
         return;
-    const TJeuDonnees &j = Q_Produits->Jeu();
-    const QVariant id = j.Valeur(ligne, QStringLiteral("id"));
+    // The product is the one captured now, whatever the grid shows when the dialog closes.
+    const TLigneCapturee produit(Q_Produits->Jeu(), ligne, {QStringLiteral("id")},
+                                 {QStringLiteral("designation"), QStringLiteral("actif")});
     QVector<TChamp> champs = {
-        Limite(Champ(QStringLiteral("Désignation"), gcTexte, j.Valeur(ligne, QStringLiteral("designation")), true), 100),
-        Champ(QStringLiteral("Actif"), gcCase, j.Valeur(ligne, QStringLiteral("actif"))),
+        Limite(Champ(QStringLiteral("Désignation"), gcTexte, produit.Valeur(QStringLiteral("designation")), true), 100),
+        Champ(QStringLiteral("Actif"), gcCase, produit.Valeur(QStringLiteral("actif"))),
     };
-    if (!Dialogue(QStringLiteral("Produit ") + j.Valeur(ligne, QStringLiteral("code")).toString(), champs, QString(), 460))
+    if (!Dialogue(QStringLiteral("Produit ") + produit.Valeur(QStringLiteral("code")).toString(), champs, QString(), 460))
         return;
+    bool valable = false;
     if (!ExecuterProtege([&] {
-            Data1()->Executer(SQL_MODIFIER_PRODUIT, {id, champs.at(0).Valeur, champs.at(1).Valeur.toBool()});
-        }))
+            Q_Produits->Ouvrir();
+            valable = LigneToujoursValable(produit, Q_Produits->Jeu());
+            if (valable)
+                Data1()->Executer(SQL_MODIFIER_PRODUIT, {produit.Cle(), champs.at(0).Valeur, champs.at(1).Valeur.toBool()});
+        })
+        || !valable) {
+        Recharger();
         return;
+    }
     // The screens built from now on offer the products still active.
     ExecuterProtege([] { Data1()->ChargerProduits(); });
     Recharger();

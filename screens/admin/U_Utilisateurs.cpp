@@ -5,6 +5,7 @@
 #include "ui/Controles.h"
 #include "ui/Dialogue.h"
 #include "ui/Grille.h"
+#include "ui/VerificationLigne.h"
 #include "ui/GrilleColonnes.h"
 #include "core/Requete.h"
 #include "base/U_Langue.h"
@@ -191,26 +192,29 @@ void TF_Utilisateurs::DroitCoche(QListWidgetItem *item)
         QMetaObject::invokeMethod(this, [this] { ExecuterProtege([this] { ChargerDroits(); }); }, Qt::QueuedConnection);
 }
 
-void TF_Utilisateurs::NouvelUtilisateur() { EditerUtilisateur(-1); }
+void TF_Utilisateurs::NouvelUtilisateur() { EditerUtilisateur(TLigneCapturee()); }
 
 void TF_Utilisateurs::ModifierUtilisateur()
 {
     const int ligne = LigneFocalisee(V);
     if (ligne >= 0)
-        EditerUtilisateur(ligne);
+        EditerUtilisateur(TLigneCapturee(Q->Jeu(), ligne, {QStringLiteral("id")},
+                                         {QStringLiteral("login"), QStringLiteral("nom_complet"),
+                                          QStringLiteral("role_id"), QStringLiteral("actif")}));
 }
 
-// The account dialog (ligne -1: a new account). The password typed lives only in the
-// dialog's fields and the call's parameters: it is never shown again nor kept.
-void TF_Utilisateurs::EditerUtilisateur(int ligne)
+// The account dialog (an empty row: a new account). The account edited is the one
+// captured when the dialog opened, whatever the grid shows when it closes. The password
+// typed lives only in the dialog's fields and the call's parameters: it is never shown
+// again nor kept.
+void TF_Utilisateurs::EditerUtilisateur(const TLigneCapturee &compte)
 {
-    const bool nouveau = ligne < 0;
+    const bool nouveau = compte.Vide();
     QVariantList ids;
     for (int id : FRoles)
         ids << id;
-    const TJeuDonnees &j = Q->Jeu();
     auto valeur = [&](const char *champ, const QVariant &defaut) {
-        return nouveau ? defaut : j.Valeur(ligne, QString::fromLatin1(champ));
+        return nouveau ? defaut : compte.Valeur(QString::fromLatin1(champ));
     };
     QVector<TChamp> champs = {
         Limite(Champ(QStringLiteral("Identifiant"), gcTexte, valeur("login", QVariant()), true), 50),
@@ -227,11 +231,18 @@ void TF_Utilisateurs::EditerUtilisateur(int ligne)
                          "à la prochaine connexion.");
     if (!Dialogue(titre, champs, note, 460))
         return;
-    const TParametres parametres = {nouveau ? QVariant() : j.Valeur(ligne, QStringLiteral("id")), champs.at(0).Valeur,
-                                    champs.at(1).Valeur, champs.at(2).Valeur, champs.at(3).Valeur.toBool(),
-                                    champs.at(4).Valeur.toString()};
+    const TParametres parametres = {compte.Cle(), champs.at(0).Valeur, champs.at(1).Valeur, champs.at(2).Valeur,
+                                    champs.at(3).Valeur.toBool(), champs.at(4).Valeur.toString()};
     champs[4].Valeur.clear();
-    ExecuterProtege([&] { Data1()->Ouvrir(SQL_ENREGISTRER, parametres); });
+    // The account as it stands now on the server: gone or changed meanwhile is told first.
+    bool valable = nouveau;
+    if (!nouveau)
+        ExecuterProtege([&] {
+            Q->Ouvrir();
+            valable = LigneToujoursValable(compte, Q->Jeu());
+        });
+    if (valable)
+        ExecuterProtege([&] { Data1()->Ouvrir(SQL_ENREGISTRER, parametres); });
     // Accepted or refused, the grid and the rights show the stored state.
     Recharger();
 }

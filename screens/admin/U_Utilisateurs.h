@@ -4,6 +4,7 @@
 // change goes through the server's administration procedures, which check the right,
 // hash passwords and refuse self-lockout.
 #include "app/U_ListeBase.h"
+#include "core/LigneCapturee.h"
 
 #include <QVector>
 
@@ -44,6 +45,6 @@ public:
 private:
     void CreerPanneauDroits();
     void DroitCoche(QListWidgetItem *item);
-    void EditerUtilisateur(int ligne);
+    void EditerUtilisateur(const TLigneCapturee &compte);
     int RoleChoisi() const;
 };

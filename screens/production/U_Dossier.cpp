@@ -326,6 +326,34 @@ void TF_Dossier::Rafraichir()
         FGuidSortie = NouveauGuid();
 }
 
+QStringList TF_Dossier::SectionsNonEnregistrees() const
+{
+    QStringList s;
+    for (int n = 1; n <= 2; ++n)
+        if (FabNonEnregistree(n))
+            s << QStringLiteral("Fabrication ligne ") + QString::number(n);
+    for (int n = 1; n <= 2; ++n)
+        if (Sec[n - 1].Modifie)
+            s << QStringLiteral("Séchoir ") + QString::number(n);
+    for (int n = 1; n <= 2; ++n)
+        if (Dep[n - 1].Modifie)
+            s << QStringLiteral("Dépilage ligne ") + QString::number(n);
+    return s;
+}
+
+bool TF_Dossier::EnregistrerSections()
+{
+    for (int n = 1; n <= 2; ++n) {
+        if (FabNonEnregistree(n) && !EnregistrerFabrication(n))
+            return false;
+        if (Sec[n - 1].Modifie && !EnregistrerSechage(n))
+            return false;
+        if (Dep[n - 1].Modifie && !EnregistrerDepilage(n))
+            return false;
+    }
+    return true;
+}
+
 void TF_Dossier::RefreshFor(const QString &)
 {
     if (FId <= 0)
@@ -354,6 +382,14 @@ void TF_Dossier::RefreshFor(const QString &)
         AppliquerTraductionForme(this);
         FTampon = tampon;
     } catch (...) {
+        // The status and lock as last read (the previous ones when the header could not
+        // be read) are applied to every input whatever failed after them: a file locked
+        // meanwhile shows locked. The mark stays, so the next notification reads again.
+        // The failure goes on to the change listener, which reports it.
+        try {
+            AppliquerDroits();
+        } catch (...) {
+        }
         Degeler();
         throw;
     }

@@ -5,6 +5,7 @@
 // shows the row it returns. Sections being typed are marked and never overwritten by
 // a refresh coming from another workstation.
 #include "app/U_Base.h"
+#include "core/LigneCapturee.h"
 
 #include <QDate>
 #include <QStringList>
@@ -85,15 +86,21 @@ public:
     // Activates the tab of that code (FAB1, FAB2, SEC1, SEC2, DEP, FOURS, CONTROLE, HISTO).
     Q_INVOKABLE void AllerA(const QString &ACode);
     int NbCommentaires();
+    // Sections with unsaved changes, and their saves (page closed, another user, quitting).
+    QStringList SectionsNonEnregistrees() const override;
+    bool EnregistrerSections() override;
+    // "Produit affiché": shows segment `i` of line `n`, asking first about a segment being typed.
+    void ChoisirSegment(int n, int i);
     // Fills, saves, validates and transmits the fixed data set; returns its summary line.
     QString TestSaisie();
 
     // Section actions (the buttons' handlers).
-    void EnregistrerFabrication(int n);
+    // The section saves: true when everything typed reached the server.
+    bool EnregistrerFabrication(int n);
     void ChangementFiliere(int n);
     void AnnulerSegment(int n);
-    void EnregistrerSechage(int n);
-    void EnregistrerDepilage(int n);
+    bool EnregistrerSechage(int n);
+    bool EnregistrerDepilage(int n);
     void AjouterSortie();
     void ModifierSortie();
     void AnnulerSortie();
@@ -205,9 +212,12 @@ private:
     bool ChoisirProduit(QComboBox *liste, int produitId);
 
     void RechargerLigne(int n);
-    int SortieChoisie();
+    // After a committed action: the header parts again; returns the reload's problem
+    // (empty when none), told apart from the action, which went through.
+    QString RechargerApresAction();
+    TLigneCapturee SortieChoisie();
+    void EcrireSortie(const TLigneCapturee &sortie, const std::function<void()> &ecrire);
     void Transmission(bool informer);
-    QString NomProduitFour(int ligne) const;
 };
 
 // Display of numbers with the user's locale separators: integers "#,##0", tonnage and

@@ -39,7 +39,8 @@ QWidget *TF_Dossier::ConstruireDepilage()
         int ligne = 1;
         for (const TProduit &p : produits) {
             g->addWidget(Texte(p.Code, true), ligne, 0);
-            TEditeurNombre *pal = Entier(), *rec = Entier();
+            TEditeurNombre *pal = Entier(QStringLiteral("Dépilées ") + p.Code),
+                           *rec = Entier(QStringLiteral("dont à recycler ") + p.Code);
             pal->setFixedWidth(100);
             rec->setFixedWidth(100);
             D.Palettes << pal;
@@ -111,17 +112,22 @@ void TF_Dossier::ChargerDepilage(int n)
     D.Modifie = false;
 }
 
-void TF_Dossier::EnregistrerDepilage(int n)
+bool TF_Dossier::EnregistrerDepilage(int n)
 {
     TDep &D = Dep[n - 1];
     const QVector<TProduit> produits = Data1()->Produits;
+    QList<TEditeurNombre *> nombres;
+    for (int k = 0; k < D.Palettes.size(); ++k)
+        nombres << D.Palettes.at(k) << D.Recycler.at(k);
+    if (!VerifierLimites(nombres))
+        return false;
     bool une = false;
     for (TEditeurNombre *e : D.Palettes)
         une = une || !e->Valeur().isNull();
     if (!une) {
         Attention(Traduire(QStringLiteral("Dépilage ligne ")) + QString::number(n)
                   + Traduire(QStringLiteral(" : saisir le nombre de palettes (0 si aucune).")));
-        return;
+        return false;
     }
     try {
         TBoutonOccupe occupe(D.B_Save);
@@ -141,5 +147,7 @@ void TF_Dossier::EnregistrerDepilage(int n)
         ChargerPartiesEntete();
     } catch (const std::exception &e) {
         Erreur(MessageErreur(e));
+        return false;
     }
+    return true;
 }

@@ -10,6 +10,7 @@
 #include "ui/Dialogue.h"
 #include "ui/EditeursChamps.h"
 #include "ui/Messages.h"
+#include "ui/VerificationLigne.h"
 #include "base/U_Langue.h"
 
 #include <QComboBox>
@@ -75,16 +76,16 @@ QWidget *TF_Dossier::ConstruireFabrication(int n)
     F.Heure = new TEditeurHeure;
     F.Heure->setFixedWidth(130);
     F.L_Heure = champ(QStringLiteral("Heure du changement de filière"), F.Heure);
-    F.Piles = Entier();
+    F.Piles = Entier(QStringLiteral("Nombre de piles fabriquées"));
     champ(QStringLiteral("Nombre de piles fabriquées"), F.Piles);
-    F.Mouleuse = Entier();
+    F.Mouleuse = Entier(QStringLiteral("Compteur de moulage (s)"));
     F.L_Heures = Texte(QString(), false, Gris());
     champ(QStringLiteral("Compteur de moulage (s)"), F.Mouleuse, F.L_Heures);
-    F.Claies = Entier();
+    F.Claies = Entier(QStringLiteral("Claies chargées dans le séchoir"));
     champ(QStringLiteral("Claies chargées dans le séchoir"), F.Claies);
-    F.Coupeur = Entier();
+    F.Coupeur = Entier(QStringLiteral("Nombre de coupes"));
     champ(QStringLiteral("Nombre de coupes"), F.Coupeur);
-    F.Butee = Entier();
+    F.Butee = Entier(QStringLiteral("Mouvements de butée"));
     champ(QStringLiteral("Mouvements de butée"), F.Butee);
     F.Obs = new QLineEdit;
     F.Obs->setMaxLength(500);
@@ -132,24 +133,50 @@ QWidget *TF_Dossier::ConstruireFabrication(int n)
     corps->addLayout(bas);
     page->addStretch();
 
-    connect(F.Segment, &QComboBox::activated, this, [this, n](int i) {
-        TFab &f = Fab[n - 1];
-        if (i < 0 || i >= f.Ordres.size())
-            return;
-        Protege([&] {
-            f.Ordre = f.Ordres.at(i);
-            f.Modifie = false;
-            TDrapeau chargement(FChargement);
-            ChargerSegment(n);
-            AppliquerDroits();
-        });
-    });
+    connect(F.Segment, &QComboBox::activated, this, [this, n](int i) { ChoisirSegment(n, i); });
     for (QWidget *w : std::initializer_list<QWidget *>{F.Produit, F.Heure, F.Piles, F.Mouleuse, F.Claies, F.Coupeur,
                                                        F.Butee, F.Obs})
         SuivreModifications(w, [this, n] { MarquerFab(n); });
     connect(F.Mouleuse, &QLineEdit::textChanged, this, [this, n] { AfficherHeuresCompteur(n); });
     BrancherClavier({F.Produit, F.Heure, F.Piles, F.Mouleuse, F.Claies, F.Coupeur, F.Butee, F.Obs}, F.B_Save);
     return onglet;
+}
+
+void TF_Dossier::ChoisirSegment(int n, int i)
+{
+    TFab &f = Fab[n - 1];
+    if (i < 0 || i >= f.Ordres.size())
+        return;
+    const int voulu = f.Ordres.at(i);
+    if (voulu == f.Ordre && !f.Modifie)
+        return;
+    if (FabNonEnregistree(n)) {
+        // The selector shows again the segment being typed until the user decides.
+        auto remettre = [&] { f.Segment->setCurrentIndex(f.Ordre > 0 ? int(f.Ordres.indexOf(f.Ordre)) : -1); };
+        switch (DemanderEnregistrement(Traduire(QStringLiteral("Fabrication ligne ")) + QString::number(n)
+                                       + Traduire(QStringLiteral(" : le produit affiché contient des modifications non "
+                                                                 "enregistrées."))
+                                       + QStringLiteral("\n\n") + Traduire(QStringLiteral("Les enregistrer ?")))) {
+        case TChoixSaisie::Annuler: remettre(); return;
+        case TChoixSaisie::Enregistrer:
+            if (!EnregistrerFabrication(n)) {
+                remettre();
+                return;
+            }
+            break;
+        case TChoixSaisie::NePasEnregistrer: break;
+        }
+    }
+    Protege([&] {
+        // By segment number: a save has rebuilt the selector meanwhile.
+        if (f.Ordres.contains(voulu))
+            f.Ordre = voulu;
+        f.Modifie = false;
+        TDrapeau chargement(FChargement);
+        f.Segment->setCurrentIndex(int(f.Ordres.indexOf(f.Ordre)));
+        ChargerSegment(n);
+        AppliquerDroits();
+    });
 }
 
 void TF_Dossier::AfficherHeuresCompteur(int n)
@@ -243,21 +270,23 @@ void TF_Dossier::ChargerSegment(int n)
     EtatEnregistre(F.L_Etat, v("saisi_le"), v("saisi_par_nom"), v("modifie_le"), v("modifie_par_nom"));
 }
 
-void TF_Dossier::EnregistrerFabrication(int n)
+bool TF_Dossier::EnregistrerFabrication(int n)
 {
     TFab &F = Fab[n - 1];
+    if (!VerifierLimites({F.Piles, F.Mouleuse, F.Claies, F.Coupeur, F.Butee}))
+        return false;
     const QVariant piles = F.Piles->Valeur(), compteur = F.Mouleuse->Valeur(), claies = F.Claies->Valeur(),
                    coupes = F.Coupeur->Valeur(), butee = F.Butee->Valeur();
     if (F.Produit->currentIndex() < 0 || piles.isNull() || compteur.isNull() || claies.isNull() || coupes.isNull()
         || butee.isNull()) {
         Attention(Traduire(QStringLiteral("Fabrication ligne ")) + QString::number(n)
                   + Traduire(QStringLiteral(" : tous les champs sont obligatoires (saisir 0 si la ligne était à l'arrêt).")));
-        return;
+        return false;
     }
     const QVariant heure = F.Heure->Valeur();
     if (F.Ordre != 1 && heure.isNull()) {
         Attention(QStringLiteral("Changement de filière : saisir l'heure du changement de produit."));
-        return;
+        return false;
     }
     QString anomalie;
     try {
@@ -275,10 +304,11 @@ void TF_Dossier::EnregistrerFabrication(int n)
         RechargerLigne(n);
     } catch (const std::exception &e) {
         Erreur(MessageErreur(e));
-        return;
+        return false;
     }
     if (!anomalie.isEmpty())
         Attention(QStringLiteral("Enregistré, mais une anomalie est signalée :") + QStringLiteral("\n\n") + anomalie);
+    return true;
 }
 
 // After a save or a cancellation: the line, its dryer (racks loaded and stop movements
@@ -330,8 +360,22 @@ void TF_Dossier::AnnulerSegment(int n)
 {
     TFab &F = Fab[n - 1];
     const int i = int(F.Ordres.indexOf(F.Ordre));
-    if (i < 0)
+    if (i < 0 || i >= F.Ids.size())
         return;
+    // The segment is the record shown now, by its id: the line may be reloaded while
+    // the reason is typed (another workstation's change), the selector then holds others.
+    const QStringList suivis = {QStringLiteral("produit"), QStringLiteral("heure")};
+    TLigneCapturee segment;
+    if (!Protege([&] {
+            segment = TLigneCapturee::Chercher(*Data1()->Ouvrir(DossierSql::Segments(), {FId, n}), QStringLiteral("id"),
+                                               F.Ids.at(i), suivis);
+        }))
+        return;
+    if (segment.Vide()) { // cancelled meanwhile: told, and the line shown as it is now
+        LigneToujoursValable(segment, TJeuDonnees());
+        Protege([&] { RechargerLigne(n); });
+        return;
+    }
     QVector<TChamp> champs = {Limite(Champ(QStringLiteral("Motif de l'annulation"), gcMemo, QVariant(), true), 300)};
     if (!Dialogue(Traduire(QStringLiteral("Annuler le produit ")) + F.Segment->itemText(i) + Traduire(QStringLiteral(" (ligne "))
                       + QString::number(n) + QLatin1Char(')'),
@@ -340,8 +384,11 @@ void TF_Dossier::AnnulerSegment(int n)
                   460))
         return;
     Protege([&] {
-        Data1()->Executer(QStringLiteral("SELECT dbo.P_Annuler_Fabrication(:p0, :p1)"), {F.Ids.at(i), champs.at(0).Valeur});
-        F.Ordre = -1; // the last remaining segment
+        if (LigneToujoursValable(segment, *Data1()->Ouvrir(DossierSql::Segments(), {FId, n}))) {
+            Data1()->Executer(QStringLiteral("SELECT dbo.P_Annuler_Fabrication(:p0, :p1)"),
+                              {segment.Cle(), champs.at(0).Valeur});
+            F.Ordre = -1; // the last remaining segment
+        }
         RechargerLigne(n);
     });
 }

@@ -11,6 +11,7 @@
 #include "ui/Grille.h"
 #include "ui/GrilleColonnes.h"
 #include "ui/Messages.h"
+#include "ui/VerificationLigne.h"
 #include "core/Requete.h"
 #include "base/U_Langue.h"
 
@@ -61,7 +62,7 @@ QWidget *TF_Dossier::ConstruireFours()
         for (const TProduit &p : d->Produits)
             C_ProduitFour->addItem(p.Code, p.Id);
     C_ProduitFour->setCurrentIndex(-1);
-    E_Wagons = Entier(999);
+    E_Wagons = Entier(QStringLiteral("Nombre de wagons sortis"), 999);
     g->addWidget(Texte(QStringLiteral("Four")), 0, 0);
     g->addWidget(C_Four, 0, 1, Qt::AlignLeft);
     g->addWidget(Texte(QStringLiteral("Produit")), 1, 0);
@@ -148,6 +149,8 @@ void TF_Dossier::ChargerTotauxFours()
 
 void TF_Dossier::AjouterSortie()
 {
+    if (!VerifierLimites({E_Wagons}))
+        return;
     const QVariant wagons = E_Wagons->Valeur();
     if (C_Four->currentIndex() < 0 || C_ProduitFour->currentIndex() < 0 || wagons.isNull() || wagons.toInt() <= 0) {
         Attention(QStringLiteral("Choisir le four, le produit et un nombre de wagons supérieur à zéro."));
@@ -175,30 +178,39 @@ void TF_Dossier::AjouterSortie()
     E_Wagons->setFocus();
 }
 
-// Row of the exit selected in the grid; -1 (and the user told) when none is.
-int TF_Dossier::SortieChoisie()
+// The exit selected in the grid, captured with its key and the values a dialog shows;
+// empty (and the user told) when none is.
+TLigneCapturee TF_Dossier::SortieChoisie()
 {
     const int ligne = V_Sorties->LigneCourante();
-    if (ligne < 0)
+    if (ligne < 0) {
         Attention(QStringLiteral("Sélectionnez une sortie dans la liste."));
-    return ligne;
+        return TLigneCapturee();
+    }
+    return TLigneCapturee(Q_Sorties->Jeu(), ligne, {QStringLiteral("id")},
+                          {QStringLiteral("four"), QStringLiteral("produit"), QStringLiteral("nb_wagons")});
 }
 
-QString TF_Dossier::NomProduitFour(int ligne) const
+// After a kiln dialog: the exits as they are now, and whether the one captured is still
+// there as it was shown; then, when it is, the write.
+void TF_Dossier::EcrireSortie(const TLigneCapturee &sortie, const std::function<void()> &ecrire)
 {
-    const TJeuDonnees &j = Q_Sorties->Jeu();
-    return j.Valeur(ligne, QStringLiteral("produit")).toString();
+    Protege([&] {
+        ChargerFours();
+        if (LigneToujoursValable(sortie, Q_Sorties->Jeu()))
+            ecrire();
+        ChargerFours();
+        ChargerTotauxFours();
+        ChargerPartiesEntete();
+    });
 }
 
 void TF_Dossier::ModifierSortie()
 {
-    const int ligne = SortieChoisie();
-    if (ligne < 0)
+    const TLigneCapturee sortie = SortieChoisie();
+    if (sortie.Vide())
         return;
-    const TJeuDonnees &j = Q_Sorties->Jeu();
-    const int id = j.Valeur(ligne, QStringLiteral("id")).toInt();
-    const QString four = j.Valeur(ligne, QStringLiteral("four")).toString();
-    const QString produit = NomProduitFour(ligne);
+    const QString produit = sortie.Valeur(QStringLiteral("produit")).toString();
     QStringList codes;
     QVariantList ids;
     QVariant courant;
@@ -208,41 +220,34 @@ void TF_Dossier::ModifierSortie()
         if (p.Code == produit)
             courant = p.Id;
     }
-    TChamp nb = Champ(QStringLiteral("Nombre de wagons"), gcEntier, j.Valeur(ligne, QStringLiteral("nb_wagons")), true);
+    TChamp nb = Champ(QStringLiteral("Nombre de wagons"), gcEntier, sortie.Valeur(QStringLiteral("nb_wagons")), true);
     nb.Min = 1;
     nb.Max = 999;
     QVector<TChamp> champs = {ChampListe(QStringLiteral("Produit"), codes, ids, courant), nb};
-    if (!Dialogue(Traduire(QStringLiteral("Modifier la sortie du four ")) + four, champs, QString(), 420))
+    if (!Dialogue(Traduire(QStringLiteral("Modifier la sortie du four ")) + sortie.Valeur(QStringLiteral("four")).toString(),
+                  champs, QString(), 420))
         return;
-    Protege([&] {
+    EcrireSortie(sortie, [&] {
         Data1()->Ouvrir(QStringLiteral("SELECT * FROM dbo.P_Modifier_Sortie_Four(:p0, :p1, :p2)"),
-                        {id, champs.at(0).Valeur, champs.at(1).Valeur});
-        ChargerFours();
-        ChargerTotauxFours();
-        ChargerPartiesEntete();
+                        {sortie.Cle(), champs.at(0).Valeur, champs.at(1).Valeur});
     });
 }
 
 void TF_Dossier::AnnulerSortie()
 {
-    const int ligne = SortieChoisie();
-    if (ligne < 0)
+    const TLigneCapturee sortie = SortieChoisie();
+    if (sortie.Vide())
         return;
-    const TJeuDonnees &j = Q_Sorties->Jeu();
-    const int id = j.Valeur(ligne, QStringLiteral("id")).toInt();
     QVector<TChamp> champs = {Limite(Champ(QStringLiteral("Motif de l'annulation"), gcMemo, QVariant(), true), 300)};
-    const QString titre = Traduire(QStringLiteral("Annuler la sortie : four ")) + j.Valeur(ligne, QStringLiteral("four")).toString()
-                          + QStringLiteral(", ") + NomProduitFour(ligne) + QStringLiteral(", ")
-                          + j.Valeur(ligne, QStringLiteral("nb_wagons")).toString() + Traduire(QStringLiteral(" wagon(s)"));
+    const QString titre = Traduire(QStringLiteral("Annuler la sortie : four ")) + sortie.Valeur(QStringLiteral("four")).toString()
+                          + QStringLiteral(", ") + sortie.Valeur(QStringLiteral("produit")).toString() + QStringLiteral(", ")
+                          + sortie.Valeur(QStringLiteral("nb_wagons")).toString() + Traduire(QStringLiteral(" wagon(s)"));
     if (!Dialogue(titre, champs,
                   QStringLiteral("La sortie n'est pas supprimée : elle est conservée comme annulée, avec le motif, dans "
                                  "l'historique."),
                   460))
         return;
-    Protege([&] {
-        Data1()->Executer(QStringLiteral("SELECT dbo.P_Annuler_Sortie_Four(:p0, :p1)"), {id, champs.at(0).Valeur});
-        ChargerFours();
-        ChargerTotauxFours();
-        ChargerPartiesEntete();
+    EcrireSortie(sortie, [&] {
+        Data1()->Executer(QStringLiteral("SELECT dbo.P_Annuler_Sortie_Four(:p0, :p1)"), {sortie.Cle(), champs.at(0).Valeur});
     });
 }

@@ -89,9 +89,10 @@ QLabel *Note(const QString &texte)
     return l;
 }
 
-TEditeurNombre *Entier(int max)
+TEditeurNombre *Entier(const QString &libelle, int max)
 {
     auto *e = new TEditeurNombre(false, 0, max);
+    e->Libelle = libelle;
     e->setFont(PoliceUI(10));
     e->setFixedWidth(130);
     e->setMinimumHeight(28);

@@ -41,8 +41,9 @@ QWidget *PanneauSection(const QString &titre, QVBoxLayout *&corps);
 QLabel *Note(const QString &texte);
 // A plain label in the screen's font.
 QLabel *Texte(const QString &texte, bool gras = false, const QColor &couleur = QColor(40, 40, 40), int taille = 10);
-// An integer field without spin buttons that may stay empty.
-TEditeurNombre *Entier(int max = 999999999);
+// An integer field without spin buttons that may stay empty, from 0 to `max`; `libelle`
+// names it when a number out of that range is refused.
+TEditeurNombre *Entier(const QString &libelle, int max = 999999999);
 // A grid without group-by box nor footer, columns of fixed widths after the definitions.
 void GrilleSimple(TVueGrille *vue);
 // A grid without group-by box nor footer, of that minimum height, in a section panel's body.

@@ -60,7 +60,7 @@ QWidget *TF_Dossier::ConstruireSechage(int n)
             return l;
         };
         S.R_Chargees << resultat(1);
-        TEditeurNombre *e = Entier();
+        TEditeurNombre *e = Entier(QStringLiteral("Claies déchargées ") + p.Code);
         S.Claies << e;
         champs << e;
         g->addWidget(e, ligne, 2);
@@ -183,17 +183,19 @@ void TF_Dossier::AfficherSechage(int n, int k, const TJeuDonnees &r, int i)
     S.R_Anomalie.at(k)->setVisible(!anomalie.isEmpty());
 }
 
-void TF_Dossier::EnregistrerSechage(int n)
+bool TF_Dossier::EnregistrerSechage(int n)
 {
     TSec &S = Sec[n - 1];
     const QVector<TProduit> &produits = ProduitsSession();
+    if (!VerifierLimites(QList<TEditeurNombre *>(S.Claies.begin(), S.Claies.end())))
+        return false;
     bool une = false;
     for (TEditeurNombre *e : S.Claies)
         une = une || !e->Valeur().isNull();
     if (!une) {
         Attention(Traduire(QStringLiteral("Séchoir ")) + QString::number(n)
                   + Traduire(QStringLiteral(" : saisir les claies déchargées (0 si aucune) pour au moins un produit.")));
-        return;
+        return false;
     }
     QStringList anomalies;
     try {
@@ -229,9 +231,10 @@ void TF_Dossier::EnregistrerSechage(int n)
         ChargerPartiesEntete();
     } catch (const std::exception &e) {
         Erreur(MessageErreur(e));
-        return;
+        return false;
     }
     if (!anomalies.isEmpty())
         Attention(QStringLiteral("Enregistré, mais une anomalie est signalée :") + QLatin1Char('\n')
                   + anomalies.join(QLatin1Char('\n')));
+    return true;
 }

@@ -27,6 +27,13 @@ const QStringList COLONNES_COMMENTAIRES = {QStringLiteral("date_commentaire|Date
                                            QStringLiteral("section|Rubrique||T"), QStringLiteral("texte|Commentaire"),
                                            QStringLiteral("auteur|Auteur")};
 
+void ProblemeRechargement(const QString &probleme)
+{
+    if (!probleme.isEmpty())
+        Erreur(QStringLiteral("L'action est enregistrée sur le serveur, mais l'écran n'a pas pu être rechargé :\n")
+               + probleme + QStringLiteral("\n\nFermez puis rouvrez le dossier pour voir son état."));
+}
+
 } // namespace
 
 QWidget *TF_Dossier::ConstruireControle()
@@ -173,8 +180,8 @@ void TF_Dossier::ValiderChef()
                               {FId, champs.at(0).Valeur, confirme ? 1 : 0});
         }))
         return;
-    if (!Protege([this] { ChargerPartiesEntete(); }))
-        return;
+    // Validated on the server whatever the reload says.
+    ProblemeRechargement(RechargerApresAction());
     if (Confirmer(Traduire(QStringLiteral("Dossier validé.")) + QStringLiteral("\n\n")
                   + Traduire(QStringLiteral("Le transmettre maintenant à la Direction ?"))))
         Transmission(true);
@@ -182,16 +189,35 @@ void TF_Dossier::ValiderChef()
 
 void TF_Dossier::Transmettre() { Transmission(true); }
 
+// The action's outcome and the reload that follows are told apart: once the server has
+// committed, a failing reload is a reload problem, never the action's failure.
+QString TF_Dossier::RechargerApresAction()
+{
+    try {
+        ChargerPartiesEntete();
+        return QString();
+    } catch (const std::exception &e) {
+        try {
+            AppliquerDroits();
+        } catch (...) {
+        }
+        return MessageErreur(e);
+    }
+}
+
+
 void TF_Dossier::Transmission(bool informer)
 {
     if (!Protege([this] {
             Data1()->Executer(QStringLiteral("SELECT dbo.P_Transmettre_Direction(:p0, :p1)"), {FId, QVariant()});
-            ChargerPartiesEntete();
         }))
         return;
+    // The screen shows the locked file first; the success, then any reload problem.
+    const QString probleme = RechargerApresAction();
     if (informer)
         Info(QStringLiteral("Dossier transmis à la Direction. Il est verrouillé jusqu'à sa validation ou son retour pour "
                             "correction."));
+    ProblemeRechargement(probleme);
 }
 
 void TF_Dossier::ValiderDirection()
@@ -200,10 +226,10 @@ void TF_Dossier::ValiderDirection()
     if (!Dialogue(QStringLiteral("Validation définitive par la Direction"), champs,
                   QStringLiteral("Le dossier sera officiellement validé et verrouillé contre toute modification."), 460))
         return;
-    Protege([&] {
-        Data1()->Executer(QStringLiteral("SELECT dbo.P_Valider_Direction(:p0, :p1)"), {FId, champs.at(0).Valeur});
-        ChargerPartiesEntete();
-    });
+    if (Protege([&] {
+            Data1()->Executer(QStringLiteral("SELECT dbo.P_Valider_Direction(:p0, :p1)"), {FId, champs.at(0).Valeur});
+        }))
+        ProblemeRechargement(RechargerApresAction());
 }
 
 void TF_Dossier::RetournerCorrection()
@@ -221,11 +247,11 @@ void TF_Dossier::RetournerCorrection()
                   QStringLiteral("Le commentaire est obligatoire : il sera affiché au chef de poste."), 500))
         return;
     const QString section = champs.at(0).Valeur.toString();
-    Protege([&] {
-        Data1()->Executer(QStringLiteral("SELECT dbo.P_Retourner_Correction(:p0, :p1, :p2)"),
-                          {FId, champs.at(1).Valeur, section.isEmpty() ? QVariant() : QVariant(section)});
-        ChargerPartiesEntete();
-    });
+    if (Protege([&] {
+            Data1()->Executer(QStringLiteral("SELECT dbo.P_Retourner_Correction(:p0, :p1, :p2)"),
+                              {FId, champs.at(1).Valeur, section.isEmpty() ? QVariant() : QVariant(section)});
+        }))
+        ProblemeRechargement(RechargerApresAction());
 }
 
 void TF_Dossier::Reouvrir()
@@ -236,10 +262,8 @@ void TF_Dossier::Reouvrir()
                                  "tout le circuit de validation."),
                   500))
         return;
-    Protege([&] {
-        Data1()->Executer(QStringLiteral("SELECT dbo.P_Reouvrir_Dossier(:p0, :p1)"), {FId, champs.at(0).Valeur});
-        ChargerPartiesEntete();
-    });
+    if (Protege([&] { Data1()->Executer(QStringLiteral("SELECT dbo.P_Reouvrir_Dossier(:p0, :p1)"), {FId, champs.at(0).Valeur}); }))
+        ProblemeRechargement(RechargerApresAction());
 }
 
 void TF_Dossier::AjouterObservation()

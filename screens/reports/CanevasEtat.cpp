@@ -206,6 +206,7 @@ void TCanevasEtat::mouseMoveEvent(QMouseEvent *e)
     const double dx = std::round(d.x()), dy = std::round(d.y());
     if (FGeste == TGeste::HauteurBande) {
         FModele->Bandes[FBande].Hauteur = std::max(0.0, FHauteurDepart + dy);
+        BornerModeleEtat(*FModele);
         Actualiser();
         return;
     }
@@ -219,6 +220,7 @@ void TCanevasEtat::mouseMoveEvent(QMouseEvent *e)
         c->Largeur = std::max(4.0, FCelluleDepart.Largeur + dx);
         c->Hauteur = std::max(4.0, FCelluleDepart.Hauteur + dy);
     }
+    BornerModeleEtat(*FModele);
     update();
     Q_EMIT SelectionChangee(); // the property panel shows the new geometry
 }
@@ -269,6 +271,7 @@ void TCanevasEtat::keyPressEvent(QKeyEvent *e)
         c->X += dx;
         c->Y += dy;
     }
+    BornerModeleEtat(*FModele);
     update();
     Q_EMIT Change();
     Q_EMIT SelectionChangee();

@@ -152,7 +152,7 @@ void TFicheConcepteurEtat::Construire()
 
     auto *bande = new QWidget;
     auto *fb = new QFormLayout(bande);
-    E_HauteurBande = Nombre(0, 2000);
+    E_HauteurBande = Nombre(0, HAUTEUR_BANDE_MAX);
     fb->addRow(QStringLiteral("Hauteur"), E_HauteurBande);
     connect(E_HauteurBande, &QDoubleSpinBox::valueChanged, this, [this](double v) {
         if (FMaj || FCanevas->BandeChoisie() < 0)
@@ -255,10 +255,10 @@ void TFicheConcepteurEtat::Construire()
             c.AvecFond = true;
         });
     });
-    E_X = Nombre(-2000, 5000);
-    E_Y = Nombre(-2000, 5000);
-    E_Largeur = Nombre(4, 5000);
-    E_Hauteur = Nombre(4, 5000);
+    E_X = Nombre(-POSITION_MAX, POSITION_MAX);
+    E_Y = Nombre(-POSITION_MAX, POSITION_MAX);
+    E_Largeur = Nombre(4, TAILLE_MAX);
+    E_Hauteur = Nombre(4, TAILLE_MAX);
     fc->addRow(QStringLiteral("Gauche"), E_X);
     fc->addRow(QStringLiteral("Haut"), E_Y);
     fc->addRow(QStringLiteral("Largeur"), E_Largeur);
@@ -423,8 +423,22 @@ bool TFicheConcepteurEtat::Modifie() const { return !(FModele == FEnregistre); }
 
 void TFicheConcepteurEtat::Journal(const QString &texte) { L_Etat->setText(texte); }
 
+void TFicheConcepteurEtat::ValiderSaisieEnCours()
+{
+    // Spin boxes take their typed text only on Enter or focus loss; the text cell field
+    // only on editingFinished: a toolbar action or a shortcut comes before either.
+    for (QDoubleSpinBox *e : {E_HauteurBande, E_Taille, E_X, E_Y, E_Largeur, E_Hauteur})
+        e->interpretText(); // emits only when the text typed differs from the value
+    const int b = FCanevas->BandeChoisie(), k = FCanevas->CelluleChoisie();
+    if (b >= 0 && k >= 0 && E_Texte->text() != FModele.Bandes.at(b).Cellules.at(k).Texte) {
+        const QString t = E_Texte->text();
+        ProprieteCellule([t](TCelluleEtat &c) { c.Texte = t; });
+    }
+}
+
 bool TFicheConcepteurEtat::Enregistrer()
 {
+    ValiderSaisieEnCours();
     try {
         // A template that would not print is not stored.
         const TEtatLie verification(FModele, FEtat.DS, FEtat.Variables.keys());
@@ -442,6 +456,7 @@ bool TFicheConcepteurEtat::Enregistrer()
 
 void TFicheConcepteurEtat::ModeleOrigine()
 {
+    ValiderSaisieEnCours(); // the change typed stays one undo step before the reset
     Changer(QStringLiteral("Modèle d'origine"), [this](TModeleEtat &m) { m = ModeleStandard(FEtat.Colonnes); });
     FCanevas->Choisir(-1, -1);
     Journal(QStringLiteral("Modèle d'origine chargé : enregistrez-le pour le garder."));
@@ -449,6 +464,7 @@ void TFicheConcepteurEtat::ModeleOrigine()
 
 void TFicheConcepteurEtat::Apercu()
 {
+    ValiderSaisieEnCours();
     try {
         TRenduEtat rendu(FModele, FEtat.DS, FEtat.Variables, FEtat.Horloge());
         MontrerApercu(rendu, FEtat.FLibelle, this);
@@ -459,6 +475,7 @@ void TFicheConcepteurEtat::Apercu()
 
 void TFicheConcepteurEtat::reject()
 {
+    ValiderSaisieEnCours();
     if (Modifie() && !Confirmer(QStringLiteral("Le modèle a été modifié et n'est pas enregistré.\r\nFermer sans enregistrer ?")))
         return;
     QDialog::reject();

@@ -59,6 +59,9 @@ public:
     QAction *A_Annuler = nullptr, *A_Retablir = nullptr, *A_Supprimer = nullptr, *A_Enregistrer = nullptr;
 
     void reject() override; // closing asks before losing changes
+    // The cell text or number being typed, taken into the template (before saving,
+    // closing, previewing or resetting).
+    void ValiderSaisieEnCours();
 
 private:
     void Construire();

@@ -75,6 +75,7 @@ void TF_Stocks::ConstruireJournee()
     date->setFixedSize(150, 34);
     date->setAlignment(Qt::AlignCenter);
     E_Journee = date;
+    SansMolette(E_Journee);
     ligne->addWidget(E_Journee);
     L_Inventaire = Libelle(QString(), 11, true, &BLEU);
     ligne->addWidget(L_Inventaire);
@@ -138,6 +139,7 @@ QWidget *TF_Stocks::PanneauProduit(QWidget *parent, TJour &j)
     };
     auto saisie = [&](const QString &libelle) {
         auto *e = new TEditeurNombre(false, 0, 999999999);
+        e->Libelle = libelle + QStringLiteral(" (") + j.Code + QLatin1Char(')');
         e->setAlignment(Qt::AlignCenter);
         e->setFixedSize(110, 28);
         e->setFont(PoliceUI(10));
@@ -193,10 +195,43 @@ QWidget *TF_Stocks::PanneauProduit(QWidget *parent, TJour &j)
     return p;
 }
 
+QStringList TF_Stocks::SectionsNonEnregistrees() const
+{
+    QStringList s;
+    for (const TJour &j : Jour)
+        if (j.Modifie)
+            s << QStringLiteral("Saisie de 06h00 : produit ") + j.Code;
+    return s;
+}
+
 void TF_Stocks::JourneeChangee()
 {
     if (FChargement)
         return;
+    const QDate voulue = Journee();
+    auto montrer = [this](const QDate &d) {
+        TGardeChargement garde(FChargement);
+        E_Journee->setDate(d);
+    };
+    if (FJourneeChargee.isValid() && voulue != FJourneeChargee && !SectionsNonEnregistrees().isEmpty()) {
+        // The day typed stays in the field until the user decides; its save is for that day.
+        montrer(FJourneeChargee);
+        QString texte = Traduire(QStringLiteral("La saisie de 06h00 de la journée du %1 contient des modifications non "
+                                                "enregistrées :"))
+                            .arg(FJourneeChargee.toString(QStringLiteral("dd/MM/yyyy")));
+        for (const QString &s : SectionsNonEnregistrees())
+            texte += QStringLiteral("\n - ") + Traduire(s);
+        texte += QStringLiteral("\n\n") + Traduire(QStringLiteral("Les enregistrer ?"));
+        switch (DemanderEnregistrement(texte)) {
+        case TChoixSaisie::Annuler: return;
+        case TChoixSaisie::Enregistrer:
+            if (!EnregistrerJournee())
+                return;
+            break;
+        case TChoixSaisie::NePasEnregistrer: break;
+        }
+        montrer(voulue);
+    }
     // Another stock day: every product back to its stored state.
     for (TJour &j : Jour)
         j.Modifie = false;
@@ -213,6 +248,7 @@ void TF_Stocks::ChargerJournee()
     if (!jour.isValid())
         return;
     TGardeChargement garde(FChargement);
+    FJourneeChargee = jour;
     const QLocale francais(QLocale::French, QLocale::France);
     // (the day's name goes through the translator like the rest of the title)
     const QDate inventaire = jour.addDays(1);
@@ -305,11 +341,16 @@ void TF_Stocks::SaisieChangee(TJour &j)
     AfficherProduit(j);
 }
 
-void TF_Stocks::EnregistrerJournee()
+bool TF_Stocks::EnregistrerJournee()
 {
     const QDate jour = Journee();
     if (!jour.isValid())
-        return;
+        return false;
+    QList<TEditeurNombre *> nombres;
+    for (TJour &j : Jour)
+        nombres << j.Declasses << j.Casses << j.InvConf << j.Inv2c << j.InvRec;
+    if (!VerifierLimites(nombres))
+        return false;
     B_SaveJour->setEnabled(false);
     bool refus = false;
     for (TJour &j : Jour) {
@@ -337,4 +378,5 @@ void TF_Stocks::EnregistrerJournee()
         Erreur(MessageErreur(e));
     }
     B_SaveJour->setEnabled(true);
+    return !refus;
 }

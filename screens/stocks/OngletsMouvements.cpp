@@ -15,6 +15,7 @@
 #include "ui/GrilleColonnes.h"
 #include "ui/GrilleParties.h"
 #include "ui/Messages.h"
+#include "ui/VerificationLigne.h"
 #include "core/Requete.h"
 
 #include <QComboBox>
@@ -105,6 +106,7 @@ void TF_Stocks::ConstruireMouvement(int AIndex, const QString &ACaption, const Q
             m.C_Produit->addItem(p.Code, p.Id);
     champ(QStringLiteral("Produit"), m.C_Produit, 110);
     m.E_Nb = new TEditeurNombre(false, 0, 999999999);
+    m.E_Nb->Libelle = QStringLiteral("Nombre de palettes");
     m.E_Nb->setAlignment(Qt::AlignCenter);
     champ(QStringLiteral("Nombre de palettes"), m.E_Nb, 140);
     if (!ATexte.isEmpty()) {
@@ -188,6 +190,8 @@ void TF_Stocks::PreparerMouvement(TMvt &m)
 void TF_Stocks::AjouterMouvement(int AIndex)
 {
     TMvt &m = Mvt[AIndex];
+    if (!VerifierLimites({m.E_Nb}))
+        return;
     const QVariant quand = m.E_Date->Valeur();
     const QVariant nb = m.E_Nb->Valeur();
     if (quand.isNull() || m.C_Produit->currentIndex() < 0 || nb.isNull() || nb.toLongLong() < 1) {
@@ -231,15 +235,17 @@ void TF_Stocks::AnnulerMouvement(int AIndex)
         Info(QStringLiteral("Sélectionnez un mouvement dans la liste."));
         return;
     }
-    if (jeu.Valeur(ligne, QStringLiteral("annule")).toBool()) {
+    // The movement is the row focused now; the list may be reloaded while the reason is typed.
+    const TLigneCapturee mouvement(jeu, ligne, {QStringLiteral("mouvement_id")},
+                                   {QStringLiteral("produit"), QStringLiteral("nb_palettes"), QStringLiteral("date_heure")});
+    if (mouvement.Valeur(QStringLiteral("annule")).toBool()) {
         Info(QStringLiteral("Ce mouvement est déjà annulé."));
         return;
     }
-    const int id = VarEntier(jeu.Valeur(ligne, QStringLiteral("mouvement_id")), 0);
-    const QString titre = QStringLiteral("Annuler : ") + jeu.Valeur(ligne, QStringLiteral("produit")).toString()
-                          + QStringLiteral(", ") + QString::number(jeu.Valeur(ligne, QStringLiteral("nb_palettes")).toLongLong())
+    const QString titre = QStringLiteral("Annuler : ") + mouvement.Valeur(QStringLiteral("produit")).toString()
+                          + QStringLiteral(", ") + QString::number(mouvement.Valeur(QStringLiteral("nb_palettes")).toLongLong())
                           + QStringLiteral(" palette(s) du ")
-                          + jeu.Valeur(ligne, QStringLiteral("date_heure")).toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+                          + mouvement.Valeur(QStringLiteral("date_heure")).toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
     QVector<TChamp> champs = {Limite(Champ(QStringLiteral("Motif de l'annulation"), gcMemo, QVariant(), true), 300)};
     if (!Dialogue(titre, champs,
                   QStringLiteral("Le mouvement n'est pas supprimé : il reste dans l'historique comme annulé, avec le "
@@ -247,8 +253,14 @@ void TF_Stocks::AnnulerMouvement(int AIndex)
                   460))
         return;
     try {
-        Data1()->Executer(RequetesStocks::AnnulerMouvement, {m.Code, id, champs.at(0).Valeur});
         ChargerListe(m);
+        const int frais = mouvement.Retrouver(m.Q->Jeu());
+        if (frais >= 0 && m.Q->Jeu().Valeur(frais, QStringLiteral("annule")).toBool())
+            Info(QStringLiteral("Ce mouvement est déjà annulé.")); // cancelled on another workstation meanwhile
+        else if (LigneToujoursValable(mouvement, m.Q->Jeu())) {
+            Data1()->Executer(RequetesStocks::AnnulerMouvement, {m.Code, mouvement.Cle(), champs.at(0).Valeur});
+            ChargerListe(m);
+        }
         ChargerStockCourant();
     } catch (const std::exception &e) {
         Erreur(MessageErreur(e));

@@ -103,11 +103,15 @@ public:
     TVueGrille *G_Hist = nullptr, *G_Alertes = nullptr;
 
     // Actions of the buttons (also used by tests).
-    void EnregistrerJournee();
+    // True when every product's day reached the server.
+    bool EnregistrerJournee();
     void AjouterMouvement(int AIndex);
     void AnnulerMouvement(int AIndex);
     // The stock day (empty date when none is chosen yet).
     QDate Journee() const;
+    // Products whose 06:00 entry is unsaved, and the day's save.
+    QStringList SectionsNonEnregistrees() const override;
+    bool EnregistrerSections() override { return EnregistrerJournee(); }
 
 private:
     QDateTime Maintenant() const;
@@ -137,4 +141,5 @@ private:
     void ChargementDepuisNotification();
 
     bool FPeriodeDefinie = false;
+    QDate FJourneeChargee; // the stock day whose entry the products show
 };

@@ -101,6 +101,7 @@ private Q_SLOTS:
     void cle();
     void ecoutesParPasse();
     void ecoutesSansEcouteur();
+    void ecouteEnEchec();
     void requeteEnEdition();
     void rafraichirFige();
     void filtresPeriode();
@@ -204,6 +205,27 @@ void TestEcrans::ecoutesParPasse()
     QCOMPARE(ecouteur.rafraichies.value(&a), 2);
     QCOMPARE(ecouteur.rafraichies.value(&b), 1);
     QCOMPARE(actions, 2);
+}
+
+// A failing listener (the current stock cannot be read) does not keep the others of the
+// same table (the loadings list) from reloading; its failure is handed on afterwards.
+void TestEcrans::ecouteEnEchec()
+{
+    TF_Essai e;
+    TRequete liste;
+    int apres = 0;
+    e.EcouterAction({"expeditions"}, [] { throw EOrmizan(EOrmizan::Autre, QStringLiteral("stock illisible")); });
+    e.Ecouter({"expeditions"}, &liste);
+    e.EcouterAction({"expeditions"}, [&] { ++apres; });
+    QString message;
+    try {
+        e.RefreshFor(QStringLiteral("expeditions"));
+    } catch (const std::exception &x) {
+        message = MessageErreur(x);
+    }
+    QCOMPARE(message, QStringLiteral("stock illisible"));
+    QCOMPARE(ecouteur.rafraichies.value(&liste), 1);
+    QCOMPARE(apres, 1);
 }
 
 void TestEcrans::ecoutesSansEcouteur()

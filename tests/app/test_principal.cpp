@@ -38,6 +38,26 @@ void ExecuterBrut(const QString &sql)
 }
 } // namespace
 
+// A screen holding unsaved input in one section; its save succeeds or is refused.
+class TF_EssaiSaisie : public TF_Base {
+    Q_OBJECT
+public:
+    using TF_Base::TF_Base;
+    bool Modifie = true;
+    bool Refus = false;
+    int Sauvegardes = 0;
+    QStringList SectionsNonEnregistrees() const override
+    {
+        return Modifie ? QStringList{QStringLiteral("Fabrication ligne 1")} : QStringList();
+    }
+    bool EnregistrerSections() override
+    {
+        ++Sauvegardes;
+        Modifie = Refus;
+        return !Refus;
+    }
+};
+
 class TestPrincipal : public QObject {
     Q_OBJECT
 
@@ -240,6 +260,66 @@ private Q_SLOTS:
         QCOMPARE(w.L_EtatServeur->text(), avant + QStringLiteral("   Temps réel interrompu : connexion perdue"));
         w.TempsReel(true, QString());
         QCOMPARE(w.L_EtatServeur->text(), avant);
+    }
+
+    // Closing a page, changing user and quitting with unsaved input ask first:
+    // « Annuler » leaves everything as it was, « Ne pas enregistrer » goes on, «
+    // Enregistrer » goes on once the screen's own save went through.
+    void saisieNonEnregistree_data()
+    {
+        QTest::addColumn<QString>("chemin");  // page, utilisateur, quitter
+        QTest::addColumn<QString>("reponse");
+        QTest::addColumn<bool>("refus");      // the screen's save is refused
+        QTest::addColumn<bool>("poursuit");   // the page is closed / the program goes on
+        QTest::addColumn<int>("sauvegardes");
+        for (const char *chemin : {"page", "utilisateur", "quitter"}) {
+            const QString c = QString::fromLatin1(chemin);
+            QTest::addRow("%s, Annuler", chemin) << c << "Annuler" << false << false << 0;
+            QTest::addRow("%s, Ne pas enregistrer", chemin) << c << "Ne pas enregistrer" << false << true << 0;
+            QTest::addRow("%s, Enregistrer", chemin) << c << "Enregistrer" << false << true << 1;
+            QTest::addRow("%s, Enregistrer refusé", chemin) << c << "Enregistrer" << true << false << 1;
+        }
+    }
+    void saisieNonEnregistree()
+    {
+        QFETCH(QString, chemin);
+        QFETCH(QString, reponse);
+        QFETCH(bool, refus);
+        QFETCH(bool, poursuit);
+        QFETCH(int, sauvegardes);
+        Capturer(false);
+        TF_PRINCIPAL w;
+        w.show();
+        auto *e = static_cast<TF_EssaiSaisie *>(w.Afficher(ClasseEcran<TF_EssaiSaisie>(), QStringLiteral("Dossier 12"), 12));
+        QVERIFY(e);
+        e->Refus = refus;
+        QPointer<TF_EssaiSaisie> ecran = e;
+        TRepondeur r;
+        if (chemin == QLatin1String("quitter"))
+            r.Oui(); // « Quitter QUELTA ORMIZAN ? »
+        r.Choisir(reponse);
+        if (chemin == QLatin1String("utilisateur") && poursuit)
+            r.Annuler(); // the login dialog that follows
+        if (chemin == QLatin1String("page")) {
+            Q_EMIT w.PAGE_PR->tabCloseRequested(0);
+            QTRY_VERIFY(r.Termine());
+            QTest::qWait(50);
+            QCOMPARE(w.NombrePages(), poursuit ? 0 : 1);
+        } else if (chemin == QLatin1String("utilisateur")) {
+            w.ChangerUtilisateur();
+            QCOMPARE(w.NombrePages(), poursuit ? 0 : 1);
+            QCOMPARE(FData->UserId != 0, !poursuit); // the session is closed only when going on
+        } else {
+            w.close();
+            QCOMPARE(w.isVisible(), !poursuit);
+        }
+        QVERIFY2(r.Termine() && r.Inattendus == 0, qPrintable(r.Vus.join(QLatin1Char('\n'))));
+        const QString question = r.Vus.value(chemin == QLatin1String("quitter") ? 1 : 0);
+        QCOMPARE(question, QStringLiteral("CONFIRMER Des modifications ne sont pas enregistrées dans « Dossier 12 » :\n"
+                                          " - Fabrication ligne 1\n\nLes enregistrer ?"));
+        if (ecran)
+            QCOMPARE(ecran->Sauvegardes, sauvegardes);
+        w.SansConfirmationFermeture = true;
     }
 
     void questionDeFermeture()

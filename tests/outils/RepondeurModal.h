@@ -39,6 +39,19 @@ public:
     TRepondeur &Oui() { return Etape([](QWidget *w) { Bouton(w, QMessageBox::YesRole, QMessageBox::AcceptRole); }); }
     TRepondeur &Non() { return Etape([](QWidget *w) { Bouton(w, QMessageBox::NoRole, QMessageBox::RejectRole); }); }
     TRepondeur &Ok() { return Oui(); }
+    // A message box answered by the button of that caption (« Ne pas enregistrer » ...).
+    TRepondeur &Choisir(const QString &legende)
+    {
+        return Etape([legende](QWidget *w) {
+            if (auto *b = qobject_cast<QMessageBox *>(w))
+                for (QAbstractButton *x : b->buttons())
+                    if (x->text() == legende) {
+                        x->click();
+                        return;
+                    }
+            Refuser(w);
+        });
+    }
     // An input dialog: its text and password fields filled in order, then "Valider".
     TRepondeur &Saisir(const QStringList &valeurs)
     {

@@ -254,15 +254,22 @@ void TestDialogue::nombres_data()
     QTest::addColumn<int>("genre");
     QTest::addColumn<double>("min");
     QTest::addColumn<QString>("frappe");
-    QTest::addColumn<QVariant>("lue");
-    QTest::newRow("pas de signe moins par défaut") << int(gcEntier) << 0.0 << "-5" << QVariant(qlonglong(5));
-    QTest::newRow("Min abaissé") << int(gcEntier) << -10.0 << "-5" << QVariant(qlonglong(-5));
-    QTest::newRow("sous Min ramené") << int(gcEntier) << -10.0 << "-50" << QVariant(qlonglong(-10));
-    QTest::newRow("au-delà de Max ramené") << int(gcEntier) << 0.0 << "12345678901" << QVariant(qlonglong(999999999));
-    QTest::newRow("entier : pas de décimales") << int(gcEntier) << 0.0 << "12,5" << QVariant(qlonglong(125));
-    QTest::newRow("décimal à virgule") << int(gcDecimal) << 0.0 << "2,45" << QVariant(2.45);
-    QTest::newRow("décimal à point") << int(gcDecimal) << 0.0 << "2.5" << QVariant(2.5);
-    QTest::newRow("lettres refusées") << int(gcDecimal) << 0.0 << "1a2" << QVariant(12.0);
+    QTest::addColumn<QVariant>("lue");    // Null: the dialog refuses "Valider"
+    QTest::addColumn<QString>("message"); // what the refusal says
+    QTest::newRow("pas de signe moins par défaut") << int(gcEntier) << 0.0 << "-5" << QVariant(qlonglong(5)) << "";
+    QTest::newRow("Min abaissé") << int(gcEntier) << -10.0 << "-5" << QVariant(qlonglong(-5)) << "";
+    // Out of the range: refused with the field and its range, never brought into it.
+    QTest::newRow("sous Min refusé") << int(gcEntier) << -10.0 << "-50" << QVariant()
+                                     << "ATTENTION La valeur de « Nombre de wagons » doit être comprise entre -10 et "
+                                        "999\u202f999\u202f999.";
+    QTest::newRow("au-delà de Max refusé") << int(gcEntier) << 0.0 << "12345678901" << QVariant()
+                                           << "ATTENTION La valeur de « Nombre de wagons » doit être comprise entre 0 et "
+                                              "999\u202f999\u202f999.";
+    QTest::newRow("Max juste") << int(gcEntier) << 0.0 << "999999999" << QVariant(qlonglong(999999999)) << "";
+    QTest::newRow("entier : pas de décimales") << int(gcEntier) << 0.0 << "12,5" << QVariant(qlonglong(125)) << "";
+    QTest::newRow("décimal à virgule") << int(gcDecimal) << 0.0 << "2,45" << QVariant(2.45) << "";
+    QTest::newRow("décimal à point") << int(gcDecimal) << 0.0 << "2.5" << QVariant(2.5) << "";
+    QTest::newRow("lettres refusées") << int(gcDecimal) << 0.0 << "1a2" << QVariant(12.0) << "";
 }
 
 void TestDialogue::nombres()
@@ -271,14 +278,24 @@ void TestDialogue::nombres()
     QFETCH(double, min);
     QFETCH(QString, frappe);
     QFETCH(QVariant, lue);
+    QFETCH(QString, message);
     QVector<TChamp> champs = {Champ("Nombre de wagons", TGenreChamp(genre))};
     QCOMPARE(champs[0].Min, 0.0);
     QCOMPARE(champs[0].Max, 999999999.0);
     champs[0].Min = min;
     TDialogueForm f(QStringLiteral("T"), champs, QString(), 400);
     QTest::keyClicks(f.Editeurs[0], frappe);
+    TCapture c;
     f.Valider();
-    QCOMPARE(f.Champs[0].Valeur, lue);
+    if (lue.isNull()) {
+        QCOMPARE(c.lignes, QStringList{message});
+        QVERIFY(f.result() != QDialog::Accepted);
+        QVERIFY(f.Champs[0].Valeur.isNull());
+        QCOMPARE(qobject_cast<QLineEdit *>(f.Editeurs[0])->text(), frappe); // kept as typed
+    } else {
+        QVERIFY(c.lignes.isEmpty());
+        QCOMPARE(f.Champs[0].Valeur, lue);
+    }
 }
 
 void TestDialogue::modeAutoTest()

@@ -307,13 +307,21 @@ private Q_SLOTS:
                 duree->clear();
                 QTest::keyClicks(duree, QStringLiteral("31"));
                 duree31 = f->LireValeur(2);
+                // 31 days: refused with the field's range, kept as typed, the dialog stays open.
+                SaisirChamp(f->Editeurs.at(3), QStringLiteral("Nouvelle organisation"));
+                f->Valider();
+                QVERIFY(f->result() != QDialog::Accepted);
+                QCOMPARE(duree->text(), QStringLiteral("31"));
                 Remplir({{QStringLiteral("Durée de chaque rotation (jours)"), 2},
                          {QStringLiteral("Motif du changement"), QStringLiteral("Nouvelle organisation")}})(w);
             });
+            r.Ok();
             e->B_Calendrier->click();
-            QVERIFY2(r.Termine() && r.Vus.size() == 1, qPrintable(r.Vus.join(QLatin1Char('\n'))));
+            QVERIFY2(r.Termine() && r.Vus.size() == 2, qPrintable(r.Vus.join(QLatin1Char('\n'))));
+            QCOMPARE(r.Vus.at(1), QStringLiteral("ATTENTION La valeur de « Durée de chaque rotation (jours) » doit être "
+                                                 "comprise entre 1 et 30."));
         }
-        QVERIFY2(duree31.toInt() != 31, qPrintable(duree31.toString()));
+        QCOMPARE(duree31.toInt(), 31); // never brought into the range
         QCOMPARE(titre0, QStringLiteral("Nouveau calendrier des rotations"));
         QCOMPARE(initiales, (QVariantList{effet, effet, qlonglong(2)}));
         QCOMPARE(e->Pages->currentIndex(), int(ongCalendriers));
@@ -407,6 +415,69 @@ private Q_SLOTS:
         postes.ecouteur.Notifier(e.get(), {QStringLiteral("equipes")});
         const int l = Ligne(e.get(), ongEquipes, QStringLiteral("code"), QStringLiteral("D"));
         QCOMPARE(e->O[ongEquipes].Q->Jeu().Valeur(l, QStringLiteral("chef_equipe")).toString(), QStringLiteral("Mme Haddad"));
+    }
+    // (Last: its calendars come after every other one.)
+    // Another workstation adds rows that sort before the one being edited while its dialog
+    // is open (the grid reloads under it): the dialog's values go to the row chosen.
+    void modificationPendantUnAjoutAilleurs()
+    {
+        auto e = OuvrirEcran<TF_Parametrage>();
+        // A parameter: a key sorting first appears meanwhile.
+        {
+            const int ligne = Ligne(e.get(), ongParametres, QStringLiteral("cle"), QStringLiteral("SOCIETE"));
+            QVERIFY(ligne >= 0);
+            TRepondeur r;
+            r.Etape([&](QWidget *w) {
+                postes.autre->Executer(QStringLiteral("SELECT dbo.P_Admin_Modifier_Parametre('AAA_AJOUT', 'valeur d''origine')"));
+                postes.ecouteur.Notifier(e.get(), {QStringLiteral("parametres")});
+                Remplir({{QStringLiteral("Valeur"), QStringLiteral("EURL ORMIZAN - saisie")}})(w);
+            });
+            Modifier(e.get(), ongParametres, ligne);
+            QVERIFY2(r.Termine() && r.Inattendus == 0, qPrintable(r.Vus.join(QLatin1Char('\n'))));
+            QCOMPARE(Texte(QStringLiteral("SELECT valeur FROM dbo.parametres WHERE cle = 'SOCIETE'")),
+                     QStringLiteral("EURL ORMIZAN - saisie"));
+            QCOMPARE(Texte(QStringLiteral("SELECT valeur FROM dbo.parametres WHERE cle = 'AAA_AJOUT'")),
+                     QStringLiteral("valeur d'origine"));
+            postes.autre->Executer(QStringLiteral("SELECT dbo.P_Admin_Modifier_Parametre('SOCIETE', 'EURL ORMIZAN')"));
+        }
+        // A rotation: a later calendar, listed first, is created meanwhile.
+        {
+            const QDate effet = AujourdhuiServeur().addDays(100), autreEffet = AujourdhuiServeur().addDays(200);
+            auto nouveau = [&](TData1 &d, const QDate &date) {
+                return d.Valeur(QStringLiteral("SELECT id FROM dbo.P_Admin_Nouveau_Calendrier(:p0, :p0, 2, "
+                                               "'Essai concurrent')"),
+                                {DateSQL(date)})
+                    .toInt();
+            };
+            const int choisi = nouveau(*postes.ici, effet);
+            e->Recharger();
+            int ligne = -1;
+            const TJeuDonnees &j = e->O[ongCalendriers].Q->Jeu();
+            for (int l = 0; l < j.NbLignes(); ++l)
+                if (j.Valeur(l, QStringLiteral("calendrier_id")).toInt() == choisi
+                    && j.Valeur(l, QStringLiteral("code")).toString() == QLatin1String("R2"))
+                    ligne = l;
+            QVERIFY(ligne >= 0);
+            int autre = 0;
+            TRepondeur r;
+            r.Etape([&](QWidget *w) {
+                autre = nouveau(*postes.autre, autreEffet);
+                postes.ecouteur.Notifier(e.get(), {QStringLiteral("calendriers_rotation"), QStringLiteral("rotations")});
+                Remplir({{QStringLiteral("Matin"), QStringLiteral("Équipe D")},
+                         {QStringLiteral("Après-midi"), QStringLiteral("Équipe C")},
+                         {QStringLiteral("Nuit"), QStringLiteral("Équipe B")},
+                         {QStringLiteral("Repos"), QStringLiteral("Équipe A")}})(w);
+            });
+            Modifier(e.get(), ongCalendriers, ligne);
+            QVERIFY2(r.Termine() && r.Inattendus == 0, qPrintable(r.Vus.join(QLatin1Char('\n'))));
+            QVERIFY(autre > 0);
+            const QString equipes = QStringLiteral(
+                "SELECT m.code || a.code || n.code || x.code FROM dbo.rotations r JOIN dbo.equipes m ON m.id = r.equipe_matin "
+                "JOIN dbo.equipes a ON a.id = r.equipe_apres_midi JOIN dbo.equipes n ON n.id = r.equipe_nuit "
+                "JOIN dbo.equipes x ON x.id = r.equipe_repos WHERE r.calendrier_id = :p0 AND r.code = 'R2'");
+            QCOMPARE(Texte(equipes, {choisi}), QStringLiteral("DCBA"));
+            QVERIFY(Texte(equipes, {autre}) != QLatin1String("DCBA"));
+        }
     }
 };
 

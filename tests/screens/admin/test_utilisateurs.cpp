@@ -199,6 +199,75 @@ private Q_SLOTS:
         QVERIFY(SeConnecte(QStringLiteral("op1"), QStringLiteral("nouveau")));
     }
 
+    // While the account dialog is open another workstation adds an account that sorts
+    // before the one edited (the grid reloads under the dialog), or changes the account
+    // itself: the write goes to the account chosen, never to the row now at its place,
+    // and a change made meanwhile is told before being overwritten.
+    void modificationPendantUnChangementAilleurs_data()
+    {
+        QTest::addColumn<QString>("ailleurs");  // "ajout" or "modification"
+        QTest::addColumn<bool>("confirmer");    // answer to the question (modification only)
+        QTest::addColumn<QString>("nomFinal");  // full name of the account edited at the end
+        QTest::addColumn<QString>("suffixe");   // of the logins of the case
+        QTest::newRow("ajout d'un compte") << "ajout" << false << "Nom saisi" << "1";
+        QTest::newRow("modifié ailleurs, on garde l'autre") << "modification" << false << "Nom de l'autre poste" << "2";
+        QTest::newRow("modifié ailleurs, on confirme") << "modification" << true << "Nom saisi" << "3";
+    }
+    void modificationPendantUnChangementAilleurs()
+    {
+        QFETCH(QString, ailleurs);
+        QFETCH(bool, confirmer);
+        QFETCH(QString, nomFinal);
+        QFETCH(QString, suffixe);
+        const QString cible = QStringLiteral("m_cible_") + suffixe, intrus = QStringLiteral("a_intrus_") + suffixe;
+        CreerCompte(*postes.autre, cible, QStringLiteral("depart"));
+        auto e = OuvrirEcran<TF_Utilisateurs>();
+        const int ligne = LigneDe(e.get(), cible);
+        e->V->AllerALigne(ligne);
+        TRepondeur r;
+        r.Etape([&](QWidget *w) {
+            if (ailleurs == QLatin1String("ajout"))
+                CreerCompte(*postes.autre, intrus, QStringLiteral("depart"));
+            else
+                postes.autre->Executer(QStringLiteral("SELECT * FROM dbo.P_Admin_Enregistrer_Utilisateur("
+                                                      "(SELECT id FROM dbo.utilisateurs WHERE login = :p0), :p0, :p1, 3, true, '')"),
+                                       {cible, QStringLiteral("Nom de l'autre poste")});
+            postes.ecouteur.Notifier(e.get(), {QStringLiteral("utilisateurs")});
+            Remplir({{QStringLiteral("Nom complet"), QStringLiteral("Nom saisi")}})(w);
+        });
+        if (ailleurs != QLatin1String("ajout")) {
+            if (confirmer)
+                r.Oui();
+            else
+                r.Non();
+        }
+        e->B_Modifier->click();
+        QVERIFY2(r.Termine() && r.Inattendus == 0, qPrintable(r.Vus.join(QLatin1Char('\n'))));
+        if (ailleurs == QLatin1String("ajout")) {
+            QCOMPARE(r.Vus.size(), 1);
+            // The row the dialog was opened on now holds another account.
+            QVERIFY(e->Q->Jeu().Valeur(ligne, QStringLiteral("login")).toString() != cible);
+            QCOMPARE(Champ(e.get(), intrus, QStringLiteral("nom_complet")).toString(), QStringLiteral("Compte ") + intrus);
+        } else {
+            QCOMPARE(r.Vus.value(1), QStringLiteral("CONFIRMER Cet enregistrement a été modifié sur un autre poste pendant "
+                                                    "votre saisie : la liste montre maintenant ses nouvelles valeurs.\n\n"
+                                                    "Appliquer quand même votre modification ?"));
+        }
+        QCOMPARE(postes.autre->Valeur(QStringLiteral("SELECT nom_complet FROM dbo.utilisateurs WHERE login = :p0"), {cible})
+                     .toString(),
+                 nomFinal);
+        // No other account got the name typed.
+        QCOMPARE(postes.autre->Valeur(QStringLiteral("SELECT count(*) FROM dbo.utilisateurs WHERE nom_complet = 'Nom saisi' "
+                                                     "AND login <> :p0"),
+                                      {cible})
+                     .toInt(),
+                 0);
+        // Cleanup for the next row: the name typed is unique to each case.
+        postes.autre->Executer(QStringLiteral("SELECT * FROM dbo.P_Admin_Enregistrer_Utilisateur("
+                                              "(SELECT id FROM dbo.utilisateurs WHERE login = :p0), :p0, :p1, 3, true, '')"),
+                               {cible, QStringLiteral("Terminé ") + cible});
+    }
+
     // One's own account can be neither deactivated nor moved to another profile.
     void autoBlocage_data()
     {

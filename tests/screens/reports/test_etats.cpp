@@ -354,6 +354,58 @@ private Q_SLOTS:
         QVERIFY(FCapture.isEmpty());
     }
 
+    // What is being typed in the property panel is taken before Ctrl+S saves or Close
+    // closes, though neither Enter nor a focus change came first; dragging stops at the
+    // limits the template reader accepts.
+    void concepteurSaisieEnCours()
+    {
+        const TJeuDonnees jeu = Jeu(3);
+        auto e = Prepare(jeu);
+        TFicheConcepteurEtat d(*e);
+        int sauvegardes = 0;
+        d.DefinirEnregistrement([&](const TModeleEtat &m) {
+            e->R = m;
+            e->EnregistrerModele();
+            ++sauvegardes;
+        });
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        d.activateWindow();
+        TCanevasEtat *cv = d.Canevas();
+        const int donnees = 2;
+        cv->Choisir(donnees, 0);
+        d.E_Texte->setFocus();
+        d.E_Texte->selectAll();
+        QTest::keyClicks(d.E_Texte, QStringLiteral("Periode du rapport"));
+        QTest::keyClick(&d, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(sauvegardes, 1);
+        QCOMPARE(LireModeleEtat(Stocke()).Bandes.at(donnees).Cellules.at(0).Texte, QStringLiteral("Periode du rapport"));
+        QVERIFY(!d.Modifie());
+
+        // A spin box value typed, then the designer closed: the change is seen and asked about.
+        d.E_Largeur->setFocus();
+        d.E_Largeur->selectAll();
+        QTest::keyClicks(d.E_Largeur, QStringLiteral("321"));
+        d.reject();
+        QCOMPARE(d.Modele().Bandes.at(donnees).Cellules.at(0).Largeur, 321.0);
+        QVERIFY2(FCapture.join('\n').contains(QStringLiteral("CONFIRMER Le modèle a été modifié")),
+                 qPrintable(FCapture.join('\n')));
+        QVERIFY(d.isVisible()); // answered No in capture mode: still open
+
+        // Band height and positions dragged far: within the reader's limits, still readable.
+        d.Changer(QStringLiteral("essai"), [](TModeleEtat &m) { m.Bandes[2].Cellules[0].X = POSITION_MAX - 1; });
+        cv->Choisir(donnees, 0);
+        cv->setFocus();
+        QTest::keyClick(cv, Qt::Key_Right, Qt::ControlModifier);
+        QCOMPARE(d.Modele().Bandes.at(donnees).Cellules.at(0).X, POSITION_MAX);
+        QTest::mousePress(cv, Qt::LeftButton, {}, cv->RectCellule(donnees, 0).center().toPoint());
+        QTest::mouseMove(cv, cv->RectCellule(donnees, 0).center().toPoint() + QPoint(40, 0));
+        QTest::mouseRelease(cv, Qt::LeftButton, {}, cv->RectCellule(donnees, 0).center().toPoint());
+        QVERIFY(d.Modele().Bandes.at(donnees).Cellules.at(0).X <= POSITION_MAX);
+        const QString texte = EcrireModeleEtat(d.Modele());
+        QCOMPARE(LireModeleEtat(texte), d.Modele());
+    }
+
     // The designer: select, move and resize with mouse and keys, add and delete cells,
     // properties, band height, undo/redo, save through the server, refusals kept open.
     void concepteur()

@@ -27,6 +27,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <QtTest>
 
 namespace {
@@ -275,7 +276,15 @@ private Q_SLOTS:
         QVERIFY(f->Jour[1].L_Etat->text().endsWith(QStringLiteral(" par Chef Deux")));
         QCOMPARE(f->Mvt[0].Q->Jeu().NbLignes(), avantListe + 1);
 
-        f->E_Journee->setDate(jour.addDays(-1));
+        // Another day: the unsaved entry is asked about; « Ne pas enregistrer » drops it.
+        {
+            DefinirModeAutoTest(false);
+            TRepondeur r;
+            r.Choisir(QStringLiteral("Ne pas enregistrer"));
+            f->E_Journee->setDate(jour.addDays(-1));
+            QVERIFY2(r.Termine() && r.Inattendus == 0, qPrintable(r.Vus.join('\n')));
+            DefinirModeAutoTest(true, [this](const QString &l) { FMessages << l; });
+        }
         f->E_Journee->setDate(jour);
         QCOMPARE(j.InvConf->text(), QString());
         QCOMPARE(j.Obs->text(), QString());
@@ -503,6 +512,157 @@ private Q_SLOTS:
         f->AnnulerMouvement(0);
         QCOMPARE(r.Vus, QStringList{QStringLiteral("INFO Ce mouvement est déjà annulé.")});
         QCOMPARE(r.Inattendus, 0);
+    }
+
+    // While the reason is typed another workstation records loadings listed above the one
+    // chosen (the list reloads under the dialog), or cancels it: the movement cancelled is
+    // the one chosen, and one cancelled meanwhile is told, not replaced by its neighbour.
+    void annulationPendantUnChangementAilleurs_data()
+    {
+        QTest::addColumn<bool>("annuleAilleurs");
+        QTest::newRow("chargements ajoutés ailleurs") << false;
+        QTest::newRow("annulé ailleurs") << true;
+    }
+    void annulationPendantUnChangementAilleurs()
+    {
+        QFETCH(bool, annuleAilleurs);
+        DefinirModeAutoTest(false);
+        const QDateTime quand(QDate(2026, 11, 20), QTime(annuleAilleurs ? 10 : 8, 0));
+        const QString guid = NouveauGuid();
+        Chargement(quand, 1, 4, guid);
+        auto f = Ecran();
+        f->TestPeriode(JOUR, quand.date(), quand.date());
+        TMvt &m = f->Mvt[0];
+        const int ligne = [&] {
+            const TJeuDonnees &j = m.Q->Jeu();
+            for (int l = 0; l < j.NbLignes(); ++l)
+                if (j.Valeur(l, QStringLiteral("date_heure")).toDateTime() == quand)
+                    return l;
+            return -1;
+        }();
+        QVERIFY(ligne >= 0);
+        m.G->AllerALigne(ligne);
+        const QString saisies = QStringLiteral("SELECT count(*) FROM dbo.expeditions WHERE annule AND motif_annulation = "
+                                               "'Erreur de saisie'");
+        const int avant = Compter(saisies);
+        TRepondeur r;
+        r.Etape([&](QWidget *w) {
+            // Later loadings sort first (newest first).
+            Chargement(quand.addSecs(3600), 2, 1);
+            Chargement(quand.addSecs(7200), 2, 2);
+            if (annuleAilleurs)
+                FAutre->Executer(QStringLiteral("SELECT dbo.P_Annuler_Mouvement_Stock('EXP', (SELECT id FROM dbo.expeditions "
+                                                "WHERE op_guid = :p0), 'annulé ailleurs')"),
+                                 {guid});
+            Notifier(*f, QStringLiteral("expeditions"));
+            auto *d = qobject_cast<TDialogueForm *>(w);
+            qobject_cast<QPlainTextEdit *>(d->Editeurs.at(0))->setPlainText(QStringLiteral("Erreur de saisie"));
+            d->Valider();
+        });
+        if (annuleAilleurs)
+            r.Ok();
+        f->AnnulerMouvement(0);
+        QVERIFY2(r.Termine() && r.Inattendus == 0, qPrintable(r.Vus.join('\n')));
+        if (annuleAilleurs)
+            QCOMPARE(r.Vus.value(1), QStringLiteral("INFO Ce mouvement est déjà annulé."));
+        // Only the chosen loading is cancelled, with the reason of whoever cancelled it.
+        QCOMPARE(Compter(saisies), avant + (annuleAilleurs ? 0 : 1));
+        QCOMPARE(FAutre->Valeur(QStringLiteral("SELECT motif_annulation FROM dbo.expeditions WHERE op_guid = :p0"), {guid})
+                     .toString(),
+                 annuleAilleurs ? QStringLiteral("annulé ailleurs") : QStringLiteral("Erreur de saisie"));
+        // Cleanup: the loadings of this case leave the day's flows as they were.
+        FAutre->Executer(QStringLiteral("SELECT dbo.P_Annuler_Mouvement_Stock('EXP', id, 'nettoyage') FROM dbo.expeditions "
+                                        "WHERE NOT annule AND date_heure::date = :p0"),
+                         {DateSQL(quand.date())});
+    }
+
+    // A number beyond a field's range is refused with the field and its range before
+    // any server call; nothing is brought into the range.
+    void nombresHorsLimites_data()
+    {
+        QTest::addColumn<int>("champ"); // 0..4: the 06:00 inputs of the first product; 5: pallets of a loading
+        QTest::addColumn<QString>("libelle");
+        const QStringList libelles = {"Palettes déclassées en 2e choix", "Palettes déclarées en casse",
+                                      "Inventaire physique : stock conforme", "Inventaire physique : 2e choix",
+                                      "Inventaire physique : attente recyclage"};
+        for (int i = 0; i < libelles.size(); ++i)
+            QTest::newRow(qPrintable(libelles.at(i))) << i << libelles.at(i) + QStringLiteral(" (B08)");
+        QTest::newRow("palettes d'un chargement") << 5 << "Nombre de palettes";
+    }
+    void nombresHorsLimites()
+    {
+        QFETCH(int, champ);
+        QFETCH(QString, libelle);
+        auto f = Ecran();
+        TJour &j = f->Jour[0];
+        const QList<TEditeurNombre *> champs = {j.Declasses, j.Casses, j.InvConf, j.Inv2c, j.InvRec, f->Mvt[0].E_Nb};
+        TEditeurNombre *e = champs.at(champ);
+        const int journees = Compter(QStringLiteral("SELECT count(*) FROM dbo.stock_journees"));
+        const int expeditions = Compter(QStringLiteral("SELECT count(*) FROM dbo.expeditions"));
+        e->setFocus();
+        QTest::keyClicks(e, QStringLiteral("1234567890"));
+        QTest::keyClick(e, Qt::Key_Tab); // the field loses the focus: the number stays as typed
+        QCOMPARE(e->text(), QStringLiteral("1234567890"));
+        if (champ < 5)
+            f->EnregistrerJournee();
+        else
+            f->AjouterMouvement(0);
+        QCOMPARE(FMessages, QStringList{QStringLiteral("ATTENTION La valeur de « %1 » doit être comprise entre 0 et "
+                                                       "999\u202f999\u202f999.")
+                                            .arg(libelle)});
+        QCOMPARE(e->text(), QStringLiteral("1234567890"));
+        QCOMPARE(Compter(QStringLiteral("SELECT count(*) FROM dbo.stock_journees")), journees);
+        QCOMPARE(Compter(QStringLiteral("SELECT count(*) FROM dbo.expeditions")), expeditions);
+    }
+
+    // Another stock day with an unsaved entry asks first: « Annuler » keeps the day and
+    // the input, « Enregistrer » saves them for the day shown, then moves. A turn of the
+    // wheel over the day field changes nothing.
+    void autreJourneeAvecSaisie_data()
+    {
+        QTest::addColumn<QString>("reponse");
+        QTest::newRow("Annuler") << "Annuler";
+        QTest::newRow("Enregistrer") << "Enregistrer";
+    }
+    void autreJourneeAvecSaisie()
+    {
+        QFETCH(QString, reponse);
+        DefinirModeAutoTest(false);
+        const QDate jour(2026, 11, reponse == QLatin1String("Annuler") ? 10 : 11);
+        auto f = Ecran();
+        f->TestPeriode(jour, jour, jour);
+        TJour &j = f->Jour[0];
+        Saisir(j.Casses, 3);
+        QCOMPARE(f->SectionsNonEnregistrees(), QStringList{QStringLiteral("Saisie de 06h00 : produit B08")});
+
+        QWheelEvent molette(QPointF(10, 10), f->E_Journee->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120),
+                            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(f->E_Journee, &molette);
+        QCOMPARE(f->Journee(), jour);
+
+        TRepondeur r;
+        r.Choisir(reponse);
+        if (reponse == QLatin1String("Enregistrer"))
+            r.Ok(); // the day's save tells its alerts (broken pallets make the stock negative)
+        f->E_Journee->setDate(jour.addDays(1));
+        QVERIFY2(r.Termine() && r.Inattendus == 0, qPrintable(r.Vus.join('\n')));
+        QVERIFY2(r.Vus.value(0).contains(QStringLiteral("La saisie de 06h00 de la journée du %1 contient des modifications "
+                                                        "non enregistrées")
+                                             .arg(jour.toString(QStringLiteral("dd/MM/yyyy")))),
+                 qPrintable(r.Vus.value(0)));
+        const int casses = Compter(QStringLiteral("SELECT coalesce(max(nb_casses), -1) FROM dbo.stock_journees WHERE "
+                                                  "date_operationnelle = :p0 AND produit_id = 1"),
+                                   {DateSQL(jour)});
+        if (reponse == QLatin1String("Annuler")) {
+            QCOMPARE(f->Journee(), jour);
+            QCOMPARE(j.Casses->text(), QStringLiteral("3"));
+            QCOMPARE(j.L_Etat->text(), QStringLiteral("Modifications non enregistrées"));
+            QCOMPARE(casses, -1);
+        } else {
+            QCOMPARE(f->Journee(), jour.addDays(1));
+            QCOMPARE(casses, 3);
+            QVERIFY(f->SectionsNonEnregistrees().isEmpty());
+        }
     }
 
     // What each profile may do, tab by tab; the server's own refusal reaches the user.
