@@ -1,7 +1,11 @@
 // ormizan-admin: administration of QUELTA ORMIZAN servers and databases from a terminal.
 #include "base/Deploiement.h"
+#include "connection/MemoireConnexion.h"
 #include "core/U_Config.h"
 #include "base/Erreurs.h"
+#include "data/AdresseServeur.h"
+#include "data/ConfianceServeur.h"
+#include "data/EmpreinteCertificat.h"
 #include "data/Installation.h"
 #include "data/Proprietaire.h"
 #include "data/RequetePg.h"
@@ -13,6 +17,7 @@
 #include "demo/Generateur.h"
 #include "demo/PreparationBase.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <unistd.h>
@@ -97,6 +102,15 @@ const char *const AIDE =
     "  --server HOTE[:PORT]       serveur PostgreSQL (défaut : le serveur local \".\")\n"
     "  --base NOM                 base de données (défaut : celle de la configuration, ORMIZAN)\n"
     "  --user LOGIN               compte SQL (défaut : celui de la configuration)\n"
+    "  --autorite FICHIER.pem     approuve sur ce poste l'autorité de certification du serveur\n"
+    "                             --server (le fichier tls/autorite.crt du serveur) : son empreinte\n"
+    "                             est affichée, puis gardée dans la mémoire des connexions\n"
+    "\n"
+    "Chiffrement : toute connexion à un autre serveur que le serveur local \".\" est chiffrée (TLS)\n"
+    "et vérifie le certificat du serveur, sans jamais passer en clair. Un serveur dont l'autorité\n"
+    "n'est pas encore approuvée sur ce poste est refusé avec l'empreinte qu'il présente : comparez-la\n"
+    "à celle de « ormizan-admin reseau etat » sur le serveur, puis relancez une fois avec --autorite,\n"
+    "ou nommez le fichier de l'autorité dans le réglage de déploiement [SQL] AutoriteServeur.\n"
     "\n"
     "Les mots de passe ne passent jamais sur la ligne de commande : le mot de passe SQL est lu\n"
     "dans ORMIZAN_SQL_PASSWORD (sinon la configuration du poste), le mot de passe initial du\n"
@@ -111,23 +125,50 @@ struct TCible {
     QStringList reste; // arguments that are not options of ours
 };
 
-// Reads --server/--base/--user; the rest is returned as is.
+// --autorite FICHIER.pem: the authority of the server given, shown then approved on this
+// workstation (connection memory), as the login dialog does after its question.
+void ApprouverAutorite(const QString &serveur, const QString &fichier)
+{
+    if (AnalyserServeur(serveur).local)
+        throw EOrmizan(EOrmizan::Autre, QStringLiteral("--autorite concerne un autre serveur (--server HOTE) : le serveur "
+                                                       "local « . » est vérifié avec sa propre autorité."));
+    QFile f(fichier);
+    const QByteArray pem = f.open(QIODevice::ReadOnly) ? f.read(1 << 20) : QByteArray();
+    const QString empreinte = EmpreintePem(pem);
+    if (empreinte.isEmpty())
+        throw EOrmizan(EOrmizan::FichierOuverture,
+                       QStringLiteral("--autorite : le fichier %1 est illisible ou ne contient aucun certificat.").arg(fichier));
+    TMemoireConnexion().ApprouverAutorite(serveur, pem);
+    Ligne(QStringLiteral("Autorité approuvée sur ce poste pour le serveur « %1 », empreinte SHA-256 :").arg(serveur));
+    for (const QString &l : EmpreinteLisible(empreinte).split(QLatin1Char('\n')))
+        Ligne(QStringLiteral("  ") + l);
+    if (!FichierAutoriteDeploiement().isEmpty())
+        Ligne(QStringLiteral("Le réglage de déploiement [SQL] AutoriteServeur (%1) reste celui qui vérifie les serveurs.")
+                  .arg(FichierAutoriteDeploiement()));
+}
+
+// Reads --server/--base/--user/--autorite; the rest is returned as is.
 TCible Cible(const QStringList &args)
 {
     TConfig config;
     config.ChargerDepuis(QCoreApplication::applicationDirPath() + QStringLiteral("/ormizan.ini"));
     TCible c;
     c.p = {config.Serveur, config.Base, false, config.UtilisateurSQL, config.MotDePasseSQL};
+    QString autorite;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
-        if ((a == QLatin1String("--server") || a == QLatin1String("--base") || a == QLatin1String("--user")) && i + 1 < args.size()) {
+        if ((a == QLatin1String("--server") || a == QLatin1String("--base") || a == QLatin1String("--user")
+             || a == QLatin1String("--autorite"))
+            && i + 1 < args.size()) {
             const QString v = args.at(++i);
             if (a == QLatin1String("--server"))
                 c.p.Serveur = v;
             else if (a == QLatin1String("--base"))
                 c.p.Base = v;
-            else
+            else if (a == QLatin1String("--user"))
                 c.p.Utilisateur = v;
+            else
+                autorite = v;
         } else {
             c.reste << a;
         }
@@ -135,6 +176,8 @@ TCible Cible(const QStringList &args)
     const QString env = qEnvironmentVariable("ORMIZAN_SQL_PASSWORD");
     if (!env.isEmpty())
         c.p.MotDePasse = env;
+    if (!autorite.isEmpty())
+        ApprouverAutorite(c.p.Serveur, autorite);
     return c;
 }
 
@@ -210,6 +253,9 @@ int Psql(const TCible &c)
     qputenv("PGUSER", cx.utilisateur);
     qputenv("PGDATABASE", c.p.Base.toUtf8());
     qputenv("PGPASSWORD", c.p.MotDePasse.toUtf8());
+    // psql trusts the server exactly as the connection above did.
+    for (const auto &[nom, valeur] : cx.tls)
+        qputenv(nom.constData(), valeur);
     if (proprietaire)
         qputenv("PGOPTIONS", "-c role=" + role);
     QList<QByteArray> args{"psql"};

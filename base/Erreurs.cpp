@@ -112,6 +112,9 @@ QString MessageErreur(const std::exception &e)
     const int numero = CodeErreur(e);
     if (numero >= 50000 && numero <= 59999)
         return serveur;
+    // A refused server is explained by its own text (what may be happening, what to do).
+    if (b && b->nature() == EBaseDonnees::ServeurNonVerifie)
+        return complet;
 
     auto contient = [&](const QStringList &aiguilles) {
         for (const QString &a : aiguilles)

@@ -29,7 +29,9 @@ private:
 // Error of the database connection or of a statement.
 class EBaseDonnees : public EOrmizan {
 public:
-    enum Nature { Serveur, ServeurParti, CommandeAnnulee };
+    // ServeurNonVerifie: the server answered but this workstation does not trust it (its
+    // certificate, or no TLS at all): never a lost server to wait for or to retry.
+    enum Nature { Serveur, ServeurParti, CommandeAnnulee, ServeurNonVerifie };
     EBaseDonnees(const QString &etatSql, const QString &messageServeur, const QString &messageComplet,
                  Nature nature = Serveur);
 

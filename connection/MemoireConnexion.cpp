@@ -1,5 +1,6 @@
 #include "connection/MemoireConnexion.h"
 #include "base/Erreurs.h"
+#include "data/EmpreinteCertificat.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -203,10 +204,12 @@ private:
             FRacine->Ajouter(QStringLiteral("LASTUSER"), positionApresEntetes())->DefinirAttribut(QStringLiteral("USER"), QString());
             Modifie();
         }
+        // A server approved before any of its databases was found keeps its entry.
         if (TElement *serveurs = FRacine->Enfant(QStringLiteral("SERVERS"))) {
             for (auto i = serveurs->enfants.size(); i-- > 0;) {
                 TElement *s = serveurs->enfants[i].get();
-                if (s->nom == QLatin1String("SERVER") && !s->Enfant(QStringLiteral("DATABASE"))) {
+                if (s->nom == QLatin1String("SERVER") && !s->Enfant(QStringLiteral("DATABASE"))
+                    && !s->Enfant(QStringLiteral("AUTORITE"))) {
                     serveurs->enfants.erase(serveurs->enfants.begin() + qsizetype(i));
                     Modifie();
                 }
@@ -239,8 +242,14 @@ QStringList Visibles(const TElement *serveur)
 
 } // namespace
 
+QString TMemoireConnexion::CheminCommun;
+
 TMemoireConnexion::TMemoireConnexion(QString chemin) : FChemin(std::move(chemin))
 {
+    if (FChemin.isEmpty())
+        FChemin = CheminCommun;
+    if (FChemin.isEmpty())
+        FChemin = qEnvironmentVariable("ORMIZAN_MEMOIRE");
     if (FChemin.isEmpty())
         FChemin = QCoreApplication::applicationDirPath() + QStringLiteral("/QUELTA_DOC/Connection.xml");
 }
@@ -356,6 +365,66 @@ void TMemoireConnexion::DeleteIP(const QString &adresse)
         }
     d.Modifie();
     d.Enregistrer();
+}
+
+TAutoriteApprouvee TMemoireConnexion::Autorite(const QString &adresse) const
+{
+    TAutoriteApprouvee a;
+    {
+        TDocument d(FChemin);
+        const TElement *s = d.Serveur(adresse, false);
+        const TElement *e = s ? s->Enfant(QStringLiteral("AUTORITE")) : nullptr;
+        if (!e)
+            return a;
+        const QByteArray der = QByteArray::fromBase64(e->texte.trimmed().toLatin1());
+        // An entry whose certificate no longer gives its fingerprint is not trusted.
+        if (der.isEmpty() || EmpreinteSha256(der) != e->Attribut(QStringLiteral("EMPREINTE")))
+            return a;
+        a.Pem = PemDuDer(der);
+        a.Empreinte = EmpreinteSha256(der);
+    }
+    // Named after the fingerprint: the content of a file never changes once written.
+    a.Fichier = QFileInfo(FChemin).absolutePath() + QStringLiteral("/autorites/")
+                + QString(a.Empreinte).remove(QLatin1Char(':')) + QStringLiteral(".pem");
+    QFile lu(a.Fichier);
+    if (lu.open(QIODevice::ReadOnly) && lu.readAll() == a.Pem)
+        return a;
+    lu.close();
+    QDir().mkpath(QFileInfo(a.Fichier).absolutePath());
+    QSaveFile f(a.Fichier);
+    if (!f.open(QIODevice::WriteOnly) || f.write(a.Pem) != a.Pem.size() || !f.commit())
+        throw EOrmizan(EOrmizan::FichierCreation, QStringLiteral("%1 : %2").arg(a.Fichier, f.errorString()));
+    QFile::setPermissions(a.Fichier, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                         | QFileDevice::ReadOther);
+    return a;
+}
+
+void TMemoireConnexion::ApprouverAutorite(const QString &adresse, const QByteArray &pem)
+{
+    const QByteArray der = DerDuPem(pem);
+    if (der.isEmpty())
+        throw EOrmizan(EOrmizan::Autre, QStringLiteral("Le fichier de l'autorité ne contient aucun certificat."));
+    TDocument d(FChemin);
+    TElement *s = d.Serveur(adresse, true);
+    if (!s)
+        return;
+    TElement *e = s->Enfant(QStringLiteral("AUTORITE"));
+    if (!e)
+        e = s->Ajouter(QStringLiteral("AUTORITE"), 0);
+    e->DefinirAttribut(QStringLiteral("EMPREINTE"), EmpreinteSha256(der));
+    e->texte = QString::fromLatin1(der.toBase64());
+    d.Modifie();
+    d.Enregistrer();
+}
+
+void TMemoireConnexion::OublierAutorite(const QString &adresse)
+{
+    TDocument d(FChemin);
+    TElement *s = d.Serveur(adresse, false);
+    if (s && std::erase_if(s->enfants, [](const auto &e) { return e->nom == QLatin1String("AUTORITE"); }) > 0) {
+        d.Modifie();
+        d.Enregistrer();
+    }
 }
 
 QStringList TMemoireConnexion::BasesVisibles(const QString &adresse) const

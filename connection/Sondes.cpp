@@ -150,5 +150,5 @@ bool ListDatabases(const QString &serveur, QStringList &liste, const QString &ut
     const TAdresseServeur a = AnalyserServeur(serveur);
     if (!TcpPortOpen(a.hote, quint16(a.port), 1000))
         return false;
-    return ListerBasesPg(a.hote.toUtf8(), QByteArray::number(a.port), utilisateur, motDePasse, liste);
+    return ListerBasesPg(serveur, utilisateur, motDePasse, liste);
 }

@@ -71,5 +71,6 @@ private:
 
 // Appends to `liste` the production databases of server `serveur` (names holding
 // "ORMIZAN" and not "Restor", sorted), connecting with the given SQL account.
-// False when the server does not answer or the listing fails (names already found stay).
+// False when the server does not answer or the listing fails (names already found stay);
+// a server that is not trusted throws ERefusServeur (see data/ConfianceServeur.h).
 bool ListDatabases(const QString &serveur, QStringList &liste, const QString &utilisateur, const QString &motDePasse);

@@ -1,5 +1,6 @@
 #include "connection/U_Serveur_Deconnecte_Etat.h"
 
+#include "data/ConfianceServeur.h"
 #include "data/RequetePg.h"
 
 void TAttenteReconnexion::Demarrer(quint64 maintenant)
@@ -90,6 +91,8 @@ bool EssaiConnexion(const TParametresConnexion &p)
     try {
         const TConnexionPg c(OuvrirConnexionPg(p, p.Base, 0, 3));
         return true;
+    } catch (const ERefusServeur &) {
+        throw;
     } catch (...) {
         return false;
     }

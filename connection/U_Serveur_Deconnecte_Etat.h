@@ -57,5 +57,6 @@ private:
 };
 
 // One trial: a throw-away connection with the given parameters, answered within three
-// seconds; true when the server accepted it. Never touches the program's connection.
+// seconds; true when the server accepted it. Never touches the program's connection. A
+// server that answers but is not trusted throws ERefusServeur (no waiting for it).
 bool EssaiConnexion(const TParametresConnexion &p);

@@ -45,10 +45,11 @@ TEchecConnexion ClasserEchecConnexion(const QString &messageVerbeux, bool motDeP
     return e;
 }
 
-PGconn *ConnecterPg(const char *const *cles, const char *const *valeurs, int delaiSecondes)
+PGconn *ConnecterPg(const char *const *cles, const char *const *valeurs, int delaiSecondes, bool *pendantTls)
 {
     PGconn *c = PQconnectStartParams(cles, valeurs, 0);
     bool delaiEcoule = false;
+    ConnStatusType etape = CONNECTION_STARTED;
     if (c && PQstatus(c) != CONNECTION_BAD) {
         // Verbose messages carry the SQLSTATE that the server sent with its refusal.
         PQsetErrorVerbosity(c, PQERRORS_VERBOSE);
@@ -71,6 +72,7 @@ PGconn *ConnecterPg(const char *const *cles, const char *const *valeurs, int del
                 break;
             }
 #endif
+            etape = PQstatus(c);
             st = PQconnectPoll(c);
         }
         if (st == PGRES_POLLING_OK) {
@@ -78,6 +80,8 @@ PGconn *ConnecterPg(const char *const *cles, const char *const *valeurs, int del
             return c;
         }
     }
+    if (pendantTls)
+        *pendantTls = !delaiEcoule && etape == CONNECTION_SSL_STARTUP;
     QString message = c ? QString::fromUtf8(PQerrorMessage(c)) : QString();
     if (delaiEcoule && message.trimmed().isEmpty())
         message = QStringLiteral("Le serveur n'a pas répondu dans les %1 s.").arg(delaiSecondes);

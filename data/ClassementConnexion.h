@@ -10,8 +10,9 @@ typedef struct pg_conn PGconn;
 
 // Opens a connection from libpq keyword/value arrays (null-terminated), waiting at
 // most `delaiSecondes` for the server. Returns the open connection (owned by the
-// caller) or throws the classified EBaseDonnees.
-PGconn *ConnecterPg(const char *const *cles, const char *const *valeurs, int delaiSecondes);
+// caller) or throws the classified EBaseDonnees; `pendantTls`, when given, then tells
+// whether the attempt failed while TLS was being set up (the server had answered).
+PGconn *ConnecterPg(const char *const *cles, const char *const *valeurs, int delaiSecondes, bool *pendantTls = nullptr);
 
 // What a failed opening means, from the message libpq gave in verbose mode (which
 // carries the server's SQLSTATE) and whether the server asked for a password that

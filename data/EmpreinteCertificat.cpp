@@ -30,3 +30,28 @@ QString EmpreintePem(const QByteArray &pem)
     const QByteArray der = DerDuPem(pem);
     return der.isEmpty() ? QString() : EmpreinteSha256(der);
 }
+
+QByteArray PemDuDer(const QByteArray &der)
+{
+    const QByteArray b64 = der.toBase64();
+    QByteArray pem = "-----BEGIN CERTIFICATE-----\n";
+    for (qsizetype i = 0; i < b64.size(); i += 64)
+        pem += b64.mid(i, 64) + '\n';
+    return pem + "-----END CERTIFICATE-----\n";
+}
+
+QString EmpreinteLisible(const QString &empreinte)
+{
+    const QStringList paires = empreinte.split(QLatin1Char(':'));
+    QStringList lignes, groupes;
+    for (qsizetype i = 0; i < paires.size(); i += 4) {
+        groupes << paires.mid(i, 4).join(QLatin1Char(':'));
+        if (groupes.size() == 4) {
+            lignes << groupes.join(QStringLiteral("  "));
+            groupes.clear();
+        }
+    }
+    if (!groupes.isEmpty())
+        lignes << groupes.join(QStringLiteral("  "));
+    return lignes.join(QLatin1Char('\n'));
+}

@@ -203,7 +203,7 @@ QString DossierSauvegardes(const QString &serveur)
 
 void SauvegarderBase(const TParametresConnexion &p, const QString &base, const QString &fichier)
 {
-    // Host and port as the data module resolves them (the local server included).
+    // Host, port and trust of the server as the data module resolves them.
     EcrireSauvegarde(EnvironnementOutilsPg(p, base), fichier);
 }
 

@@ -1,10 +1,12 @@
 #include "data/RequetePg.h"
 #include "base/Erreurs.h"
+#include "data/ConfianceServeur.h"
 #include "data/U_Data1.h"
 
 #include <QScopeGuard>
 #include <QStringList>
 #include <array>
+#include <cstring>
 #include <QVector>
 #include <libpq-fe.h>
 
@@ -67,18 +69,28 @@ TConnexionPg::~TConnexionPg()
 
 TCoordonneesPg CoordonneesPg(PGconn *c)
 {
-    return {QByteArray(PQhost(c)), QByteArray(PQport(c)), QByteArray(PQuser(c))};
+    TCoordonneesPg r{QByteArray(PQhost(c)), QByteArray(PQport(c)), QByteArray(PQuser(c)), {}};
+    PQconninfoOption *options = PQconninfo(c);
+    for (const PQconninfoOption *o = options; o && o->keyword; ++o)
+        for (const char *cle : {"sslmode", "sslrootcert", "gssencmode"})
+            if (std::strcmp(o->keyword, cle) == 0 && o->envvar && o->val && *o->val)
+                r.tls << qMakePair(QByteArray(o->envvar), QByteArray(o->val));
+    PQconninfoFree(options);
+    return r;
 }
 
-bool ListerBasesPg(const QByteArray &hote, const QByteArray &port, const QString &utilisateur, const QString &motDePasse,
-                   QStringList &liste)
+bool ListerBasesPg(const QString &serveur, const QString &utilisateur, const QString &motDePasse, QStringList &liste)
 {
-    const QByteArray user = utilisateur.toUtf8(), pass = motDePasse.toUtf8();
-    const char *cles[] = {"host", "port", "dbname", "user", "password", "connect_timeout", "client_encoding", nullptr};
-    const char *valeurs[] = {hote.constData(), port.constData(), "postgres", user.constData(), pass.constData(), "5", "UTF8", nullptr};
-    const TConnexionPg c(PQconnectdbParams(cles, valeurs, 0));
-    if (PQstatus(c) != CONNECTION_OK)
+    const QString postgres = QStringLiteral("postgres");
+    PGconn *ouverte = nullptr;
+    try {
+        ouverte = OuvrirConnexionPg({serveur, postgres, false, utilisateur, motDePasse}, postgres, 0, 5);
+    } catch (const ERefusServeur &) {
+        throw;
+    } catch (const EBaseDonnees &) {
         return false;
+    }
+    const TConnexionPg c(ouverte);
     PGresult *r = PQexecParams(c,
                                "SELECT datname FROM pg_database WHERE datallowconn AND datname ILIKE '%' || $1 || '%' "
                                "AND datname NOT ILIKE '%Restor%' ORDER BY datname",

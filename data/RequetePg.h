@@ -6,6 +6,7 @@
 // (bulk writers use TPipelinePg, data/PipelinePg.h).
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -31,17 +32,18 @@ private:
     PGconn *FConn;
 };
 
-// Host, port and user name with which connection `c` reached its server (for tools that
-// connect the same way, such as psql).
+// Host, port, user name and TLS settings with which connection `c` reached its server, for
+// tools that connect the same way (psql, pg_dump): they then trust the server exactly as
+// the connection did.
 struct TCoordonneesPg {
     QByteArray hote;
     QByteArray port;
     QByteArray utilisateur;
+    QList<QPair<QByteArray, QByteArray>> tls; // PGSSLMODE, PGSSLROOTCERT, PGGSSENCMODE and values
 };
 TCoordonneesPg CoordonneesPg(PGconn *c);
 
-// Databases of the server at `hote`:`port` whose name holds "ORMIZAN" (restore copies left
-// out), read with the given login on its "postgres" database; false when the server does
-// not answer or refuses.
-bool ListerBasesPg(const QByteArray &hote, const QByteArray &port, const QString &utilisateur, const QString &motDePasse,
-                   QStringList &liste);
+// Databases of server `serveur` whose name holds "ORMIZAN" (restore copies left out), read
+// with the given login on its "postgres" database; false when the server does not answer
+// or refuses the login. A server that is not trusted throws ERefusServeur (ConfianceServeur.h).
+bool ListerBasesPg(const QString &serveur, const QString &utilisateur, const QString &motDePasse, QStringList &liste);

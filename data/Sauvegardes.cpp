@@ -31,6 +31,8 @@ QProcessEnvironment Environnement(const TCoordonneesPg &cx, const QString &base)
     env.insert(QStringLiteral("PGPORT"), QString::fromUtf8(cx.port));
     env.insert(QStringLiteral("PGUSER"), QString::fromUtf8(cx.utilisateur));
     env.insert(QStringLiteral("PGDATABASE"), base);
+    for (const auto &[nom, valeur] : cx.tls)
+        env.insert(QString::fromLatin1(nom), QFile::decodeName(valeur));
     env.remove(QStringLiteral("PGPASSWORD"));
     env.insert(QStringLiteral("PGAPPNAME"), QStringLiteral("QUELTA_ORMIZAN sauvegarde"));
     return env;

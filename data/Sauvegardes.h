@@ -10,7 +10,8 @@
 #include <QStringList>
 
 // Environment that points the PostgreSQL tools at database `base` of the connection's server
-// (host, port and login as the data module resolves them; the password only ever travels there).
+// (host, port, login and the server's TLS verification as the data module resolves them; the
+// password only ever travels there).
 QProcessEnvironment EnvironnementOutilsPg(const TParametresConnexion &p, const QString &base);
 // The same for the server and login of open connection `c` and its database (no password:
 // the backup service's administration connection over the server's private socket).

@@ -232,8 +232,10 @@ PGconn *ConnexionSocket(int port, const QString &base, const QString &role)
     const QByteArray portTexte = QByteArray::number(port);
     const QByteArray nomBase = base.toUtf8();
     const QByteArray utilisateur = role.toUtf8();
-    const char *cles[] = {"host", "port", "user", "dbname", "connect_timeout", "client_encoding", nullptr};
-    const char *valeurs[] = {hote.constData(), portTexte.constData(), utilisateur.constData(), nomBase.constData(), "10", "UTF8", nullptr};
+    // The private socket: no TLS on it (the tools started from this connection likewise).
+    const char *cles[] = {"host", "port", "user", "dbname", "connect_timeout", "client_encoding", "sslmode", "gssencmode", nullptr};
+    const char *valeurs[] = {hote.constData(), portTexte.constData(), utilisateur.constData(), nomBase.constData(), "10", "UTF8",
+                             "disable", "disable", nullptr};
     PGconn *c = PQconnectdbParams(cles, valeurs, 0);
     if (PQstatus(c) != CONNECTION_OK) {
         const QString texte = QString::fromUtf8(PQerrorMessage(c)).trimmed();

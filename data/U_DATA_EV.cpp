@@ -1,5 +1,6 @@
 #include "data/U_DATA_EV.h"
 #include "base/Erreurs.h"
+#include "data/ConfianceServeur.h"
 
 #include <QCoreApplication>
 #include <QMutex>
@@ -323,6 +324,7 @@ void TDATA_EV::Reconnecter()
     std::thread([jeton = FJeton, p = FParametres] {
         PGconn *c = nullptr;
         QString erreur;
+        bool refuse = false;
         try {
             c = OuvrirConnexionPg(p, p.Base, 0);
             Ecouter(c);
@@ -331,6 +333,7 @@ void TDATA_EV::Reconnecter()
                 PQfinish(c);
             c = nullptr;
             erreur = MessageErreur(e);
+            refuse = dynamic_cast<const ERefusServeur *>(&e) != nullptr;
         }
         auto conn = std::make_shared<TConnexionNeuve>(c);
         QMutexLocker verrou(&jeton->verrou);
@@ -339,11 +342,15 @@ void TDATA_EV::Reconnecter()
         TDATA_EV *moi = jeton->cible;
         QMetaObject::invokeMethod(
             moi,
-            [moi, conn, erreur] {
+            [moi, conn, erreur, refuse] {
                 moi->FEnReconnexion = false;
                 if (!conn->c) {
                     moi->FRaison = erreur;
-                    moi->PlanifierReconnexion();
+                    // An untrusted server is not tried again: the listener waits for Reprendre.
+                    if (refuse)
+                        Q_EMIT moi->EtatChange(false, erreur);
+                    else
+                        moi->PlanifierReconnexion();
                     return;
                 }
                 moi->Brancher(conn->Prendre());

@@ -4,6 +4,7 @@
 #include "base/Version.h"
 #include "data/AdresseServeur.h"
 #include "data/ClassementConnexion.h"
+#include "data/ConfianceServeur.h"
 #include "data/Archives.h"
 #include "base/Erreurs.h"
 #include "data/Parametres.h"
@@ -107,17 +108,48 @@ QByteArray EchapperOption(const QString &v)
 struct TAdresse {
     QByteArray hote;
     QByteArray port;
+    QString serveur;
+    TTlsServeur tls;
+    QList<QPair<QByteArray, QByteArray>> motsClesTls;
+
+    // Appends the address and the TLS rule to libpq keyword/value arrays.
+    void Ajouter(QVector<const char *> &cles, QVector<const char *> &valeurs) const
+    {
+        cles << "host" << "port";
+        valeurs << hote.constData() << port.constData();
+        for (const auto &[cle, valeur] : motsClesTls) {
+            cles << cle.constData();
+            valeurs << valeur.constData();
+        }
+    }
 };
 
-// Network address of a configured server name; the local server is started when needed.
-TAdresse Resoudre(const QString &serveur)
+// Network address of a configured server name and how it is trusted (see
+// ConfianceServeur.h); the local server is started when needed.
+TAdresse Resoudre(const QString &serveur, int delaiConnexionS)
 {
     TAdresseServeur a = AnalyserServeur(serveur);
     if (a.local) {
         ServeurLocal::AssurerDemarre();
         a.port = ServeurLocal::Port();
     }
-    return {a.hote.toUtf8(), QByteArray::number(a.port)};
+    TAdresse r{a.hote.toUtf8(), QByteArray::number(a.port), serveur, TlsServeur(serveur, a.hote, a.port, delaiConnexionS), {}};
+    r.motsClesTls = MotsClesTls(r.tls);
+    return r;
+}
+
+// Opens a connection; a failure while TLS was being set up is explained when the server
+// is not the trusted one (see ExpliquerEchecTls).
+PGconn *ConnecterVerifie(const TAdresse &a, const QVector<const char *> &cles, const QVector<const char *> &valeurs, int delaiS)
+{
+    bool pendantTls = false;
+    try {
+        return ConnecterPg(cles.constData(), valeurs.constData(), delaiS, &pendantTls);
+    } catch (const EBaseDonnees &) {
+        if (pendantTls)
+            ExpliquerEchecTls(a.serveur, QString::fromUtf8(a.hote), a.port.toInt(), a.tls, delaiS);
+        throw;
+    }
 }
 
 bool EtatServeurParti(const QString &etat)
@@ -272,7 +304,7 @@ EBaseDonnees ErreurPg(PGconn *c, const PGresult *r)
 
 PGconn *OuvrirConnexionPg(const TParametresConnexion &p, const QString &base, int delaiCommandeMs, int delaiConnexionS)
 {
-    const TAdresse a = Resoudre(p.Serveur);
+    const TAdresse a = Resoudre(p.Serveur, delaiConnexionS);
     const QByteArray nomBase = base.toUtf8();
     const QByteArray user = p.AuthWindows ? qEnvironmentVariable("USER").toUtf8() : p.Utilisateur.toUtf8();
     const QByteArray pass = p.MotDePasse.toUtf8();
@@ -281,10 +313,10 @@ PGconn *OuvrirConnexionPg(const TParametresConnexion &p, const QString &base, in
     QByteArray options = "-c ormizan.poste=" + EchapperOption(QSysInfo::machineHostName());
     if (delaiCommandeMs > 0)
         options += " -c statement_timeout=" + QByteArray::number(delaiCommandeMs);
-    QVector<const char *> cles = {"host", "port", "dbname", "user", "application_name", "connect_timeout",
-                                  "client_encoding", "options"};
-    QVector<const char *> valeurs = {a.hote.constData(), a.port.constData(), nomBase.constData(), user.constData(),
-                                     appli.constData(), delai.constData(), "UTF8", options.constData()};
+    QVector<const char *> cles = {"dbname", "user", "application_name", "connect_timeout", "client_encoding", "options"};
+    QVector<const char *> valeurs = {nomBase.constData(), user.constData(), appli.constData(), delai.constData(), "UTF8",
+                                     options.constData()};
+    a.Ajouter(cles, valeurs);
     if (!p.AuthWindows) {
         cles << "password";
         valeurs << pass.constData();
@@ -292,7 +324,7 @@ PGconn *OuvrirConnexionPg(const TParametresConnexion &p, const QString &base, in
     cles << nullptr;
     valeurs << nullptr;
     // A refusal is classified by the server's SQLSTATE, whatever the language of its text.
-    PGconn *c = ConnecterPg(cles.constData(), valeurs.constData(), delaiConnexionS);
+    PGconn *c = ConnecterVerifie(a, cles, valeurs, delaiConnexionS);
     PQsetNoticeProcessor(c, [](void *, const char *) {}, nullptr);
     return c;
 }
@@ -483,17 +515,23 @@ int TData1::ProduitId(const QString &ACode) const
 }
 
 // Waits for the server through the connection-loss window; without one, a single
-// immediate reachability check.
+// immediate reachability check (under the same trust rule). A server that answers but is
+// not trusted is not waited for: ERefusServeur goes through.
 static bool Attendre(IAttenteServeur *attente, const TParametresConnexion &p)
 {
     if (attente)
         return attente->AttendreServeur(p, 30);
     try {
-        const TAdresse a = Resoudre(p.Serveur);
-        const char *cles[] = {"host", "port", "dbname", "connect_timeout", nullptr};
+        const TAdresse a = Resoudre(p.Serveur, 5);
+        QVector<const char *> cles = {"dbname", "connect_timeout"};
         const QByteArray base = p.Base.toUtf8();
-        const char *valeurs[] = {a.hote.constData(), a.port.constData(), base.constData(), "5", nullptr};
-        return PQpingParams(cles, valeurs, 0) == PQPING_OK;
+        QVector<const char *> valeurs = {base.constData(), "5"};
+        a.Ajouter(cles, valeurs);
+        cles << nullptr;
+        valeurs << nullptr;
+        return PQpingParams(cles.constData(), valeurs.constData(), 0) == PQPING_OK;
+    } catch (const ERefusServeur &) {
+        throw;
     } catch (...) {
         return false;
     }
@@ -520,6 +558,8 @@ bool TData1::Recuperer()
         try {
             Reconnecter();
             return true;
+        } catch (const ERefusServeur &) {
+            throw; // an untrusted server is said so, never retried
         } catch (...) {
             return false;
         }
@@ -536,6 +576,8 @@ bool TData1::Recuperer()
     FRetourA = Horloge();
     try {
         Reconnecter();
+    } catch (const ERefusServeur &) {
+        throw;
     } catch (...) {
         return false;
     }
@@ -552,6 +594,8 @@ void TData1::ConnexionPerdue()
         try {
             Reconnecter();
             return;
+        } catch (const ERefusServeur &) {
+            throw;
         } catch (...) {
             // not back yet: the waiting below decides what happens
         }

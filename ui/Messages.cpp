@@ -27,11 +27,11 @@ QString TexteAffiche(const QString &texte)
     return t;
 }
 
-int Boite(QMessageBox::Icon icone, const QString &texte, bool question)
+int Boite(QMessageBox::Icon icone, const QString &texte, bool question, Qt::TextFormat format = Qt::PlainText)
 {
-    QMessageBox boite(icone, TitreApplication(), TexteAffiche(texte), QMessageBox::NoButton,
-                      QApplication::activeWindow());
-    boite.setTextFormat(Qt::PlainText);
+    QMessageBox boite(icone, TitreApplication(), format == Qt::PlainText ? TexteAffiche(texte) : texte,
+                      QMessageBox::NoButton, QApplication::activeWindow());
+    boite.setTextFormat(format);
     boite.setLayoutDirection(MessagesDroiteAGauche() ? Qt::RightToLeft : Qt::LeftToRight);
     QPushButton *oui = nullptr;
     if (question) {
@@ -106,6 +106,22 @@ bool Confirmer(const QString &texte)
         return false;
     }
     return Boite(QMessageBox::Question, texte, true) == 1;
+}
+
+bool ConfirmerCode(const QString &avant, const QString &code, const QString &apres)
+{
+    if (ModeAutoTest())
+        return Confirmer(avant + QLatin1Char(' ') + code + QLatin1Char(' ') + apres);
+    // Rich text for the fixed-pitch lines only: every text is escaped, none is read as markup.
+    auto paragraphe = [](const QString &t) {
+        return QStringLiteral("<p>") + TexteAffiche(t).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))
+               + QStringLiteral("</p>");
+    };
+    const QString texte = paragraphe(avant)
+                          + QStringLiteral("<p style=\"white-space:pre;font-family:'DejaVu Sans Mono','Consolas',monospace;"
+                                           "font-size:12pt;font-weight:600\">")
+                          + code.toHtmlEscaped() + QStringLiteral("</p>") + paragraphe(apres);
+    return Boite(QMessageBox::Question, texte, true, Qt::RichText) == 1;
 }
 
 TChoixSaisie DemanderEnregistrement(const QString &texte)

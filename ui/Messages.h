@@ -10,6 +10,9 @@ void Erreur(const QString &texte);
 void Attention(const QString &texte);
 // Yes / No question; true on Yes. In capture mode: journalled, answers No.
 bool Confirmer(const QString &texte);
+// The same question with a code to compare aloud (a certificate fingerprint) shown on lines
+// of its own, in a fixed-pitch font, between `avant` and `apres`.
+bool ConfirmerCode(const QString &avant, const QString &code, const QString &apres);
 
 // Typed input about to be left: « Enregistrer » saves it, « Ne pas enregistrer » drops
 // it, « Annuler » leaves everything as it was. In capture mode: journalled, answers Annuler.

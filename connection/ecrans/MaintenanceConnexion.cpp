@@ -29,7 +29,7 @@ struct TSablier {
 void TF_Connecter::BasculerMaintenance()
 {
     const bool visible = B_CREE_DATABASE->isHidden();
-    for (QPushButton *b : {B_CREE_DATABASE, B_DELETE_DATABASE, B_SHRINK_DATABASE, B_Scan_Serveur})
+    for (QPushButton *b : {B_CREE_DATABASE, B_DELETE_DATABASE, B_SHRINK_DATABASE, B_Scan_Serveur, B_AUTORITE})
         b->setVisible(visible);
 }
 

@@ -7,6 +7,7 @@
 #include "connection/Sondes.h"
 #include "data/AdresseServeur.h"
 #include "base/Erreurs.h"
+#include "data/ConfianceServeur.h"
 #include "data/Installation.h"
 #include "data/ServeurLocal.h"
 #include "data/U_Data1.h"
@@ -98,7 +99,7 @@ QLabel *Libelle(QWidget *parent, const QString &texte, const QRect &r, const QCo
 
 } // namespace
 
-QString TF_Connecter::CheminMemoire;
+QString &TF_Connecter::CheminMemoire = TMemoireConnexion::CheminCommun;
 
 // Pictures of the dialog, compiled into the library.
 static void InitialiserRessourcesConnexion() { Q_INIT_RESOURCE(connexion); }
@@ -250,6 +251,8 @@ void TF_Connecter::Construire()
     B_DELETE_DATABASE = maintenance(QStringLiteral("DELETE"), &TF_Connecter::SupprimerBase);
     B_SHRINK_DATABASE = maintenance(QStringLiteral("REPARE"), &TF_Connecter::ReparerBase);
     CONFIG_SQL = maintenance(QStringLiteral("CONFIG SQL"), &TF_Connecter::ConfigurerCompteSql);
+    B_AUTORITE = maintenance(QStringLiteral("AUTORITÉ"), &TF_Connecter::OublierAutorite);
+    B_AUTORITE->move(xc + lc - B_AUTORITE->width(), 54); // the row below is full: beside the title
     Anuller = Bouton(this, QStringLiteral("Fermer"), 92, [this] { reject(); }, QStringLiteral("annuler"));
     Anuller->move(width() - Anuller->width() - 14, 354);
 
@@ -341,6 +344,7 @@ void TF_Connecter::StartDiscovery(const QString &AHost)
     QPointer<TF_Connecter> moi(this);
     QThreadPool::globalInstance()->start([moi, generation, hote, compte] {
         QStringList bases;
+        std::exception_ptr refus;
         try {
             // The local server is the program's own: it is started when needed.
             if (AnalyserServeur(hote).local) {
@@ -349,20 +353,35 @@ void TF_Connecter::StartDiscovery(const QString &AHost)
                 ServeurLocal::AssurerDemarre();
             }
             ListDatabases(hote, bases, compte.Utilisateur, compte.MotDePasse);
+        } catch (const ERefusServeur &) {
+            refus = std::current_exception(); // the dialog asks, or says why
         } catch (...) {
             // a server that does not answer simply lists no database
         }
         if (QCoreApplication *a = QCoreApplication::instance())
             QMetaObject::invokeMethod(
-                a, [moi, generation, hote, bases] { if (moi) moi->FinDiscovery(generation, hote, bases); },
+                a, [moi, generation, hote, bases, refus] { if (moi) moi->FinDiscovery(generation, hote, bases, refus); },
                 Qt::QueuedConnection);
     });
 }
 
-void TF_Connecter::FinDiscovery(int generation, const QString &hote, const QStringList &bases)
+void TF_Connecter::FinDiscovery(int generation, const QString &hote, const QStringList &bases, std::exception_ptr refus)
 {
     if (generation != FDiscoverGen || FDetruit)
         return;
+    if (refus) {
+        try {
+            std::rethrow_exception(refus);
+        } catch (const EServeurNonApprouve &e) {
+            // Approved: the databases are listed again, now over a verified connection.
+            if (ApprouverServeur(e))
+                return StartDiscovery(hote);
+        } catch (const std::exception &e) {
+            // With databases already known the connection below says it; else it is said here.
+            if (ListeBases(Memoire(), hote).isEmpty())
+                Erreur(MessageErreur(e));
+        }
+    }
     if (!bases.isEmpty()) {
         TMemoireConnexion m = Memoire();
         m.FusionnerBases(hote, bases);
@@ -398,6 +417,7 @@ void TF_Connecter::ChangementServeur(int index)
 void TF_Connecter::SelectServer(const QString &AHost)
 {
     FLanData = AHost.trimmed();
+    FNonApprouves.clear();
     FLanReachable = false;
     DisableLogin();
     FillDatabaseList(QString());
@@ -472,15 +492,26 @@ void TF_Connecter::TryConnect()
         return;
     FEnConnexion = true;
     const auto fin = qScopeGuard([this] { FEnConnexion = false; });
-    try {
-        const TSablier sablier;
-        LoadUsers(serveur);
-    } catch (const std::exception &e) {
-        FConnectedTo.clear();
-        DisableLogin();
-        if (!Silencieuse(e))
-            Erreur(QStringLiteral("Connexion impossible à la base ") + base + QStringLiteral(" sur le serveur ") + serveur
-                   + QStringLiteral(".\r\n\r\n") + MessageErreur(e));
+    // A server approved on the way is connected to again, once.
+    for (bool approuve = false;;) {
+        try {
+            const TSablier sablier;
+            LoadUsers(serveur);
+            return;
+        } catch (const EServeurNonApprouve &e) {
+            FConnectedTo.clear();
+            DisableLogin();
+            if (approuve || !ApprouverServeur(e))
+                return;
+            approuve = true;
+        } catch (const std::exception &e) {
+            FConnectedTo.clear();
+            DisableLogin();
+            if (!Silencieuse(e))
+                Erreur(QStringLiteral("Connexion impossible à la base ") + base + QStringLiteral(" sur le serveur ") + serveur
+                       + QStringLiteral(".\r\n\r\n") + MessageErreur(e));
+            return;
+        }
     }
 }
 

@@ -7,12 +7,15 @@
 
 #include <QDialog>
 #include <QPixmap>
+#include <QSet>
 #include <QStringList>
 #include <QVector>
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
 
+class EServeurNonApprouve;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -38,8 +41,9 @@ public:
     // Shows the dialog modally; true after a successful login (session open).
     static bool Executer(bool ASessionSeulement);
 
-    // Memory file of servers and databases (empty: the one beside the executable).
-    static QString CheminMemoire;
+    // Memory file of servers and databases (empty: the one beside the executable); the
+    // data layer reads the same file (TMemoireConnexion::CheminCommun).
+    static QString &CheminMemoire;
 
     // The network scan run by "Scan Serveur" on a worker thread: the PostgreSQL ports
     // to sweep, a cancellation flag and a progress callback (called on the worker);
@@ -62,6 +66,12 @@ public:
     void DisableLogin();
     // Login sequence (Login, Login_A, Enter in PASS or CH).
     void Connexion();
+    // A server whose authority is not approved on this workstation: asks whether to trust
+    // it (fingerprint shown, to compare with « ormizan-admin reseau etat » on the server)
+    // and keeps the answer Yes in the memory file. True when it is approved now; a question
+    // already answered No for this server and authority is not asked again until the
+    // server is chosen again.
+    bool ApprouverServeur(const EServeurNonApprouve &e);
 
     // Maintenance commands.
     void BasculerMaintenance();   // F1
@@ -71,6 +81,7 @@ public:
     void ReparerBase();           // "REPARE"
     void ConfigurerCompteSql();   // "CONFIG SQL"
     void ScannerServeurs();       // "Scan Serveur"
+    void OublierAutorite();       // "AUTORITÉ": forgets the authority approved for the server
 
     bool FSessionSeulement = false;
     QString FConnectedTo;
@@ -96,6 +107,7 @@ public:
     QPushButton *B_DELETE_DATABASE = nullptr;
     QPushButton *B_SHRINK_DATABASE = nullptr;
     QPushButton *CONFIG_SQL = nullptr;
+    QPushButton *B_AUTORITE = nullptr;
     QLabel *Pied = nullptr;
 
     void done(int r) override;
@@ -110,7 +122,7 @@ protected:
 private:
     void Construire();
     void LoadUsers(const QString &AServeur);
-    void FinDiscovery(int generation, const QString &hote, const QStringList &bases);
+    void FinDiscovery(int generation, const QString &hote, const QStringList &bases, std::exception_ptr refus);
     void ChangementServeur(int index);
     void MettreAJourSonde();
     void FinScan(const QStringList &serveurs);
@@ -126,6 +138,8 @@ private:
     bool FDetruit = false;
     bool FEnConnexion = false;
     bool FPremierAffichage = true;
+    bool FQuestionEnCours = false;
+    QSet<QString> FNonApprouves; // "server|fingerprint" answered No since the server was chosen
     QPoint FPrise; // drag point of the title bar
 };
 

@@ -1,4 +1,5 @@
 #include "connection/ecrans/U_Serveur_Deconnecte.h"
+#include "data/ConfianceServeur.h"
 #include "ui/Apparence.h"
 #include "ui/Messages.h"
 
@@ -232,7 +233,10 @@ bool TF_Serveur_Deconnecte::WaitForServer(QWidget *AOwner, const TParametresConn
     enCours = f;
     const int r = f->exec();
     enCours = precedent;
+    const std::exception_ptr refus = f->FRefus;
     delete f;
+    if (refus)
+        std::rethrow_exception(refus);
     return r == QDialog::Accepted;
 }
 
@@ -255,13 +259,38 @@ void TF_Serveur_Deconnecte::StartProbe()
     MettreAJourTexte();
     auto essai = Essai;
     std::thread([recepteur = FRecepteur, p = FParams, essai] {
-        const bool ok = essai && essai(p);
+        bool ok = false;
+        std::exception_ptr refus;
+        try {
+            ok = essai && essai(p);
+        } catch (const ERefusServeur &) {
+            refus = std::current_exception();
+        } catch (...) {
+            ok = false;
+        }
         QMutexLocker verrou(&recepteur->verrou);
         if (TF_Serveur_Deconnecte *f = recepteur->fenetre)
             QMetaObject::invokeMethod(
-                f, [f, ok] { f->FEtat.ResultatEssai(ok, f->Maintenant()); f->MettreAJourTexte(); f->update(); },
+                f,
+                [f, ok, refus] {
+                    if (refus)
+                        return f->Refuser(refus);
+                    f->FEtat.ResultatEssai(ok, f->Maintenant());
+                    f->MettreAJourTexte();
+                    f->update();
+                },
                 Qt::QueuedConnection);
     }).detach();
+}
+
+void TF_Serveur_Deconnecte::Refuser(std::exception_ptr refus)
+{
+    if (FRefus || FEtat.Etat() != rsTrying || !isVisible())
+        return;
+    FRefus = refus;
+    FTic->stop();
+    FEtat.Abandonner();
+    done(QDialog::Rejected);
 }
 
 void TF_Serveur_Deconnecte::Tick()
@@ -337,19 +366,26 @@ bool TPerteServeur::AttendreServeur(const TParametresConnexion &parametres, int 
     if (FFin || !Attente)
         return false;
     FEnAttente = true;
-    const bool r = Attente(parametres, secondes);
+    bool r = false;
+    try {
+        r = Attente(parametres, secondes);
+    } catch (const ERefusServeur &e) {
+        FEnAttente = false;
+        Terminer(e.Message());
+        return false;
+    }
     FEnAttente = false;
     return r;
 }
 
 bool TPerteServeur::EnCours() const { return FEnAttente || TF_Serveur_Deconnecte::EnCours(); }
 
-void TPerteServeur::Terminer()
+void TPerteServeur::Terminer(const QString &texte)
 {
     if (FFin)
         return;
     FFin = true;
-    Erreur(TEXTE_FIN);
+    Erreur(texte);
     if (AvantFermeture)
         AvantFermeture();
     QCoreApplication::exit(CODE_FIN);

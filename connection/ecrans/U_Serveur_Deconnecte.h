@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -24,13 +25,15 @@ public:
     explicit TF_Serveur_Deconnecte(QWidget *AOwner = nullptr);
     ~TF_Serveur_Deconnecte() override;
 
-    // Shows the window modally; true exactly when a trial connection succeeded in time.
+    // Shows the window modally; true exactly when a trial connection succeeded in time. A
+    // server that answers but is not trusted closes the window at once, and its
+    // ERefusServeur is thrown (nothing to wait for).
     static bool WaitForServer(QWidget *AOwner, const TParametresConnexion &AParams, int ATimeoutSeconds);
     // The window being shown by WaitForServer (null when none).
     static TF_Serveur_Deconnecte *EnCours();
 
     // The trial (a throw-away connection by default; tests give their own). Runs on a
-    // worker thread.
+    // worker thread; may throw ERefusServeur.
     static std::function<bool(const TParametresConnexion &)> Essai;
 
     TParametresConnexion FParams;
@@ -51,18 +54,21 @@ private:
     void Tick();
     void StartProbe();
     void MettreAJourTexte();
+    void Refuser(std::exception_ptr refus);
 
     QElapsedTimer FHorloge;
     QTimer *FTic = nullptr;
     struct TRecepteur;
     std::shared_ptr<TRecepteur> FRecepteur;
+    std::exception_ptr FRefus; // the untrusted server's refusal that closed the window
 };
 
 // The program's answer to a lost server, plugged into the data module for the whole
 // run: while a session is open every loss goes through TF_Serveur_Deconnecte; when the
 // user gives up or the deadline passes it tells the user that the program will close,
 // runs `AvantFermeture` (the main window drops its close question) and asks every event
-// loop to end with CODE_FIN. Later losses are given up at once, silently.
+// loop to end with CODE_FIN. A server that comes back but is not trusted ends the program
+// the same way, its refusal shown instead. Later losses are given up at once, silently.
 class TPerteServeur : public IAttenteServeur {
 public:
     static constexpr int CODE_FIN = 3;
@@ -80,7 +86,7 @@ public:
     std::function<void()> AvantFermeture;
 
 private:
-    void Terminer();
+    void Terminer(const QString &texte = TEXTE_FIN);
     QPointer<TData1> FData;
     bool FFin = false;
     bool FEnAttente = false;

@@ -1,7 +1,12 @@
 // The workstation's memory of servers and databases (Connection.xml).
 #include "connection/MemoireConnexion.h"
+#include "base/Erreurs.h"
+#include "data/CertificatsServeur.h"
+#include "data/EmpreinteCertificat.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -127,6 +132,76 @@ private Q_SLOTS:
         TMemoireConnexion m(chemin());
         QCOMPARE(m.DerniereBase(), QStringLiteral("ORMIZAN"));
         QVERIFY(QFile::exists(chemin() + QStringLiteral(".abime")));
+    }
+
+    // An approved authority round-trips with its server's entry (case of the name aside),
+    // survives the normalisation without any database, gets a file of its own for the
+    // PostgreSQL client, is replaced by a later approval, and goes with "forget" or with
+    // the server's entry.
+    void autoriteApprouvee()
+    {
+        const QDateTime t = QDateTime::currentDateTime();
+        const QByteArray a = CertificatsServeur::CreerAutorite(QStringLiteral("Usine A"), t).certificatPem;
+        const QByteArray b = CertificatsServeur::CreerAutorite(QStringLiteral("Usine B"), t).certificatPem;
+        TMemoireConnexion m(chemin());
+        QVERIFY(m.Autorite(QStringLiteral("10.0.0.5")).Vide());
+        m.ApprouverAutorite(QStringLiteral("10.0.0.5"), a);
+        const TAutoriteApprouvee relue = TMemoireConnexion(chemin()).Autorite(QStringLiteral(" 10.0.0.5 "));
+        QCOMPARE(relue.Empreinte, EmpreintePem(a));
+        QCOMPARE(DerDuPem(relue.Pem), DerDuPem(a));
+        QCOMPARE(QFileInfo(relue.Fichier).dir().absolutePath(), dir.filePath(QStringLiteral("QUELTA_DOC/autorites")));
+        QFile f(relue.Fichier);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(EmpreintePem(f.readAll()), relue.Empreinte);
+        QVERIFY(f.permissions().testFlag(QFileDevice::ReadOther));
+        QVERIFY(!f.permissions().testFlag(QFileDevice::WriteOther) && !f.permissions().testFlag(QFileDevice::WriteGroup));
+        f.close();
+        // A file damaged or removed is written again from the memory.
+        QFile::remove(relue.Fichier);
+        QVERIFY(QFile::exists(m.Autorite(QStringLiteral("10.0.0.5")).Fichier));
+        // No database yet: the server's entry stays for its authority.
+        QVERIFY(Elements(chemin()).contains(QStringLiteral("AUTORITE")));
+        QCOMPARE(m.ServeursAvecBases(), QStringList());
+
+        m.FusionnerBases(QStringLiteral("10.0.0.5"), {QStringLiteral("ORMIZAN")});
+        m.ApprouverAutorite(QStringLiteral("10.0.0.5"), b);
+        QCOMPARE(m.Autorite(QStringLiteral("10.0.0.5")).Empreinte, EmpreintePem(b));
+        QCOMPARE(Elements(chemin()).count(QStringLiteral("AUTORITE")), 1);
+        QVERIFY(m.Autorite(QStringLiteral("10.0.0.6")).Vide());
+        m.OublierAutorite(QStringLiteral("10.0.0.5"));
+        QVERIFY(m.Autorite(QStringLiteral("10.0.0.5")).Vide());
+        QCOMPARE(m.BasesVisibles(QStringLiteral("10.0.0.5")), QStringList{QStringLiteral("ORMIZAN")});
+        m.ApprouverAutorite(QStringLiteral("10.0.0.5"), a);
+        m.DeleteIP(QStringLiteral("10.0.0.5"));
+        QVERIFY(m.Autorite(QStringLiteral("10.0.0.5")).Vide());
+        QVERIFY_THROWS_EXCEPTION(EOrmizan, m.ApprouverAutorite(QStringLiteral("10.0.0.5"), "pas un certificat"));
+    }
+
+    // An entry whose certificate does not give its recorded fingerprint is not trusted.
+    void autoriteAlteree()
+    {
+        const QByteArray a = CertificatsServeur::CreerAutorite(QStringLiteral("Usine A"), QDateTime::currentDateTime()).certificatPem;
+        TMemoireConnexion(chemin()).ApprouverAutorite(QStringLiteral("SRV"), a);
+        QString xml = Lire(chemin());
+        const QString empreinte = EmpreintePem(a);
+        xml.replace(empreinte, QString(empreinte).replace(0, 2, empreinte.startsWith(QLatin1String("00")) ? QStringLiteral("11")
+                                                                                                         : QStringLiteral("00")));
+        Ecrire(chemin(), xml.toUtf8());
+        QVERIFY(TMemoireConnexion(chemin()).Autorite(QStringLiteral("SRV")).Vide());
+    }
+
+    // The memory of the process: the one both the login dialog and the data layer read.
+    void memoireCommune()
+    {
+        const QString avant = TMemoireConnexion::CheminCommun;
+        auto retablir = qScopeGuard([&] { TMemoireConnexion::CheminCommun = avant; });
+        TMemoireConnexion::CheminCommun = chemin();
+        QCOMPARE(TMemoireConnexion().Chemin(), chemin());
+        TMemoireConnexion::CheminCommun.clear();
+        qputenv("ORMIZAN_MEMOIRE", dir.filePath(QStringLiteral("autre.xml")).toUtf8());
+        QCOMPARE(TMemoireConnexion().Chemin(), dir.filePath(QStringLiteral("autre.xml")));
+        qunsetenv("ORMIZAN_MEMOIRE");
+        QCOMPARE(TMemoireConnexion().Chemin(), QCoreApplication::applicationDirPath() + QStringLiteral("/QUELTA_DOC/Connection.xml"));
     }
 
     // The file's own depth and a little more still read as they are.

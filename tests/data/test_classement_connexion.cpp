@@ -2,12 +2,15 @@
 // server's SQLSTATE: the same advice whatever the language the server and the client
 // speak. The live half runs against a cluster of its own whose messages are French.
 #include "base/Deploiement.h"
+#include "connection/MemoireConnexion.h"
+#include "data/CertificatsServeur.h"
 #include "data/ClassementConnexion.h"
 #include "base/Erreurs.h"
 #include "data/ServeurLocal.h"
 #include "data/U_Data1.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <libpq-fe.h>
 
@@ -38,6 +41,7 @@ class TestClassementConnexion : public QObject {
     Q_OBJECT
     QString FDossier;
     bool FDemarre = false;
+    QTemporaryDir FMemoire;
 
     void Connecter(TData1 &d, const QString &base, const QString &user, const QString &pass, const QString &serveur = QStringLiteral("."))
     {
@@ -110,6 +114,13 @@ private Q_SLOTS:
         qputenv("LANGUAGE", "fr");
         ServeurLocal::Demarrer({}, true);
         FDemarre = true;
+        // A server whose authority is not known yet is first read by the workstation's own
+        // TLS check; with one approved, libpq itself tries the closed port below.
+        QVERIFY(FMemoire.isValid());
+        TMemoireConnexion::CheminCommun = FMemoire.filePath(QStringLiteral("Connection.xml"));
+        TMemoireConnexion().ApprouverAutorite(
+            QStringLiteral("127.0.0.1:1"),
+            CertificatsServeur::CreerAutorite(QStringLiteral("Essai"), QDateTime::currentDateTime()).certificatPem);
     }
 
     void cleanupTestCase()

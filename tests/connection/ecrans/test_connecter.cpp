@@ -10,7 +10,11 @@
 #include "connection/Sondes.h"
 #include "connection/ecrans/U_Connecter.h"
 #include "data/AdresseServeur.h"
+#include "data/CertificatsServeur.h"
+#include "data/EmpreinteCertificat.h"
 #include "data/Proprietaire.h"
+#include "data/RequetePg.h"
+#include "data/ServeurLocal.h"
 #include "ui/Application.h"
 #include "ui/Messages.h"
 
@@ -27,6 +31,8 @@ const QString BASE = QStringLiteral("ORMIZAN_CNX");
 const QString BASE_MDP = QStringLiteral("ORMIZAN_CNX_MDP");
 const QString BASE_V5 = QStringLiteral("ORMIZAN_CNX_V5");
 const QString NOUVELLE = QStringLiteral("Nouvelle_base");
+const QString AUTRE_AUTORITE = QStringLiteral("présente un certificat qui n'est pas celui de l'autorité approuvée sur ce poste "
+                                              "(empreinte approuvée ");
 
 // A value read on a separate connection, which never touches the data module.
 QVariant Lire(const QString &base, const QString &sql)
@@ -49,6 +55,30 @@ int Connexions(const QString &base)
 {
     return Lire(base, QStringLiteral("SELECT count(*) FROM dbo.journal_audit WHERE action IN ('CONNEXION', 'ECHEC_CONNEXION')"))
         .toInt();
+}
+
+// The database made by "CREE" dropped by the cluster's superuser: the server's backup
+// service, connected as the superuser to every installed database, may be in it, and the
+// owner role cannot end such a connection.
+void SupprimerNouvelleBase()
+{
+    const TConnexionPg c(ServeurLocal::OuvrirAdministration(QStringLiteral("postgres")));
+    ExecuterPg(c, "DROP DATABASE IF EXISTS \"Nouvelle_base\" WITH (FORCE)");
+}
+
+// An authority of the test's own and a certificate it signs for 127.0.0.1 (the chain a
+// TLS server presents: its certificate, then the authority's).
+struct TAutoriteEssai {
+    QByteArray autorite, chaine, cle;
+    QString empreinte;
+};
+TAutoriteEssai AutoriteEssai(const QString &nom)
+{
+    const QDateTime maintenant = QDateTime::currentDateTime();
+    const CertificatsServeur::TPaire ac = CertificatsServeur::CreerAutorite(nom, maintenant);
+    const CertificatsServeur::TPaire serveur =
+        CertificatsServeur::CreerCertificatServeur(ac, {QStringLiteral("127.0.0.1")}, {}, maintenant);
+    return {ac.certificatPem, serveur.certificatPem + ac.certificatPem, serveur.clePem, EmpreintePem(ac.certificatPem)};
 }
 
 } // namespace
@@ -100,11 +130,7 @@ private Q_SLOTS:
         TProbeThread::DelaiCheckMs = 300;
         for (const QString &b : {BASE, BASE_MDP, BASE_V5})
             CloneModele(b);
-        {
-            TData1 maitre;
-            ConnecterProprietaire(maitre);
-            maitre.Executer(QStringLiteral("DROP DATABASE IF EXISTS \"Nouvelle_base\" WITH (FORCE)"));
-        }
+        SupprimerNouvelleBase();
         Lire(BASE_V5, QStringLiteral("UPDATE dbo.parametres SET valeur = '5' WHERE cle = 'VERSION_BASE'"));
         FData = std::make_unique<TData1>(); // created last: it is the program's data module
         TF_Connecter::CheminMemoire = CheminMemoire();
@@ -143,9 +169,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         FData.reset();
-        TData1 maitre;
-        ConnecterProprietaire(maitre);
-        maitre.Executer(QStringLiteral("DROP DATABASE IF EXISTS \"Nouvelle_base\" WITH (FORCE)"));
+        SupprimerNouvelleBase();
     }
 
     void premierDemarrageSurLeServeurConfigure()
@@ -302,9 +326,14 @@ private Q_SLOTS:
 
     void serveurQuiNeRepondPasPuisRevient()
     {
+        // A server other than "." is reached with TLS only: the relay presents a certificate
+        // of an authority this workstation approved.
         TRelaisTcp relais(quint16(AnalyserServeur(QStringLiteral(".")).port));
+        const TAutoriteEssai ac = AutoriteEssai(QStringLiteral("Usine A"));
+        relais.Tls(ac.chaine, ac.cle);
         const QString adresse = QStringLiteral("127.0.0.1:%1").arg(relais.Port);
         TMemoireConnexion(CheminMemoire()).FusionnerBases(adresse, {BASE});
+        TMemoireConnexion(CheminMemoire()).ApprouverAutorite(adresse, ac.autorite);
         auto f = Ouvert(BASE);
 
         f->ip_List->setEditText(adresse);
@@ -322,6 +351,91 @@ private Q_SLOTS:
         QCOMPARE(f->CH->currentText(), QStringLiteral("admin"));
         QCOMPARE(FData->Parametres().Serveur, adresse);
         QVERIFY2(FCapture.isEmpty(), qPrintable(FCapture.join(QLatin1Char('\n'))));
+        f.reset();
+        FData->Deconnecter();
+    }
+
+    // A server whose authority this workstation does not know: the question shows the
+    // fingerprint (self-test journal: answered No, nothing kept), Yes keeps the authority
+    // and connects; the same server presenting another authority later is refused with
+    // the French explanation; "AUTORITÉ" forgets the old one and the new one is asked.
+    // Nothing but TLS handshakes ever reaches the server in clear or before approval.
+    void serveurInconnuApprouvePuisAutreCertificat()
+    {
+        TRelaisTcp relais(quint16(AnalyserServeur(QStringLiteral(".")).port));
+        const TAutoriteEssai a = AutoriteEssai(QStringLiteral("Usine A")), b = AutoriteEssai(QStringLiteral("Usine B"));
+        relais.Tls(a.chaine, a.cle);
+        QVERIFY(relais.Demarrer());
+        const QString adresse = QStringLiteral("127.0.0.1:%1").arg(relais.Port);
+        auto f = Ouvert(BASE);
+        auto choisir = [&] {
+            f->ip_List->setEditText(adresse);
+            QTest::keyClick(f->ip_List->lineEdit(), Qt::Key_Return);
+        };
+
+        // Self-test mode: the question goes to the journal and is answered No.
+        choisir();
+        QTRY_VERIFY_WITH_TIMEOUT(!FCapture.isEmpty(), 10000);
+        QVERIFY2(FCapture.size() == 1 && FCapture.at(0).startsWith(QStringLiteral("CONFIRMER Le serveur « ") + adresse
+                                                                  + QStringLiteral(" » n'est pas encore connu de ce poste.")),
+                 qPrintable(FCapture.join(QLatin1Char('\n'))));
+        QVERIFY(FCapture.at(0).contains(EmpreinteLisible(a.empreinte).section(QLatin1Char('\n'), 0, 0)));
+        QVERIFY(FCapture.at(0).contains(QStringLiteral("« ormizan-admin reseau etat »")));
+        QTest::qWait(600); // probes and discovery have answered again meanwhile: no second question
+        QCOMPARE(FCapture.size(), 1);
+        QVERIFY(TMemoireConnexion(CheminMemoire()).Autorite(adresse).Vide());
+        QVERIFY(f->FConnectedTo.isEmpty() && !f->CH->isEnabled());
+        QCOMPARE(relais.Sessions.load(), 0);
+
+        // Yes: kept with the server's entry, then the databases are listed and the users shown.
+        Capturer(false);
+        {
+            TRepondeur r;
+            r.Oui();
+            choisir();
+            QTRY_COMPARE_WITH_TIMEOUT(f->FConnectedTo, adresse + QLatin1Char('|') + BASE, 15000);
+            QCOMPARE(r.Vus.size(), 1);
+            QVERIFY2(r.Vus.at(0).contains(EmpreinteLisible(a.empreinte).section(QLatin1Char('\n'), 1, 1)), qPrintable(r.Vus.at(0)));
+            QCOMPARE(r.Inattendus, 0);
+        }
+        QCOMPARE(TMemoireConnexion(CheminMemoire()).Autorite(adresse).Empreinte, a.empreinte);
+        QCOMPARE(f->CH->currentText(), QStringLiteral("admin"));
+        QCOMPARE(relais.EnClair.load(), 0);
+
+        // Another authority's certificate: refused with the explanation, no password sent.
+        FData->Deconnecter();
+        relais.Tls(b.chaine, b.cle);
+        const int sessions = relais.Sessions;
+        Capturer(true);
+        choisir();
+        QTRY_VERIFY_WITH_TIMEOUT(!FCapture.isEmpty(), 15000);
+        QVERIFY2(FCapture.at(0).startsWith(QStringLiteral("ERREUR   Connexion impossible à la base ") + BASE),
+                 qPrintable(FCapture.join(QLatin1Char('\n'))));
+        QVERIFY2(FCapture.at(0).contains(AUTRE_AUTORITE + a.empreinte), qPrintable(FCapture.at(0)));
+        QVERIFY(FCapture.at(0).contains(QStringLiteral("Ne saisissez aucun mot de passe")));
+        // The discovery and the reachability probe may both have tried: every try is refused.
+        QTest::qWait(1000);
+        for (const QString &l : std::as_const(FCapture))
+            QVERIFY2(l.contains(AUTRE_AUTORITE), qPrintable(l));
+        QVERIFY(f->FConnectedTo.isEmpty());
+        QCOMPARE(relais.Sessions.load(), sessions); // no log-in passed the relay, so no password
+        QVERIFY(relais.PoigneesRefusees > 0);
+
+        // Forgotten, then the new authority is asked about and approved.
+        Capturer(false);
+        {
+            TRepondeur r;
+            r.Oui().Oui();
+            f->OublierAutorite();
+            QTRY_COMPARE_WITH_TIMEOUT(f->FConnectedTo, adresse + QLatin1Char('|') + BASE, 15000);
+            QCOMPARE(r.Vus.size(), 2);
+            QVERIFY2(r.Vus.at(0).contains(QStringLiteral("Oublier l'autorité approuvée sur ce poste pour le serveur")),
+                     qPrintable(r.Vus.at(0)));
+            QVERIFY(r.Vus.at(1).contains(QStringLiteral("n'est pas encore connu de ce poste")));
+            QCOMPARE(r.Inattendus, 0);
+        }
+        QCOMPARE(TMemoireConnexion(CheminMemoire()).Autorite(adresse).Empreinte, b.empreinte);
+        QCOMPARE(relais.EnClair.load(), 0);
         f.reset();
         FData->Deconnecter();
     }

@@ -7,12 +7,14 @@
 #include "app/U_Base.h"
 #include "connection/ecrans/U_Serveur_Deconnecte.h"
 #include "base/Erreurs.h"
+#include "data/ConfianceServeur.h"
 #include "data/Installation.h"
 #include "data/ServeurLocal.h"
 #include "data/U_DATA_EV.h"
 #include "ui/Messages.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -234,6 +236,30 @@ private Q_SLOTS:
         QVERIFY(!TF_Serveur_Deconnecte::WaitForServer(nullptr, {}, 30));
     }
 
+    // A server that answers but is not trusted: the window closes at once and says why
+    // (no thirty seconds of waiting for a server that will never be accepted).
+    void fenetreServeurRefuse()
+    {
+        std::atomic<int> essais{0};
+        TF_Serveur_Deconnecte::Essai = [&](const TParametresConnexion &p) -> bool {
+            ++essais;
+            throw ERefusServeur(p.Serveur, QStringLiteral("Le serveur « srv » présente un autre certificat."));
+        };
+        auto retablir = qScopeGuard([] { TF_Serveur_Deconnecte::Essai = EssaiConnexion; });
+        QElapsedTimer duree;
+        duree.start();
+        QString refus;
+        try {
+            TF_Serveur_Deconnecte::WaitForServer(nullptr, {QStringLiteral("srv"), BASE, false, {}, {}}, 30);
+        } catch (const ERefusServeur &e) {
+            refus = e.Message();
+        }
+        QCOMPARE(refus, QStringLiteral("Le serveur « srv » présente un autre certificat."));
+        QCOMPARE(essais.load(), 1);
+        QVERIFY(duree.elapsed() < 10000);
+        QCOMPARE(TF_Serveur_Deconnecte::EnCours(), nullptr);
+    }
+
     // ---- a real server restart during a session
 
     void redemarrageDuServeur()
@@ -320,6 +346,39 @@ private Q_SLOTS:
         QVERIFY(avantFermeture);
         QVERIFY(perte.Fin());
         QCOMPARE(FCapture, QStringList{QStringLiteral("ERREUR   ") + TPerteServeur::TEXTE_FIN});
+    }
+
+    // The server comes back with a certificate this workstation does not trust: the program
+    // ends like a lost server, but the message is the refusal's, shown at the first trial.
+    void serveurRefuseEnSession()
+    {
+        DemarrerCluster();
+        TData1 d;
+        d.Connecter(QStringLiteral("."), BASE, false, Deploiement::UtilisateurSql(), Deploiement::MotDePasseSql());
+        d.OuvrirSession(QStringLiteral("admin"), QStringLiteral("admin"));
+        TPerteServeur perte(d); // the real window
+        const QString texte = QStringLiteral("Le serveur « . » présente un certificat qui n'est pas celui de l'autorité approuvée.");
+        TF_Serveur_Deconnecte::Essai = [&](const TParametresConnexion &p) -> bool { throw ERefusServeur(p.Serveur, texte); };
+        auto retablir = qScopeGuard([] { TF_Serveur_Deconnecte::Essai = EssaiConnexion; });
+        TData1 autre;
+        autre.Connecter(QStringLiteral("."), BASE, false, Deploiement::UtilisateurSql(), Deploiement::MotDePasseSql());
+        autre.Executer(QStringLiteral("SELECT pg_terminate_backend(:p0)"), {d.Valeur(QStringLiteral("SELECT pg_backend_pid()"))});
+
+        int genre = -1;
+        QTimer::singleShot(0, [&] {
+            try {
+                d.Valeur(QStringLiteral("SELECT 1"));
+            } catch (const EOrmizan &e) {
+                genre = e.genre();
+            }
+        });
+        QElapsedTimer duree;
+        duree.start();
+        QCOMPARE(QCoreApplication::exec(), TPerteServeur::CODE_FIN);
+        QVERIFY(duree.elapsed() < 10000);
+        QCOMPARE(genre, int(EOrmizan::AbandonSilencieux));
+        QVERIFY(perte.Fin());
+        QCOMPARE(FCapture, QStringList{QStringLiteral("ERREUR   ") + texte});
     }
 };
 
