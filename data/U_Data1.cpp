@@ -313,9 +313,13 @@ PGconn *OuvrirConnexionPg(const TParametresConnexion &p, const QString &base, in
     QByteArray options = "-c ormizan.poste=" + EchapperOption(QSysInfo::machineHostName());
     if (delaiCommandeMs > 0)
         options += " -c statement_timeout=" + QByteArray::number(delaiCommandeMs);
-    QVector<const char *> cles = {"dbname", "user", "application_name", "connect_timeout", "client_encoding", "options"};
+    // A link that dies is noticed: data left unacknowledged for 6 s ends the connection, and
+    // an idle connection is probed after 10 s (so that the connection-loss window takes over
+    // instead of a command hanging on a cut cable).
+    QVector<const char *> cles = {"dbname", "user", "application_name", "connect_timeout", "client_encoding", "options",
+                                  "keepalives", "keepalives_idle", "keepalives_interval", "keepalives_count", "tcp_user_timeout"};
     QVector<const char *> valeurs = {nomBase.constData(), user.constData(), appli.constData(), delai.constData(), "UTF8",
-                                     options.constData()};
+                                     options.constData(), "1", "10", "3", "3", "6000"};
     a.Ajouter(cles, valeurs);
     if (!p.AuthWindows) {
         cles << "password";
