@@ -145,6 +145,17 @@ class TestEtats : public QObject {
         return e;
     }
 
+    // The designer on a prepared report, saving through the server, shown.
+    static bool Montrer(TFicheConcepteurEtat &d, TEtat &e)
+    {
+        d.DefinirEnregistrement([&e](const TModeleEtat &m) {
+            e.R = m;
+            e.EnregistrerModele();
+        });
+        d.show();
+        return QTest::qWaitForWindowExposed(&d);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -601,12 +612,7 @@ private Q_SLOTS:
         const TJeuDonnees jeu = Jeu(4);
         auto e = Prepare(jeu);
         TFicheConcepteurEtat d(*e);
-        d.DefinirEnregistrement([&](const TModeleEtat &m) {
-            e->R = m;
-            e->EnregistrerModele();
-        });
-        d.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QVERIFY(Montrer(d, *e));
         d.activateWindow();
         d.MiseEnPage();
         d.C_Orientation->setCurrentIndex(paysage ? 1 : 0);
@@ -700,12 +706,7 @@ private Q_SLOTS:
         const TJeuDonnees jeu = Jeu(3);
         auto e = Prepare(jeu);
         TFicheConcepteurEtat d(*e);
-        d.DefinirEnregistrement([&](const TModeleEtat &m) {
-            e->R = m;
-            e->EnregistrerModele();
-        });
-        d.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QVERIFY(Montrer(d, *e));
         TCanevasEtat *cv = d.Canevas();
         auto genres = [&d] {
             QStringList g;
