@@ -20,14 +20,14 @@ const TBandeEtat *TModeleEtat::Bande(TGenreBande genre) const
     return const_cast<TModeleEtat *>(this)->Bande(genre);
 }
 
-double TModeleEtat::LargeurUtile() const
+int TModeleEtat::AjouterBande(TGenreBande genre)
 {
-    return (Page.LargeurMm - Page.MargeGauche - Page.MargeDroite) * UNITES_PAR_MM;
-}
-
-double TModeleEtat::HauteurUtile() const
-{
-    return (Page.HauteurMm - Page.MargeHaut - Page.MargeBas) * UNITES_PAR_MM;
+    int i = 0;
+    while (i < Bandes.size() && int(Bandes.at(i).Genre) < int(genre))
+        ++i;
+    if (i == Bandes.size() || Bandes.at(i).Genre != genre)
+        Bandes.insert(i, NouvelleBande(genre));
+    return i;
 }
 
 QString TModeleEtat::NomLibre() const
@@ -200,6 +200,20 @@ void BornerModeleEtat(TModeleEtat &m)
     }
 }
 
+TBandeEtat NouvelleBande(TGenreBande genre)
+{
+    switch (genre) {
+    case TGenreBande::Titre: return {genre, QStringLiteral("TitreRapport"), 58, QString(), {}};
+    case TGenreBande::EntetePage: return {genre, QStringLiteral("EntetePage"), 40, QString(), {}};
+    case TGenreBande::Donnees: return {genre, QStringLiteral("Donnees"), 18, QStringLiteral("Rapport"), {}};
+    case TGenreBande::Resume: return {genre, QStringLiteral("Resume"), 20, QString(), {}};
+    case TGenreBande::PiedPage: return {genre, QStringLiteral("PiedPage"), 22, QString(), {}};
+    }
+    return {};
+}
+
+bool BandeObligatoire(TGenreBande genre) { return genre == TGenreBande::Donnees; }
+
 QString MotBande(TGenreBande genre)
 {
     switch (genre) {
@@ -303,24 +317,25 @@ TModeleEtat LireModeleEtat(const QString &texte)
     if (!vp.isObject())
         Refus(QStringLiteral("« page » doit être un objet"));
     const TLecteur page(vp.toObject(), QStringLiteral("page"), {"largeur", "hauteur", "orientation", "marges"});
-    const double largeur = page.Nombre(QStringLiteral("largeur"), 210, true, 50, 2000);
-    const double hauteur = page.Nombre(QStringLiteral("hauteur"), 297, true, 50, 2000);
+    const double largeur = page.Nombre(QStringLiteral("largeur"), 210, true, COTE_PAPIER_MIN, COTE_PAPIER_MAX);
+    const double hauteur = page.Nombre(QStringLiteral("hauteur"), 297, true, COTE_PAPIER_MIN, COTE_PAPIER_MAX);
     m.Page.Paysage = page.Choix(QStringLiteral("orientation"), {"portrait", "paysage"}, 0) == 1;
     m.Page.LargeurMm = m.Page.Paysage ? hauteur : largeur;
     m.Page.HauteurMm = m.Page.Paysage ? largeur : hauteur;
     if (page.A(QStringLiteral("marges"))) {
         const QJsonArray marges = page.O.value(QStringLiteral("marges")).toArray();
         if (marges.size() != 4 || std::any_of(marges.begin(), marges.end(), [](const QJsonValue &v) {
-                return !v.isDouble() || v.toDouble() < 0 || v.toDouble() > 100;
+                return !v.isDouble() || v.toDouble() < 0 || v.toDouble() > MARGE_MAX;
             }))
-            Refus(QStringLiteral("page : « marges » doit donner quatre nombres entre 0 et 100 (gauche, haut, droite, bas)"));
+            Refus(QStringLiteral("page : « marges » doit donner quatre nombres entre 0 et %1 (gauche, haut, droite, bas)")
+                      .arg(MARGE_MAX));
         m.Page.MargeGauche = marges.at(0).toDouble();
         m.Page.MargeHaut = marges.at(1).toDouble();
         m.Page.MargeDroite = marges.at(2).toDouble();
         m.Page.MargeBas = marges.at(3).toDouble();
     }
-    if (m.LargeurUtile() < 50 || m.HauteurUtile() < 50)
-        Refus(QStringLiteral("page : les marges ne laissent pas de place pour imprimer"));
+    if (const QString probleme = ProblemePage(m.Page); !probleme.isEmpty())
+        Refus(QStringLiteral("page : ") + probleme);
 
     const QJsonValue vb = racine.Requis(QStringLiteral("bandes"));
     if (!vb.isArray())

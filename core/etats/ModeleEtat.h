@@ -13,8 +13,8 @@
 //     "deuxPasses": true,              two passes (total page count known), default true
 //     "page": {
 //       "largeur": 297, "hauteur": 210,            paper size in mm (portrait sizes
-//       "orientation": "paysage" | "portrait",     are swapped by the orientation)
-//       "marges": [gauche, haut, droite, bas]      in mm
+//       "orientation": "paysage" | "portrait",     are swapped by the orientation),
+//       "marges": [gauche, haut, droite, bas]      in mm; limits in PageEtat.h
 //     },
 //     "bandes": [ bande, ... ]          at most one band of each kind, printed in the
 //   }                                   order of the kinds below, whatever their order here
@@ -48,6 +48,8 @@
 // out (defaults above: Arial 10 pt, black, left, centred vertically, no frame, no fill,
 // no format). Unknown keys, kinds or values are refused: a template is never read by
 // half. Expressions in cell texts are described in ExpressionsEtat.h.
+#include "core/etats/PageEtat.h"
+
 #include <QString>
 #include <QVector>
 
@@ -85,14 +87,6 @@ struct TBandeEtat {
     bool operator==(const TBandeEtat &) const = default;
 };
 
-struct TPageEtat {
-    double LargeurMm = 297, HauteurMm = 210; // as printed (orientation applied)
-    bool Paysage = true;
-    double MargeGauche = 8, MargeHaut = 8, MargeDroite = 8, MargeBas = 8;
-
-    bool operator==(const TPageEtat &) const = default;
-};
-
 struct TModeleEtat {
     TPageEtat Page;
     bool DeuxPasses = true;
@@ -102,8 +96,10 @@ struct TModeleEtat {
     TBandeEtat *Bande(TGenreBande genre);
     const TBandeEtat *Bande(TGenreBande genre) const;
     // Page width and height inside the margins, in units.
-    double LargeurUtile() const;
-    double HauteurUtile() const;
+    double LargeurUtile() const { return Page.LargeurUtile(); }
+    double HauteurUtile() const { return Page.HauteurUtile(); }
+    // Index of the band of that kind, added empty in its place when the template has none.
+    int AjouterBande(TGenreBande genre);
     // A cell name not used yet ("Cellule" + number).
     QString NomLibre() const;
 
@@ -118,8 +114,11 @@ constexpr double HAUTEUR_BANDE_MAX = 5000; // from 0
 // Brings every position, size and band height of the template within those limits.
 void BornerModeleEtat(TModeleEtat &modele);
 
-// Units per millimetre (96 per inch).
-constexpr double UNITES_PAR_MM = 96.0 / 25.4;
+// A band of that kind as the standard template makes it (name, height, data set),
+// without cells.
+TBandeEtat NouvelleBande(TGenreBande genre);
+// A kind the designer never removes: the data band prints the report's rows.
+bool BandeObligatoire(TGenreBande genre);
 
 // Keyword of a band kind in the text form, and its French caption for the designer.
 QString MotBande(TGenreBande genre);

@@ -62,11 +62,11 @@ TModeleEtat ModeleStandard(const QVector<TColonne> &colonnes)
     m.Page = TPageEtat{}; // A4 landscape, 8 mm margins
     const double W = m.LargeurUtile();
 
-    TBandeEtat titre{TGenreBande::Titre, QStringLiteral("TitreRapport"), 58, QString(), {}};
-    TBandeEtat entete{TGenreBande::EntetePage, QStringLiteral("EntetePage"), 40, QString(), {}};
-    TBandeEtat donnees{TGenreBande::Donnees, QStringLiteral("Donnees"), 18, QStringLiteral("Rapport"), {}};
-    TBandeEtat resume{TGenreBande::Resume, QStringLiteral("Resume"), 20, QString(), {}};
-    TBandeEtat pied{TGenreBande::PiedPage, QStringLiteral("PiedPage"), 22, QString(), {}};
+    TBandeEtat titre = NouvelleBande(TGenreBande::Titre);
+    TBandeEtat entete = NouvelleBande(TGenreBande::EntetePage);
+    TBandeEtat donnees = NouvelleBande(TGenreBande::Donnees);
+    TBandeEtat resume = NouvelleBande(TGenreBande::Resume);
+    TBandeEtat pied = NouvelleBande(TGenreBande::PiedPage);
     auto ajouter = [](TBandeEtat &b, const TCelluleEtat &c) { b.Cellules.append(c); };
     int n = 0;
 

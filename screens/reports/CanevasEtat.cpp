@@ -42,10 +42,19 @@ TCanevasEtat::TCanevasEtat(TModeleEtat *modele, QWidget *parent) : QWidget(paren
     Actualiser();
 }
 
+double TCanevasEtat::LargeurDessin() const
+{
+    double l = FModele->LargeurUtile();
+    for (const TBandeEtat &b : FModele->Bandes)
+        for (const TCelluleEtat &c : b.Cellules)
+            l = std::max(l, c.X + c.Largeur);
+    return l;
+}
+
 QSize TCanevasEtat::sizeHint() const
 {
     const double h = Haut(int(FModele->Bandes.size()));
-    return QSize(int(std::ceil(FModele->LargeurUtile() + 2 * BORD)), int(std::ceil(h + BORD)));
+    return QSize(int(std::ceil(LargeurDessin() + 2 * BORD)), int(std::ceil(h + BORD)));
 }
 
 void TCanevasEtat::Actualiser()
@@ -108,6 +117,8 @@ void TCanevasEtat::paintEvent(QPaintEvent *)
                    QStringLiteral("%1  -  %2  (%3)").arg(LibelleBande(bande.Genre), bande.Nom).arg(bande.Hauteur, 0, 'f', 0));
         const QRectF zone = RectBande(b);
         p.fillRect(zone, Qt::white);
+        if (const double dehors = LargeurDessin() - zone.width(); dehors > 0) // past the right margin
+            p.fillRect(QRectF(zone.right(), zone.top(), dehors, zone.height()), QColor(244, 226, 222));
         p.setPen(QPen(QColor(225, 228, 234), 1, Qt::DotLine));
         for (double x = zone.left() + 50; x < zone.right(); x += 50)
             p.drawLine(QPointF(x, zone.top()), QPointF(x, zone.bottom()));
@@ -123,6 +134,11 @@ void TCanevasEtat::paintEvent(QPaintEvent *)
         }
         p.setPen(QPen(QColor(150, 156, 166), 1));
         p.drawLine(zone.bottomLeft(), zone.bottomRight());
+    }
+    if (LargeurDessin() > FModele->LargeurUtile()) {
+        const double x = BORD + FModele->LargeurUtile();
+        p.setPen(QPen(QColor(180, 71, 46), 1, Qt::DashLine));
+        p.drawLine(QPointF(x, BORD), QPointF(x, Haut(int(FModele->Bandes.size()))));
     }
     if (FBande >= 0 && FCellule >= 0) {
         const QRectF r = RectCellule(FBande, FCellule);

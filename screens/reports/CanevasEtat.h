@@ -3,6 +3,7 @@
 // drawn as they print (expressions shown as written). Select a cell with the mouse or
 // Tab, move it by dragging or with the arrows, resize it by its lower right handle or
 // with Shift + arrows, delete it with Del; drag a band's lower edge to change its height.
+// What lies past the right margin (cells of a wider page) is shown on a tinted ground.
 #include "core/etats/ModeleEtat.h"
 
 #include <QWidget>
@@ -45,6 +46,8 @@ protected:
 private:
     enum class TGeste { Aucun, Deplacer, Redimensionner, HauteurBande };
     double Haut(int bande) const; // top of a band's caption
+    // Width drawn: the page inside its margins, or more when cells run past it.
+    double LargeurDessin() const;
     TCelluleEtat *Cellule();
 
     TModeleEtat *FModele;

@@ -22,10 +22,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUndoStack>
 #include <QVBoxLayout>
 
@@ -71,6 +73,15 @@ QDoubleSpinBox *Nombre(double min, double max, int decimales = 0)
     return e;
 }
 
+// Margins in the order of the panel and of the text form: left, top, right, bottom.
+double &Marge(TPageEtat &p, int i)
+{
+    double *marges[] = {&p.MargeGauche, &p.MargeHaut, &p.MargeDroite, &p.MargeBas};
+    return *marges[i];
+}
+
+QString Mm(double v) { return QString::number(v, 'f', 0); }
+
 } // namespace
 
 TFicheConcepteurEtat::TFicheConcepteurEtat(TEtat &etat, QWidget *parent)
@@ -109,10 +120,26 @@ void TFicheConcepteurEtat::Construire()
     A_Supprimer = action(QStringLiteral("Supprimer la cellule"), QStringLiteral("annuler"), QKeySequence(Qt::Key_Delete),
                          &TFicheConcepteurEtat::SupprimerCellule);
     barre->addSeparator();
+    M_Bandes = new QMenu(this);
+    for (TGenreBande genre : {TGenreBande::Titre, TGenreBande::EntetePage, TGenreBande::Donnees, TGenreBande::Resume,
+                              TGenreBande::PiedPage})
+        M_Bandes->addAction(LibelleBande(genre), this, [this, genre] { AjouterBande(genre); })->setData(int(genre));
+    connect(M_Bandes, &QMenu::aboutToShow, this, [this] {
+        for (QAction *a : M_Bandes->actions()) // a template has one band of each kind at most
+            a->setEnabled(!FModele.Bande(TGenreBande(a->data().toInt())));
+    });
+    QAction *ajoutBande = barre->addAction(Icone(QStringLiteral("ajouter")), QStringLiteral("Ajouter une bande"));
+    ajoutBande->setMenu(M_Bandes);
+    if (auto *bouton = qobject_cast<QToolButton *>(barre->widgetForAction(ajoutBande)))
+        bouton->setPopupMode(QToolButton::InstantPopup);
+    A_SupprimerBande = action(QStringLiteral("Supprimer la bande"), QStringLiteral("annuler"), QKeySequence(),
+                              &TFicheConcepteurEtat::SupprimerBande);
+    action(QStringLiteral("Mise en page"), QStringLiteral("modifier"), QKeySequence(), &TFicheConcepteurEtat::MiseEnPage);
+    barre->addSeparator();
     A_Annuler = action(QStringLiteral("Annuler"), QStringLiteral("retour"), QKeySequence::Undo, &TFicheConcepteurEtat::Annuler);
     A_Retablir = action(QStringLiteral("Rétablir"), QStringLiteral("reouvrir"), QKeySequence::Redo, &TFicheConcepteurEtat::Retablir);
     barre->addSeparator();
-    action(QStringLiteral("Aperçu"), QStringLiteral("rapport"), QKeySequence(Qt::CTRL | Qt::Key_P), &TFicheConcepteurEtat::Apercu);
+    action(QStringLiteral("Aperçu"), QStringLiteral("rapport"), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { Apercu(); });
     action(QStringLiteral("Modèle d'origine"), QStringLiteral("actualiser"), QKeySequence(), &TFicheConcepteurEtat::ModeleOrigine);
     barre->addSeparator();
     A_Enregistrer = action(QStringLiteral("Enregistrer sur le serveur"), QStringLiteral("enregistrer"), QKeySequence::Save,
@@ -144,11 +171,7 @@ void TFicheConcepteurEtat::Construire()
     colonne->addStretch(1);
     milieu->addWidget(panneau);
 
-    auto *rien = new QLabel(QStringLiteral("Cliquez une cellule ou le titre d'une bande pour la modifier.\n\n"
-                                           "Flèches : déplacer ; Maj + flèches : redimensionner ; Ctrl : pas de 10 ;\n"
-                                           "Tab : cellule suivante ; Suppr : supprimer."));
-    rien->setWordWrap(true);
-    FPages->addWidget(rien);
+    FPages->addWidget(ConstruirePage());
 
     auto *bande = new QWidget;
     auto *fb = new QFormLayout(bande);
@@ -312,6 +335,94 @@ void TFicheConcepteurEtat::Construire()
     FCanevas->setFocus();
 }
 
+QWidget *TFicheConcepteurEtat::ConstruirePage()
+{
+    auto *page = new QWidget;
+    auto *fp = new QFormLayout(page);
+    fp->setContentsMargins(0, 0, 0, 0);
+    auto *aide = new QLabel(QStringLiteral("Cliquez une cellule ou le titre d'une bande pour la modifier.\n\n"
+                                           "Flèches : déplacer ; Maj + flèches : redimensionner ; Ctrl : pas de 10 ;\n"
+                                           "Tab : cellule suivante ; Suppr : supprimer."));
+    aide->setWordWrap(true);
+    fp->addRow(aide);
+    auto *titre = new QLabel(QStringLiteral("Mise en page"));
+    QFont gras = titre->font();
+    gras.setBold(true);
+    titre->setFont(gras);
+    titre->setContentsMargins(0, 12, 0, 0);
+    fp->addRow(titre);
+
+    C_Papier = new QComboBox;
+    for (int i = 0; i < Papiers().size(); ++i)
+        C_Papier->addItem(Papiers().at(i).Libelle(), i);
+    fp->addRow(QStringLiteral("Papier"), C_Papier);
+    connect(C_Papier, &QComboBox::currentIndexChanged, this, [this](int i) {
+        const int papier = C_Papier->itemData(i).toInt();
+        if (papier >= 0) // not the template's own size, shown as it is
+            ChangerPage([papier](TPageEtat &p) { ChangerPapier(p, Papiers().at(papier)); });
+    });
+    C_Orientation = new QComboBox;
+    C_Orientation->addItems({QStringLiteral("Portrait"), QStringLiteral("Paysage")});
+    fp->addRow(QStringLiteral("Orientation"), C_Orientation);
+    connect(C_Orientation, &QComboBox::currentIndexChanged, this,
+            [this](int i) { ChangerPage([i](TPageEtat &p) { ChangerOrientation(p, i == 1); }); });
+    const QStringList marges = {QStringLiteral("Marge gauche (mm)"), QStringLiteral("Marge haute (mm)"),
+                                QStringLiteral("Marge droite (mm)"), QStringLiteral("Marge basse (mm)")};
+    for (int i = 0; i < 4; ++i) {
+        E_Marges[i] = Nombre(0, MARGE_MAX, 1);
+        fp->addRow(marges.at(i), E_Marges[i]);
+        connect(E_Marges[i], &QDoubleSpinBox::valueChanged, this,
+                [this, i](double v) { ChangerPage([i, v](TPageEtat &p) { Marge(p, i) = v; }); });
+    }
+    L_ZoneUtile = new QLabel;
+    fp->addRow(QStringLiteral("Zone imprimable"), L_ZoneUtile);
+    return page;
+}
+
+void TFicheConcepteurEtat::MontrerPage()
+{
+    const bool maj = FMaj;
+    FMaj = true;
+    const TPageEtat &p = FModele.Page;
+    // A size that is none of the papers offered (written by hand) is shown as it is.
+    const int papier = IndicePapier(p);
+    const int autre = C_Papier->findData(-1);
+    if (papier < 0) {
+        const QString libelle = QStringLiteral("Autre (%1 × %2 mm)").arg(Mm(qMin(p.LargeurMm, p.HauteurMm)), Mm(qMax(p.LargeurMm, p.HauteurMm)));
+        if (autre < 0)
+            C_Papier->addItem(libelle, -1);
+        else
+            C_Papier->setItemText(autre, libelle);
+        C_Papier->setCurrentIndex(C_Papier->findData(-1));
+    } else {
+        if (autre >= 0)
+            C_Papier->removeItem(autre);
+        C_Papier->setCurrentIndex(C_Papier->findData(papier));
+    }
+    C_Orientation->setCurrentIndex(p.Paysage ? 1 : 0);
+    for (int i = 0; i < 4; ++i)
+        E_Marges[i]->setValue(Marge(FModele.Page, i));
+    L_ZoneUtile->setText(QStringLiteral("%1 × %2 mm")
+                             .arg(Mm(p.LargeurMm - p.MargeGauche - p.MargeDroite), Mm(p.HauteurMm - p.MargeHaut - p.MargeBas)));
+    FMaj = maj;
+}
+
+void TFicheConcepteurEtat::ChangerPage(const std::function<void(TPageEtat &)> &f)
+{
+    if (FMaj)
+        return;
+    TPageEtat page = FModele.Page;
+    f(page);
+    if (const QString probleme = ProblemePage(page); !probleme.isEmpty()) {
+        MontrerPage(); // the panel shows the page as it stays
+        Attention(QStringLiteral("Mise en page refusée : %1.\r\nRéduisez les marges ou choisissez un papier plus grand.")
+                      .arg(probleme));
+        return;
+    }
+    Changer(QStringLiteral("Mise en page"), [&page](TModeleEtat &m) { m.Page = page; });
+    MontrerPage();
+}
+
 void TFicheConcepteurEtat::Changer(const QString &libelle, const std::function<void(TModeleEtat &)> &f)
 {
     const TModeleEtat avant = FModele;
@@ -349,8 +460,10 @@ void TFicheConcepteurEtat::MontrerProprietes()
     FMaj = true;
     const int b = FCanevas->BandeChoisie(), k = FCanevas->CelluleChoisie();
     A_Supprimer->setEnabled(b >= 0 && k >= 0);
+    A_SupprimerBande->setEnabled(b >= 0);
+    MontrerPage();
     if (b < 0) {
-        L_Selection->setText(QStringLiteral("Aucune sélection"));
+        L_Selection->setText(QStringLiteral("Page du rapport"));
         FPages->setCurrentIndex(0);
     } else if (k < 0) {
         const TBandeEtat &bande = FModele.Bandes.at(b);
@@ -416,6 +529,50 @@ void TFicheConcepteurEtat::SupprimerCellule()
     FCanevas->Choisir(b, -1);
 }
 
+void TFicheConcepteurEtat::AjouterBande(TGenreBande genre)
+{
+    ValiderSaisieEnCours();
+    if (FModele.Bande(genre)) {
+        for (int b = 0; b < FModele.Bandes.size(); ++b)
+            if (FModele.Bandes.at(b).Genre == genre)
+                FCanevas->Choisir(b, -1);
+        Journal(QStringLiteral("Le modèle a déjà une bande « %1 ».").arg(LibelleBande(genre)));
+        return;
+    }
+    int b = -1;
+    Changer(QStringLiteral("Ajout de bande"), [&](TModeleEtat &m) { b = m.AjouterBande(genre); });
+    FCanevas->Choisir(b, -1);
+    Journal(QStringLiteral("Bande « %1 » ajoutée : ajoutez-y des cellules.").arg(LibelleBande(genre)));
+}
+
+void TFicheConcepteurEtat::SupprimerBande()
+{
+    ValiderSaisieEnCours();
+    const int b = FCanevas->BandeChoisie();
+    if (b < 0) {
+        Journal(QStringLiteral("Choisissez d'abord la bande à supprimer."));
+        return;
+    }
+    const TBandeEtat bande = FModele.Bandes.at(b);
+    if (BandeObligatoire(bande.Genre)) {
+        Attention(QStringLiteral("La bande « %1 » ne peut pas être supprimée : elle imprime les lignes du rapport.")
+                      .arg(LibelleBande(bande.Genre)));
+        return;
+    }
+    Changer(QStringLiteral("Suppression de bande"), [b](TModeleEtat &m) { m.Bandes.removeAt(b); });
+    FCanevas->Choisir(-1, -1);
+    Journal(QStringLiteral("Bande « %1 » supprimée avec ses cellules (%2) ; « Annuler » la rétablit.")
+                .arg(LibelleBande(bande.Genre))
+                .arg(bande.Cellules.size()));
+}
+
+void TFicheConcepteurEtat::MiseEnPage()
+{
+    ValiderSaisieEnCours();
+    FCanevas->Choisir(-1, -1);
+    C_Papier->setFocus();
+}
+
 void TFicheConcepteurEtat::Annuler() { FPile->undo(); }
 void TFicheConcepteurEtat::Retablir() { FPile->redo(); }
 
@@ -427,7 +584,8 @@ void TFicheConcepteurEtat::ValiderSaisieEnCours()
 {
     // Spin boxes take their typed text only on Enter or focus loss; the text cell field
     // only on editingFinished: a toolbar action or a shortcut comes before either.
-    for (QDoubleSpinBox *e : {E_HauteurBande, E_Taille, E_X, E_Y, E_Largeur, E_Hauteur})
+    for (QDoubleSpinBox *e : {E_HauteurBande, E_Taille, E_X, E_Y, E_Largeur, E_Hauteur, E_Marges[0], E_Marges[1],
+                              E_Marges[2], E_Marges[3]})
         e->interpretText(); // emits only when the text typed differs from the value
     const int b = FCanevas->BandeChoisie(), k = FCanevas->CelluleChoisie();
     if (b >= 0 && k >= 0 && E_Texte->text() != FModele.Bandes.at(b).Cellules.at(k).Texte) {
@@ -462,12 +620,12 @@ void TFicheConcepteurEtat::ModeleOrigine()
     Journal(QStringLiteral("Modèle d'origine chargé : enregistrez-le pour le garder."));
 }
 
-void TFicheConcepteurEtat::Apercu()
+void TFicheConcepteurEtat::Apercu(const std::function<void(QPrintPreviewDialog &)> &ouvert)
 {
     ValiderSaisieEnCours();
     try {
         TRenduEtat rendu(FModele, FEtat.DS, FEtat.Variables, FEtat.Horloge());
-        MontrerApercu(rendu, FEtat.FLibelle, this);
+        MontrerApercu(rendu, FEtat.FLibelle, this, ouvert);
     } catch (const std::exception &e) {
         Erreur(MessageErreur(e));
     }

@@ -209,13 +209,21 @@ void EcrireExcelEtat(const TRenduEtat &rendu, const QString &titre, const QStrin
         throw EOrmizan(EOrmizan::FichierCreation, QStringLiteral("Création du classeur impossible."));
     try {
         lxw_worksheet *f = workbook_add_worksheet(classeur, NomFeuilleExcel(titre).toUtf8().constData());
-        worksheet_set_paper(f, 9); // A4
+        // The template's page: its paper (the printer's own for a size no spreadsheet
+        // names), orientation and margins (inches).
+        const int papier = IndicePapier(m.Page);
+        worksheet_set_paper(f, uint8_t(papier >= 0 ? Papiers().at(papier).CodeTableur : 0));
         if (m.Page.Paysage)
             worksheet_set_landscape(f);
+        else
+            worksheet_set_portrait(f);
+        worksheet_set_margins(f, m.Page.MargeGauche / 25.4, m.Page.MargeDroite / 25.4, m.Page.MargeHaut / 25.4,
+                              m.Page.MargeBas / 25.4);
         worksheet_fit_to_pages(f, 1, 0);
         if (LangueCourante() == QLatin1String("AR"))
             worksheet_right_to_left(f);
-        worksheet_set_footer(f, "&RPage &P / &N");
+        if (IndiceBande(m, TGenreBande::PiedPage) >= 0) // the page footer band: the sheet's footer
+            worksheet_set_footer(f, "&RPage &P / &N");
 
         TFeuilleEtat feuille(rendu, classeur, f);
         TContexteEtat contexte = rendu.Contexte();

@@ -1,6 +1,6 @@
 #pragma once
 // Reads the first worksheet of an .xlsx file: cells with their text or number and
-// number format, and the rows' outline levels.
+// number format, the rows' outline levels, and the attributes of one of its elements.
 #include "../ui/LecteurZip.h"
 
 #include <QMap>
@@ -82,3 +82,17 @@ inline TFeuille LireFeuille(const QString &fichier)
     return f;
 }
 
+// Attributes of the first element of that name in the first worksheet ("pageSetup",
+// "pageMargins"...); empty when the sheet has none.
+inline QMap<QString, QString> AttributsFeuille(const QString &fichier, const QString &element)
+{
+    QMap<QString, QString> r;
+    QXmlStreamReader x(LireZip(fichier).value(QStringLiteral("xl/worksheets/sheet1.xml")));
+    while (!x.atEnd())
+        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == element) {
+            for (const QXmlStreamAttribute &a : x.attributes())
+                r.insert(a.name().toString(), a.value().toString());
+            break;
+        }
+    return r;
+}

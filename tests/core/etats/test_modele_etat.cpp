@@ -8,6 +8,8 @@
 #include <QTest>
 #include <cmath>
 
+Q_DECLARE_METATYPE(TPageEtat)
+
 namespace {
 
 TJeuDonnees Jeu(int lignes)
@@ -244,6 +246,127 @@ private Q_SLOTS:
         QCOMPARE(lu2.Page.LargeurMm, 210.0);
         QVERIFY(!lu2.Page.Paysage);
         QCOMPARE(lu2.Bandes.first().Genre, TGenreBande::Titre);
+    }
+
+    // The page and the bands survive the text form: another paper, orientation and
+    // margins, bands removed and added back in their place.
+    void pageEtBandesAllerRetour()
+    {
+        TModeleEtat m = ModeleStandard(ColonnesEtat(SPECS));
+        ChangerOrientation(m.Page, false);
+        ChangerPapier(m.Page, Papiers().at(IndicePapier(TPageEtat{279.4, 215.9, true})));
+        m.Page.MargeGauche = 25.5;
+        m.Page.MargeHaut = 0;
+        m.Page.MargeDroite = MARGE_MAX;
+        m.Page.MargeBas = 12;
+        m.Bandes.removeAt(3); // summary
+        m.Bandes.removeAt(0); // title
+        const TModeleEtat lu = LireModeleEtat(EcrireModeleEtat(m));
+        QCOMPARE(lu, m);
+        QCOMPARE(Papiers().at(IndicePapier(lu.Page)).Nom, QStringLiteral("Lettre US"));
+        QCOMPARE(lu.Page.LargeurMm, 215.9);
+        QVERIFY(!lu.Page.Paysage);
+        QVERIFY(!lu.Bande(TGenreBande::Titre) && !lu.Bande(TGenreBande::Resume));
+
+        // Added back: each kind in its place, empty, named and sized as in the standard
+        // template; a kind already there is not added twice.
+        TModeleEtat remis = lu;
+        QCOMPARE(remis.AjouterBande(TGenreBande::Resume), 2);
+        QCOMPARE(remis.AjouterBande(TGenreBande::Titre), 0);
+        QCOMPARE(remis.AjouterBande(TGenreBande::Donnees), 2);
+        QCOMPARE(remis.Bandes.size(), 5);
+        const TModeleEtat standard = ModeleStandard(ColonnesEtat(SPECS));
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(remis.Bandes.at(i).Genre, standard.Bandes.at(i).Genre);
+            QCOMPARE(remis.Bandes.at(i).Nom, standard.Bandes.at(i).Nom);
+            QCOMPARE(remis.Bandes.at(i).Hauteur, standard.Bandes.at(i).Hauteur);
+        }
+        QVERIFY(remis.Bande(TGenreBande::Titre)->Cellules.isEmpty());
+        QCOMPARE(LireModeleEtat(EcrireModeleEtat(remis)), remis);
+        // Without a title or a summary the rows start under the header and end the page.
+        const QVector<TPageImprimee> pages = PaginerEtat(lu, 2, lu.HauteurUtile());
+        QCOMPARE(pages.size(), 1);
+        QStringList genres;
+        for (const TPlacementBande &p : pages.first().Bandes)
+            genres << MotBande(lu.Bandes.at(p.Bande).Genre);
+        QCOMPARE(genres.join(' '), QStringLiteral("entete_page donnees donnees pied_page"));
+    }
+
+    // A template written before the page could be set in the designer: what it leaves
+    // out is today's page (portrait unless it says otherwise, 8 mm margins).
+    void ancienModele()
+    {
+        const QString ancien = QStringLiteral(
+            "{\"format\": \"ORMIZAN-ETAT\", \"version\": 1,\n"
+            " \"page\": {\"largeur\": 210, \"hauteur\": 297, \"orientation\": \"paysage\"},\n"
+            " \"bandes\": [{\"genre\": \"donnees\", \"nom\": \"Donnees\", \"hauteur\": 18, \"cellules\": [\n"
+            "  {\"nom\": \"Cellule1\", \"x\": 0, \"y\": 0, \"largeur\": 100, \"hauteur\": 18,"
+            " \"texte\": \"[Rapport.\\\"piles\\\"]\"}]}]}");
+        const TModeleEtat m = LireModeleEtat(ancien);
+        QCOMPARE(m.Page, TPageEtat{});
+        QCOMPARE(Papiers().at(IndicePapier(m.Page)).Nom, QStringLiteral("A4"));
+        QCOMPARE(m.Bandes.size(), 1);
+        QCOMPARE(m.Bandes.first().Jeu, QStringLiteral("Rapport"));
+        QString portrait = ancien;
+        portrait.remove(QStringLiteral(", \"orientation\": \"paysage\""));
+        QVERIFY(!LireModeleEtat(portrait).Page.Paysage);
+        QCOMPARE(LireModeleEtat(portrait).Page.HauteurMm, 297.0);
+        // still refused: a template without its page
+        QString sansPage = ancien;
+        sansPage.remove(QStringLiteral("\"page\": {\"largeur\": 210, \"hauteur\": 297, \"orientation\": \"paysage\"},"));
+        QVERIFY(Refus([&] { LireModeleEtat(sansPage); }).contains(QStringLiteral("« page » manque")));
+    }
+
+    // Papers: found in either orientation, changed without losing the orientation.
+    void papiers()
+    {
+        QStringList noms;
+        for (const TPapier &p : Papiers())
+            noms << p.Nom;
+        QCOMPARE(noms.join(','), QStringLiteral("A4,A3,A5,Lettre US,Légal US"));
+        QCOMPARE(Papiers().at(1).Libelle(), QStringLiteral("A3 (297 × 420 mm)"));
+        QCOMPARE(Papiers().at(3).Libelle(), QStringLiteral("Lettre US (215,9 × 279,4 mm)"));
+        TPageEtat p; // A4 landscape
+        ChangerPapier(p, Papiers().at(1));
+        QCOMPARE(p.LargeurMm, 420.0);
+        QCOMPARE(p.HauteurMm, 297.0);
+        ChangerOrientation(p, false);
+        ChangerOrientation(p, false); // twice: still portrait
+        QCOMPARE(p.LargeurMm, 297.0);
+        QCOMPARE(p.HauteurMm, 420.0);
+        QCOMPARE(IndicePapier(p), 1);
+        QCOMPARE(IndicePapier(TPageEtat{250, 300, false}), -1);
+        QCOMPARE(IndicePapier(TPageEtat{210.3, 296.8, false}), 0);
+    }
+
+    // A page outside the limits is refused by the reader, with the problem named.
+    void refusPage_data()
+    {
+        QTest::addColumn<TPageEtat>("page");
+        QTest::addColumn<QString>("message");
+        const QString marges = QStringLiteral("page : « marges » doit donner quatre nombres entre 0 et 100");
+        QTest::newRow("marge négative") << TPageEtat{297, 210, true, -1, 8, 8, 8} << marges;
+        QTest::newRow("marge au-delà") << TPageEtat{297, 210, true, 8, 8, 8, MARGE_MAX + 0.5} << marges;
+        QTest::newRow("plus de place") << TPageEtat{210, 148, true, 100, 8, 100, 8}
+                                       << "page : les marges ne laissent pas de place pour imprimer";
+        QTest::newRow("plus de hauteur") << TPageEtat{148, 210, false, 8, 100, 8, 100}
+                                         << "page : les marges ne laissent pas de place pour imprimer";
+        QTest::newRow("papier trop petit") << TPageEtat{COTE_PAPIER_MIN - 1, 210, false, 0, 0, 0, 0}
+                                           << "page : « largeur » doit être un nombre entre 50 et 2000";
+        QTest::newRow("papier trop grand") << TPageEtat{297, COTE_PAPIER_MAX + 1, false, 0, 0, 0, 0}
+                                           << "page : « hauteur » doit être un nombre entre 50 et 2000";
+    }
+    void refusPage()
+    {
+        QFETCH(TPageEtat, page);
+        QFETCH(QString, message);
+        TModeleEtat m = ModeleStandard(ColonnesEtat(SPECS));
+        m.Page = page;
+        const QString obtenu = Refus([&] { LireModeleEtat(EcrireModeleEtat(m)); });
+        QVERIFY2(obtenu.contains(message), qPrintable(obtenu));
+        // the limits themselves are accepted
+        m.Page = TPageEtat{297, 210, true, 0, MARGE_MAX, 0, 0};
+        QCOMPARE(LireModeleEtat(EcrireModeleEtat(m)).Page, m.Page);
     }
 
     // Malformed texts are refused with the problem named, never read by half.

@@ -16,6 +16,7 @@
 #include "ui/Messages.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QPrintPreviewDialog>
 #include <QTimer>
@@ -99,6 +100,12 @@ int main(int argc, char *argv[])
         d.Canevas()->Choisir(0, -1);
         app.processEvents();
         Enregistrer(&d, dossier.filePath(QStringLiteral("concepteur_bande.png")));
+        d.MiseEnPage();
+        app.processEvents();
+        Enregistrer(&d, dossier.filePath(QStringLiteral("concepteur_page.png")));
+        d.C_Orientation->setCurrentIndex(0); // portrait: the columns run past the right margin
+        app.processEvents();
+        Enregistrer(&d, dossier.filePath(QStringLiteral("concepteur_portrait.png")));
     }
     {
         const auto rendu = etat.Rendu();

@@ -1,7 +1,8 @@
 // The report builder against a real server: stored or standard template, refused
 // templates, silent PDF and Excel exports (text found in the PDF, native numbers in the
 // workbook), 5 000 rows with the page count on every page, the template round trip,
-// the designer (gestures, undo, saving through the server) and its right.
+// the designer (gestures, undo, page setup, bands added and removed, saving through
+// the server) and its right.
 #include "BaseTest.h"
 #include "LecteurXlsx.h"
 #include "screens/reports/CanevasEtat.h"
@@ -13,11 +14,16 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -48,6 +54,55 @@ QString PdfTexte(const QString &fichier)
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), fichier, QStringLiteral("-")});
     p.waitForFinished(60000);
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+constexpr double PT_PAR_MM = 72 / 25.4;
+
+// The first page's MediaBox (points), from pdfinfo.
+QSizeF BoitePdf(const QString &fichier)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {QStringLiteral("-box"), fichier});
+    p.waitForFinished(60000);
+    static const QRegularExpression boite(QStringLiteral("MediaBox:\\s+([-\\d.]+)\\s+([-\\d.]+)\\s+([-\\d.]+)\\s+([-\\d.]+)"));
+    const QRegularExpressionMatch m = boite.match(QString::fromUtf8(p.readAllStandardOutput()));
+    if (!m.hasMatch())
+        return QSizeF();
+    return QSizeF(m.captured(3).toDouble() - m.captured(1).toDouble(), m.captured(4).toDouble() - m.captured(2).toDouble());
+}
+
+// The rectangle holding every word of the PDF (points from the top left of its pages).
+QRectF EncrePdf(const QString &fichier)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), fichier, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    static const QRegularExpression mot(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\""));
+    QRectF r;
+    for (auto it = mot.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        r |= QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                    QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+    }
+    return r;
+}
+
+// Opens the designer's preview and prints what it draws to a PDF file, on the paper of
+// the preview's printer; returns that paper.
+QPageLayout ApercuEnPdf(TFicheConcepteurEtat &d, const QString &fichier)
+{
+    QPageLayout vu;
+    d.Apercu([&](QPrintPreviewDialog &a) {
+        vu = a.printer()->pageLayout();
+        QPrinter pdf(QPrinter::HighResolution);
+        pdf.setOutputFormat(QPrinter::PdfFormat);
+        pdf.setOutputFileName(fichier);
+        pdf.setPageLayout(vu);
+        Q_EMIT a.paintRequested(&pdf);
+        a.reject();
+    });
+    return vu;
 }
 
 QImage Page(TRenduEtat &r, int n)
@@ -88,6 +143,17 @@ class TestEtats : public QObject {
         e->Horloge = [] { return QDateTime(QDate(2026, 12, 15), QTime(14, 5)); };
         e->Preparer(titre, QStringLiteral("EURL ORMIZAN  -  Période du 01/03/2026 au 31/03/2026"), SPECS);
         return e;
+    }
+
+    // The designer on a prepared report, saving through the server, shown.
+    static bool Montrer(TFicheConcepteurEtat &d, TEtat &e)
+    {
+        d.DefinirEnregistrement([&e](const TModeleEtat &m) {
+            e.R = m;
+            e.EnregistrerModele();
+        });
+        d.show();
+        return QTest::qWaitForWindowExposed(&d);
     }
 
 private Q_SLOTS:
@@ -518,6 +584,190 @@ private Q_SLOTS:
         d.reject();
         QVERIFY(d.isVisible());
         QVERIFY(FCapture.last().startsWith(QStringLiteral("CONFIRMER")));
+    }
+
+    // Page setup chosen in the designer (the last margin still being typed): the preview's
+    // paper, then from the stored template the PDF's page box with the text inside the
+    // margins, and the workbook's page setup.
+    void miseEnPage_data()
+    {
+        QTest::addColumn<QString>("papier");
+        QTest::addColumn<bool>("paysage");
+        QTest::addColumn<QList<double>>("marges"); // left, top, right, bottom (mm)
+        QTest::addColumn<QSizeF>("boite");         // points
+        QTest::addColumn<QString>("codeExcel");
+        QTest::addColumn<bool>("tientEnLargeur"); // the standard columns fit between the margins
+        QTest::newRow("A3 paysage") << "A3" << true << QList<double>{30, 25, 12, 15} << QSizeF(1190.55, 841.89) << "8" << true;
+        QTest::newRow("Lettre portrait") << "Lettre US" << false << QList<double>{10, 40, 10, 20} << QSizeF(612, 792) << "1"
+                                         << false;
+    }
+    void miseEnPage()
+    {
+        QFETCH(QString, papier);
+        QFETCH(bool, paysage);
+        QFETCH(QList<double>, marges);
+        QFETCH(QSizeF, boite);
+        QFETCH(QString, codeExcel);
+        QFETCH(bool, tientEnLargeur);
+        const TJeuDonnees jeu = Jeu(4);
+        auto e = Prepare(jeu);
+        TFicheConcepteurEtat d(*e);
+        QVERIFY(Montrer(d, *e));
+        d.activateWindow();
+        d.MiseEnPage();
+        d.C_Orientation->setCurrentIndex(paysage ? 1 : 0);
+        d.C_Papier->setCurrentIndex(d.C_Papier->findText(papier, Qt::MatchStartsWith));
+        for (int i = 0; i < 3; ++i)
+            d.E_Marges[i]->setValue(marges.at(i));
+        d.E_Marges[3]->setFocus();
+        d.E_Marges[3]->selectAll();
+        QTest::keyClicks(d.E_Marges[3], QString::number(marges.at(3)));
+
+        const QString apercu = FDossier.filePath(QStringLiteral("apercu_page.pdf"));
+        const QPageLayout vu = ApercuEnPdf(d, apercu);
+        QCOMPARE(d.Modele().Page.MargeBas, marges.at(3));
+        QCOMPARE(vu.pageSize().id(), papier == QLatin1String("A3") ? QPageSize::A3 : QPageSize::Letter);
+        QCOMPARE(vu.orientation(), paysage ? QPageLayout::Landscape : QPageLayout::Portrait);
+        QCOMPARE(vu.margins(QPageLayout::Millimeter), QMarginsF(marges.at(0), marges.at(1), marges.at(2), marges.at(3)));
+        QVERIFY(d.Enregistrer());
+        QVERIFY2(FCapture.isEmpty(), qPrintable(FCapture.join('\n')));
+
+        const QString pdf = FDossier.filePath(QStringLiteral("page.pdf"));
+        const QString xlsx = FDossier.filePath(QStringLiteral("page.xlsx"));
+        ExporterEtat(jeu, CODE, LIBELLE, SPECS, QStringLiteral("Production de mars"), QStringLiteral("S"), pdf, true);
+        ExporterEtat(jeu, CODE, LIBELLE, SPECS, QStringLiteral("Production de mars"), QStringLiteral("S"), xlsx, false);
+        for (const QString &f : {apercu, pdf}) {
+            const QSizeF b = BoitePdf(f);
+            QVERIFY2(std::fabs(b.width() - boite.width()) < 0.5 && std::fabs(b.height() - boite.height()) < 0.5,
+                     qPrintable(QStringLiteral("%1 : %2 x %3").arg(f).arg(b.width()).arg(b.height())));
+            const QRectF encre = EncrePdf(f);
+            const QString vu = QStringLiteral("%1 : texte de %2,%3 à %4,%5").arg(f).arg(encre.left()).arg(encre.top())
+                                   .arg(encre.right()).arg(encre.bottom());
+            QVERIFY2(!encre.isEmpty(), qPrintable(vu));
+            // Words are boxed by their font's ascent, which may rise a little above the cell
+            // that holds them: half a point of leeway (the default margins are 8 mm).
+            const double jeu = 0.5;
+            QVERIFY2(encre.left() >= marges.at(0) * PT_PAR_MM - jeu && encre.top() >= marges.at(1) * PT_PAR_MM - jeu,
+                     qPrintable(vu));
+            QVERIFY2(encre.bottom() <= b.height() - marges.at(3) * PT_PAR_MM + jeu, qPrintable(vu));
+            if (tientEnLargeur)
+                QVERIFY2(encre.right() <= b.width() - marges.at(2) * PT_PAR_MM + jeu, qPrintable(vu));
+        }
+        const QMap<QString, QString> mise = AttributsFeuille(xlsx, QStringLiteral("pageSetup"));
+        QCOMPARE(mise.value(QStringLiteral("paperSize")), codeExcel);
+        QCOMPARE(mise.value(QStringLiteral("orientation")), paysage ? QStringLiteral("landscape") : QStringLiteral("portrait"));
+        const QMap<QString, QString> m = AttributsFeuille(xlsx, QStringLiteral("pageMargins"));
+        const QStringList cotes = {QStringLiteral("left"), QStringLiteral("top"), QStringLiteral("right"), QStringLiteral("bottom")};
+        for (int i = 0; i < 4; ++i)
+            QVERIFY2(std::fabs(m.value(cotes.at(i)).toDouble() - marges.at(i) / 25.4) < 1e-6,
+                     qPrintable(cotes.at(i) + QStringLiteral(" = ") + m.value(cotes.at(i))));
+    }
+
+    // Margins the page cannot take: the controls stop at the limit the reader accepts; a
+    // margin or a paper that would leave no room to print is refused, nothing changes.
+    void margesRefusees()
+    {
+        const TJeuDonnees jeu = Jeu(2);
+        auto e = Prepare(jeu);
+        TFicheConcepteurEtat d(*e);
+        d.MiseEnPage();
+        for (QDoubleSpinBox *m : d.E_Marges) {
+            QCOMPARE(m->minimum(), 0.0);
+            QCOMPARE(m->maximum(), MARGE_MAX);
+        }
+        d.E_Marges[0]->setValue(MARGE_MAX + 20);
+        QCOMPARE(d.Modele().Page.MargeGauche, MARGE_MAX);
+        d.E_Marges[0]->setValue(70);
+        d.E_Marges[2]->setValue(70);
+        d.C_Orientation->setCurrentIndex(0); // A4 portrait: 70 mm left between them
+        QCOMPARE(d.Modele().Page.LargeurMm, 210.0);
+        const TPageEtat avant = d.Modele().Page;
+        const QString refus = QStringLiteral("ATTENTION Mise en page refusée : les marges ne laissent pas de place pour imprimer.");
+        d.C_Papier->setCurrentIndex(d.C_Papier->findText(QStringLiteral("A5"), Qt::MatchStartsWith)); // 8 mm left
+        QCOMPARE(d.Modele().Page, avant);
+        QVERIFY(d.C_Papier->currentText().startsWith(QStringLiteral("A4")));
+        d.E_Marges[0]->setValue(MARGE_MAX); // 40 mm left
+        const TPageEtat large = d.Modele().Page;
+        QCOMPARE(large.MargeGauche, MARGE_MAX);
+        d.E_Marges[2]->setValue(MARGE_MAX); // 10 mm left
+        QCOMPARE(d.Modele().Page, large);
+        QCOMPARE(d.E_Marges[2]->value(), 70.0);
+        QCOMPARE(FCapture.size(), 2);
+        for (const QString &vu : FCapture)
+            QVERIFY2(vu.startsWith(refus), qPrintable(vu));
+        // what is left still reads
+        QCOMPARE(LireModeleEtat(EcrireModeleEtat(d.Modele())).Page, large);
+    }
+
+    // Bands added and removed in the designer: removed with their cells, the data band
+    // kept with a message; the preview, the PDF and the workbook print what is left.
+    void concepteurBandes()
+    {
+        const TJeuDonnees jeu = Jeu(3);
+        auto e = Prepare(jeu);
+        TFicheConcepteurEtat d(*e);
+        QVERIFY(Montrer(d, *e));
+        TCanevasEtat *cv = d.Canevas();
+        auto genres = [&d] {
+            QStringList g;
+            for (const TBandeEtat &b : d.Modele().Bandes)
+                g << MotBande(b.Genre);
+            return g.join(' ');
+        };
+        cv->Choisir(3, 1); // a cell of the summary: its band goes
+        d.SupprimerBande();
+        cv->Choisir(0, -1);
+        d.SupprimerBande();
+        QCOMPARE(genres(), QStringLiteral("entete_page donnees pied_page"));
+        cv->Choisir(1, -1);
+        d.SupprimerBande();
+        QCOMPARE(FCapture, QStringList{QStringLiteral("ATTENTION La bande « Données (Rapport) » ne peut pas être supprimée : "
+                                                      "elle imprime les lignes du rapport.")});
+        QCOMPARE(genres(), QStringLiteral("entete_page donnees pied_page"));
+        // The title comes back empty, above the header; the menu offers only missing kinds.
+        QAction *titre = d.M_Bandes->actions().at(0);
+        Q_EMIT d.M_Bandes->aboutToShow();
+        QVERIFY(titre->isEnabled());
+        QVERIFY(!d.M_Bandes->actions().at(2)->isEnabled());
+        titre->trigger();
+        QCOMPARE(genres(), QStringLiteral("titre entete_page donnees pied_page"));
+        QCOMPARE(cv->BandeChoisie(), 0);
+        QVERIFY(d.Modele().Bandes.at(0).Cellules.isEmpty());
+        d.AjouterCellule();
+        d.E_Texte->setText(QStringLiteral("Visa du chef de poste"));
+        Q_EMIT d.E_Texte->editingFinished();
+        // The footer goes too, then undo brings it back with its cells.
+        cv->Choisir(3, -1);
+        d.SupprimerBande();
+        d.Annuler();
+        QCOMPARE(d.Modele().Bandes.at(3).Cellules.size(), 2);
+        d.Retablir();
+        QCOMPARE(genres(), QStringLiteral("titre entete_page donnees"));
+
+        auto verifier = [](const QString &texte, const QString &ou) {
+            QVERIFY2(texte.contains(QStringLiteral("Visa du chef de poste")), qPrintable(ou + texte));
+            QVERIFY2(texte.contains(QStringLiteral("Casse moulage")), qPrintable(ou + texte)); // header kept
+            for (const QString &parti : {QStringLiteral("Production de mars"), QStringLiteral("Total"), QStringLiteral("Page 1")})
+                QVERIFY2(!texte.contains(parti), qPrintable(ou + parti));
+        };
+        const QString apercu = FDossier.filePath(QStringLiteral("apercu_bandes.pdf"));
+        ApercuEnPdf(d, apercu);
+        verifier(PdfTexte(apercu), QStringLiteral("aperçu : "));
+        QVERIFY(d.Enregistrer());
+        QCOMPARE(LireModeleEtat(Stocke()), d.Modele());
+        const QString pdf = FDossier.filePath(QStringLiteral("bandes.pdf"));
+        const QString xlsx = FDossier.filePath(QStringLiteral("bandes.xlsx"));
+        ExporterEtat(jeu, CODE, LIBELLE, SPECS, QStringLiteral("Production de mars"), QStringLiteral("S"), pdf, true);
+        ExporterEtat(jeu, CODE, LIBELLE, SPECS, QStringLiteral("Production de mars"), QStringLiteral("S"), xlsx, false);
+        verifier(PdfTexte(pdf), QStringLiteral("PDF : "));
+        const TFeuille c = LireFeuille(xlsx);
+        QStringList textes;
+        for (const TCellule &cel : c.cellules)
+            textes << cel.texte;
+        verifier(textes.join('\n'), QStringLiteral("Excel : "));
+        QCOMPARE(c["A1"].texte, QStringLiteral("Visa du chef de poste"));
+        QVERIFY(AttributsFeuille(xlsx, QStringLiteral("oddFooter")).isEmpty() // no footer band, no page footer
+                && !LireZip(xlsx).value(QStringLiteral("xl/worksheets/sheet1.xml")).contains("oddFooter"));
     }
 };
 
