@@ -22,6 +22,9 @@ lancer() {
 # Screens, files and tools: a server without disk flushes keeps their runs short.
 "$admin" local start --rapide >/dev/null || exit 1
 lancer $(ls "$build"/bench/*/bench_* -d | grep -v "/bench/sql/")
+# Live refresh across the plant's network (namespaces of its own, as root).
+echo "== bench_reseau_usine"
+"$racine/bench/connection/bench_reseau_usine.sh" "$build" || echecs+=(bench_reseau_usine)
 # Server statements against bare statements: a durable server, as a plant's (a ratio to a
 # bare INSERT+COMMIT means nothing when the commit does not reach the disk).
 "$admin" local stop >/dev/null && "$admin" local start >/dev/null || exit 1
