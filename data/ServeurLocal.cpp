@@ -30,14 +30,6 @@ namespace {
 
 const char *const SUPER_UTILISATEUR = "postgres";
 
-bool EstRoot()
-{
-#ifdef Q_OS_UNIX
-    return ::geteuid() == 0;
-#else
-    return false;
-#endif
-}
 
 QString DossierDonnees() { return Dossier() + QStringLiteral("/donnees"); }
 QString FichierPort() { return Dossier() + QStringLiteral("/port"); }
@@ -209,6 +201,15 @@ void AssurerRoles(int port)
 }
 
 } // namespace
+
+bool EstRoot()
+{
+#ifdef Q_OS_UNIX
+    return ::geteuid() == 0;
+#else
+    return false;
+#endif
+}
 
 // Hands a folder to the cluster's system user when we are root.
 void Attribuer(const QString &chemin, int mode)

@@ -37,6 +37,9 @@ void Arreter(const TJournal &journal = {}, bool supprimer = false);
 QString Hote();
 int Port();
 
+// The program runs as root (the cluster then runs as the system user "postgres").
+bool EstRoot();
+
 // Hands a file or folder to the cluster's system user when we are root, with `mode`.
 void Attribuer(const QString &chemin, int mode);
 

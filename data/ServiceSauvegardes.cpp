@@ -55,15 +55,6 @@ constexpr qint64 BATTEMENT_MS = 2000;
 
 std::atomic<bool> g_arret{false};
 
-bool EstRoot()
-{
-#ifdef Q_OS_UNIX
-    return ::geteuid() == 0;
-#else
-    return false;
-#endif
-}
-
 // Creates `chemin` when missing and hands it to the cluster's system user (root only), so
 // that the service, running as that user, may write it in the root-owned server folder.
 void Preparer(const QString &chemin, int mode)
@@ -74,7 +65,7 @@ void Preparer(const QString &chemin, int mode)
 #ifdef Q_OS_UNIX
     const QByteArray c = QFile::encodeName(chemin);
     ::chmod(c.constData(), mode);
-    if (EstRoot())
+    if (ServeurLocal::EstRoot())
         if (const passwd *pw = ::getpwnam(UTILISATEUR_GRAPPE))
             if (::chown(c.constData(), pw->pw_uid, pw->pw_gid) != 0)
                 throw EOrmizan(EOrmizan::Autre, QStringLiteral("Service des sauvegardes : impossible d'attribuer %1 à %2.")
@@ -484,7 +475,7 @@ void Lancer(const TJournal &journal)
     Preparer(FichierPid(), 0644);
     Preparer(FichierJournal(), 0640);
     QProcess p;
-    if (EstRoot()) {
+    if (ServeurLocal::EstRoot()) {
         p.setProgram(QStringLiteral("runuser"));
         p.setArguments({QStringLiteral("-u"), QString::fromLatin1(UTILISATEUR_GRAPPE), QStringLiteral("--"), exe, QStringLiteral("service")});
     } else {
