@@ -121,6 +121,11 @@ bool PortOccupe(int port)
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = htons(quint16(port));
+    // As the server binds: connections it closed a moment ago (TIME_WAIT) do not hold the
+    // port, only a socket listening on it does.
+    const int oui = 1;
+    if (s >= 0)
+        ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &oui, sizeof oui);
     const bool occupe = s < 0 || ::bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0;
     if (s >= 0)
         ::close(s);

@@ -188,8 +188,12 @@ private Q_SLOTS:
         QFile ac(Fichier(QStringLiteral("tls/autorite.crt")));
         QVERIFY(ac.open(QIODevice::ReadOnly));
         const QByteArray avant = ac.readAll();
-        QCOMPARE(Lancer(Admin(), {QStringLiteral("local"), QStringLiteral("stop")}, FEnv).code, 0);
-        QCOMPARE(Lancer(Admin(), {QStringLiteral("local"), QStringLiteral("start")}, FEnv).code, 0);
+        // Right after the stop, the connections the server closed still hold the port in
+        // TIME_WAIT: the fixed port is taken again all the same.
+        const TSortie arret = Lancer(Admin(), {QStringLiteral("local"), QStringLiteral("stop")}, FEnv);
+        QVERIFY2(arret.code == 0, qPrintable(arret.texte));
+        const TSortie depart = Lancer(Admin(), {QStringLiteral("local"), QStringLiteral("start")}, FEnv);
+        QVERIFY2(depart.code == 0, qPrintable(depart.texte));
         QCOMPARE(ServeurLocal::Port(), FPort);
         // A second activation with another address keeps the authority and names the new address.
         const TSortie s = Reseau({QStringLiteral("activer"), QStringLiteral("--adresse"), QStringLiteral("::1"),
