@@ -113,7 +113,9 @@ int PortLibre()
     throw EOrmizan(EOrmizan::Autre, QStringLiteral("Serveur local : aucun port libre sur 127.0.0.1."));
 }
 
-bool PortOccupe(int port)
+// Something holds loopback port `port`: a socket listening on it, or, unless
+// `commeLeServeur` (bound as the server binds), connections closed a moment ago (TIME_WAIT).
+bool PortOccupe(int port, bool commeLeServeur = false)
 {
 #ifdef Q_OS_UNIX
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -121,17 +123,15 @@ bool PortOccupe(int port)
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = htons(quint16(port));
-    // As the server binds: connections it closed a moment ago (TIME_WAIT) do not hold the
-    // port, only a socket listening on it does.
     const int oui = 1;
-    if (s >= 0)
+    if (s >= 0 && commeLeServeur)
         ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &oui, sizeof oui);
     const bool occupe = s < 0 || ::bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0;
     if (s >= 0)
         ::close(s);
     return occupe;
 #else
-    Q_UNUSED(port)
+    Q_UNUSED(port) Q_UNUSED(commeLeServeur)
     return false;
 #endif
 }
@@ -320,7 +320,7 @@ void Demarrer(const TJournal &journal, bool rapide)
         if (reseau.actif) {
             // The plant's workstations know the server by its address and port: both stay.
             port = reseau.port;
-            if (PortOccupe(port))
+            if (PortOccupe(port, true))
                 throw EOrmizan(EOrmizan::Autre, QStringLiteral("Serveur local : le port %1 est déjà utilisé sur cette machine ; "
                                                                "choisissez-en un autre (ormizan-admin reseau activer --port N).")
                                                     .arg(port));
