@@ -19,6 +19,8 @@ PAQUETS=(
   poppler-utils
   # tests: local HTTPS update site (its own certificate authority)
   python3 openssl
+  # tests: the plant's network in namespaces of the run's own, and a capture of its traffic
+  iproute2 tcpdump
 )
 
 manquants=()
