@@ -324,7 +324,7 @@ void Demarrer(const TJournal &journal, bool rapide)
                 throw EOrmizan(EOrmizan::Autre, QStringLiteral("Serveur local : le port %1 est déjà utilisé sur cette machine ; "
                                                                "choisissez-en un autre (ormizan-admin reseau activer --port N).")
                                                     .arg(port));
-        } else if (port <= 0 || PortOccupe(port)) {
+        } else if (port <= 0 || PortOccupe(port, true)) {
             port = PortLibre();
         }
         QByteArray reglages = "port = " + QByteArray::number(port) + "\n" + ReseauServeur::Reglages(reseau, ReseauServeur::TlsPresent())
