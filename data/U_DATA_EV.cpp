@@ -143,7 +143,6 @@ void TDATA_EV::LoadStamps()
     }
     ++FLectures;
     FStamps.clear();
-    FAnnoncees.clear();
     for (int i = 0; i < PQntuples(r); ++i)
         FStamps.insert(QString::fromUtf8(PQgetvalue(r, i, 0)).trimmed(), QByteArray(PQgetvalue(r, i, 1)));
     PQclear(r);
@@ -172,19 +171,12 @@ void TDATA_EV::Lire()
         Perdu(QString::fromUtf8(PQerrorMessage(FConn)).trimmed());
         return;
     }
-    // Every notification of this wake-up is drained: one read of EV serves them all. The
-    // table a notification names is delivered at once, without waiting for that read.
+    // Every notification of this wake-up is drained: one read of EV serves them all.
     bool reveil = false;
     while (PGnotify *n = PQnotifies(FConn)) {
         reveil = true;
-        const QString table = QString::fromUtf8(n->extra).trimmed();
-        if (!table.isEmpty() && !FPassePleine) {
-            FPending.insert(table);
-            FAnnoncees.insert(table, FLectures + 1);
-        }
         PQfreemem(n);
     }
-    Poster();
     if (FInAlert) {
         while (!PQisBusy(FConn)) {
             PGresult *r = PQgetResult(FConn);
@@ -238,11 +230,6 @@ void TDATA_EV::Resultat(PGresult *r)
     for (int i = 0; i < PQntuples(r); ++i) {
         const QString table = QString::fromUtf8(PQgetvalue(r, i, 0)).trimmed();
         const QByteArray stamp(PQgetvalue(r, i, 1));
-        if (const auto a = FAnnoncees.constFind(table); a != FAnnoncees.cend() && a.value() <= FLectures && !pleine) {
-            FAnnoncees.erase(a); // already delivered from its notification
-            FStamps.insert(table, stamp);
-            continue;
-        }
         auto it = FStamps.find(table);
         if (it == FStamps.end() || it.value() != stamp || pleine) {
             FStamps.insert(table, stamp);

@@ -83,9 +83,6 @@ private:
     bool FEnReconnexion = false;
     std::set<QString> FPending;  // tables waiting for the next pass, in alphabetical order
     QHash<QString, QByteArray> FStamps;
-    // Tables a notification named, delivered at once: the read of EV that follows it (its
-    // number here) records their stamps without delivering them again.
-    QHash<QString, int> FAnnoncees;
     int FPasse = 0;
     int FLectures = 0;
     QString FRaison;
