@@ -135,6 +135,21 @@ void ExecuterScript(PGconn *c, const QString &ressource, const QString &debut, c
     ExecuterLots(c, LotsScript(TexteRessource(ressource), debut, fin), progression);
 }
 
+void CreerBaseProprietaire(PGconn *c, const QString &nom)
+{
+    const QByteArray ident = IdentifiantPg(c, nom);
+    // UTF-8 with a neutral locale; case-insensitive comparisons use the script's own ICU
+    // collation, so the server's locales do not matter.
+    const QByteArray proprietaire = " OWNER " + IdentProprietaire(c);
+    try {
+        ExecuterPg(c, "CREATE DATABASE " + ident + proprietaire + " TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C.UTF-8'");
+    } catch (const EBaseDonnees &e) {
+        if (e.EtatSql() != QLatin1String("22023") && e.EtatSql() != QLatin1String("42704"))
+            throw;
+        ExecuterPg(c, "CREATE DATABASE " + ident + proprietaire + " TEMPLATE template0 ENCODING 'UTF8'");
+    }
+}
+
 void InstallerBase(const QString &AServeur, const QString &ABase, bool AAuthWindows, const QString &AUser,
                    const QString &APass, const QString &AMdpAdmin, const TProgression &progression,
                    const TMessagesServeur &messages)
@@ -147,17 +162,7 @@ void InstallerBase(const QString &AServeur, const QString &ABase, bool AAuthWind
         const TConnexionPg c(OuvrirConnexionInstallation(p, QStringLiteral("postgres"), delai));
         const QByteArray nom = ABase.toUtf8();
         if (ValeurPg(c, "SELECT 1 FROM pg_database WHERE datname = $1", {nom}).isEmpty()) {
-            const QByteArray ident = IdentifiantPg(c, ABase);
-            // UTF-8 with a neutral locale; case-insensitive comparisons use the
-            // script's own ICU collation, so the server's locales do not matter.
-            const QByteArray proprietaire = " OWNER " + IdentProprietaire(c);
-            try {
-                ExecuterPg(c, "CREATE DATABASE " + ident + proprietaire + " TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C.UTF-8'");
-            } catch (const EBaseDonnees &e) {
-                if (e.EtatSql() != QLatin1String("22023") && e.EtatSql() != QLatin1String("42704"))
-                    throw;
-                ExecuterPg(c, "CREATE DATABASE " + ident + proprietaire + " TEMPLATE template0 ENCODING 'UTF8'");
-            }
+            CreerBaseProprietaire(c, ABase);
         }
     }
     const TConnexionPg c(OuvrirConnexionInstallation(p, ABase, delai));

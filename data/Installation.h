@@ -25,6 +25,10 @@ void ExecuterScript(PGconn *c, const QString &ressource, const QString &debut = 
 // Batches of a script text, as ExecuterScript would send them (exposed for tests).
 QStringList LotsScript(const QString &texte, const QString &debut = QString(), const QString &fin = QString());
 
+// Creates the empty database `nom` on connection `c`, owned by the owner role (UTF-8, neutral
+// locale when the server has it). Throws EBaseDonnees.
+void CreerBaseProprietaire(PGconn *c, const QString &nom);
+
 // Creates database `ABase` on the server when missing and installs it. The initial
 // administrator password is `AMdpAdmin` (empty: the deployment setting).
 void InstallerBase(const QString &AServeur, const QString &ABase, bool AAuthWindows, const QString &AUser,

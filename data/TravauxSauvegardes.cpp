@@ -248,16 +248,8 @@ QString RestaurerSurServeur(const TTravailServeur &t, const QString &nom, const 
     liste.flush();
 
     PGconn *c = t.Connexion;
-    const QByteArray ident = IdentifiantPg(c, baseArchive);
     SupprimerBase(c, baseArchive);
-    const QByteArray proprietaire = " OWNER " + IdentProprietaire(c);
-    try {
-        ValeurPg(c, "CREATE DATABASE " + ident + proprietaire + " TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C.UTF-8'");
-    } catch (const EBaseDonnees &e) {
-        if (e.EtatSql() != QLatin1String("22023") && e.EtatSql() != QLatin1String("42704"))
-            throw;
-        ValeurPg(c, "CREATE DATABASE " + ident + proprietaire + " TEMPLATE template0 ENCODING 'UTF8'");
-    }
+    CreerBaseProprietaire(c, baseArchive);
     try {
         LancerRestauration(t, baseArchive, sauvegarde, liste.fileName(), retenues);
     } catch (...) {
