@@ -55,6 +55,7 @@ int PortSqlDefaut() { return Entier(QStringLiteral("SQL"), QStringLiteral("PortD
 int ModuloBrouillage() { return Entier(QStringLiteral("BROUILLAGE"), QStringLiteral("Modulo"), 1); }
 int AjoutBrouillage() { return Entier(QStringLiteral("BROUILLAGE"), QStringLiteral("Ajout"), 0); }
 QString TexteHachage() { return Valeur(QStringLiteral("SECURITE"), QStringLiteral("TexteHachage")); }
+int CoutMotsDePasse() { return qBound(4, Entier(QStringLiteral("SECURITE"), QStringLiteral("CoutMotsDePasse"), 10), 31); }
 QString MotDePasseAdminInitial() { return Valeur(QStringLiteral("SECURITE"), QStringLiteral("MotDePasseAdminInitial")); }
 QString AdresseSociete() { return Valeur(QStringLiteral("INSTALLATION"), QStringLiteral("Adresse")); }
 QString MotDePasseArchives() { return Valeur(QStringLiteral("ARCHIVES"), QStringLiteral("MotDePasse")); }

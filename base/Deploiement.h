@@ -23,6 +23,8 @@ QString RoleProprietaire();
 int ModuloBrouillage();
 int AjoutBrouillage();
 QString TexteHachage();
+// bcrypt cost of the stored passwords (4 to 31; each step doubles the time of one check).
+int CoutMotsDePasse();
 QString MotDePasseAdminInitial();
 QString AdresseSociete();
 QString MotDePasseArchives();

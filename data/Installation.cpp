@@ -34,6 +34,7 @@ QString Substituer(QString lot)
         v.replace(QLatin1Char('\''), QLatin1String("''"));
         lot.replace(QLatin1String("@@TEXTE_HACHAGE@@"), v);
     }
+    lot.replace(QLatin1String("@@COUT_MDP@@"), QString::number(Deploiement::CoutMotsDePasse()));
     return lot;
 }
 

@@ -178,6 +178,9 @@ void TService::Rechercher()
             ValeurPg(c, "WITH f AS (UPDATE dbo.demandes_serveur SET etat = 'ECHEC', fin = dbo.F_Maintenant(), message = $1 "
                         "WHERE etat = 'EN_COURS' RETURNING 1) SELECT count(*) FROM f",
                      {QStringLiteral("Travail interrompu : le service des sauvegardes du serveur s'est arrêté.").toUtf8()});
+            // The server keeps its backup folder: archives are written there and nowhere else.
+            if (ValeurPg(c, "SELECT to_regprocedure('dbo.p_dossier_sauvegardes(varchar)') IS NOT NULL") == QLatin1String("t"))
+                ValeurPg(c, "SELECT dbo.P_Dossier_Sauvegardes($1)", {DossierSauvegardesServeur().toUtf8()});
             ExecuterPg(c, QByteArray("LISTEN ") + CANAL_DEMANDES);
             FBases.insert(nom, c);
             Ecrire(QStringLiteral("Base « %1 » servie").arg(nom));

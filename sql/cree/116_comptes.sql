@@ -13,7 +13,7 @@ $$;
 GO
 
 -- The session user changes his own password (old password required, 4 to 50 characters);
--- the new one is stored hashed with a fresh salt and the change-at-next-log-in flag is cleared.
+-- the new one is stored in the current password form and the change-at-next-log-in flag is cleared.
 CREATE OR REPLACE FUNCTION dbo.P_Changer_Mot_De_Passe(ancien varchar, nouveau varchar)
 RETURNS void
 LANGUAGE plpgsql
@@ -39,7 +39,7 @@ BEGIN
         RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Le mot de passe ne doit pas dépasser 50 caractères.';
     END IF;
     UPDATE dbo.utilisateurs u
-       SET mot_de_passe = dbo.F_Mdp_Hache(dbo.F_Sel_Aleatoire(), P_Changer_Mot_De_Passe.nouveau),
+       SET mot_de_passe = dbo.F_Mdp_Nouveau(P_Changer_Mot_De_Passe.nouveau),
            doit_changer_mdp = false
      WHERE u.id = v_id;
 END;
@@ -94,7 +94,7 @@ BEGIN
 
     IF v_id IS NULL THEN
         INSERT INTO dbo.utilisateurs (login, nom_complet, role_id, actif, mot_de_passe, doit_changer_mdp)
-        VALUES (v_login, v_nom, v_role, v_actif, dbo.F_Mdp_Hache(dbo.F_Sel_Aleatoire(), v_mdp), true)
+        VALUES (v_login, v_nom, v_role, v_actif, dbo.F_Mdp_Nouveau(v_mdp), true)
         RETURNING id INTO v_id;
     ELSE
         UPDATE dbo.utilisateurs u
@@ -102,7 +102,7 @@ BEGIN
                nom_complet = v_nom,
                role_id = v_role,
                actif = v_actif,
-               mot_de_passe = CASE WHEN v_long > 0 THEN dbo.F_Mdp_Hache(dbo.F_Sel_Aleatoire(), v_mdp)
+               mot_de_passe = CASE WHEN v_long > 0 THEN dbo.F_Mdp_Nouveau(v_mdp)
                                    ELSE u.mot_de_passe END,
                doit_changer_mdp = CASE WHEN v_long > 0 THEN true ELSE u.doit_changer_mdp END
          WHERE u.id = v_id;

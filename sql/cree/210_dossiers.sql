@@ -59,16 +59,25 @@ END;
 $$;
 
 -- Opens the file of a date and shift for a logged-in user, creating it when missing,
--- and returns its row of V_Dossiers. Opening an existing file changes nothing.
+-- and returns its row of V_Dossiers. Opening an existing file changes nothing; a shift that
+-- has not begun yet by the server's clock is refused (files in advance: P_Generer_Dossiers).
 CREATE OR REPLACE FUNCTION dbo.P_Ouvrir_Dossier(date_operationnelle date, poste_code char(1))
 RETURNS SETOF dbo.V_Dossiers
 LANGUAGE plpgsql
 AS $$
 DECLARE
-    v_id integer;
+    v_id     integer;
+    v_debut  timestamp;
 BEGIN
     IF dbo.F_User_Id() IS NULL THEN
         RAISE EXCEPTION USING ERRCODE = '50001', MESSAGE = 'Session non authentifiée.';
+    END IF;
+    SELECT P_Ouvrir_Dossier.date_operationnelle + p.heure_debut INTO v_debut
+      FROM dbo.postes p WHERE p.code = P_Ouvrir_Dossier.poste_code;
+    IF v_debut > dbo.F_Maintenant() THEN
+        RAISE EXCEPTION USING ERRCODE = '50004',
+            MESSAGE = format('Le poste du %s (%s) n''a pas encore commencé : seuls les dossiers jusqu''au poste en cours peuvent être ouverts.',
+                             to_char(P_Ouvrir_Dossier.date_operationnelle, 'DD/MM/YYYY'), P_Ouvrir_Dossier.poste_code);
     END IF;
     v_id := dbo.P_Creer_Dossier(P_Ouvrir_Dossier.date_operationnelle, P_Ouvrir_Dossier.poste_code);
     RETURN QUERY SELECT * FROM dbo.V_Dossiers v WHERE v.id = v_id;
@@ -91,7 +100,7 @@ END;
 $$;
 
 -- Creates in advance the files of every date from du to au inclusive, shifts M, A, N
--- in this order (for a scheduled job); existing files are left as they are.
+-- in this order (right ADMIN_PLANNING); existing files are left as they are.
 CREATE OR REPLACE FUNCTION dbo.P_Generer_Dossiers(du date, au date)
 RETURNS void
 LANGUAGE plpgsql
@@ -100,9 +109,7 @@ DECLARE
     v_jour  date;
     v_poste char(1);
 BEGIN
-    IF dbo.F_User_Id() IS NULL THEN
-        RAISE EXCEPTION USING ERRCODE = '50001', MESSAGE = 'Session non authentifiée.';
-    END IF;
+    PERFORM dbo.P_Exiger_Droit('ADMIN_PLANNING');
     IF NOT isfinite(P_Generer_Dossiers.du) OR NOT isfinite(P_Generer_Dossiers.au) THEN
         RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Date invalide.';
     END IF;

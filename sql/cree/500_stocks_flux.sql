@@ -75,11 +75,13 @@ $$;
 
 -- Serialises, until the end of the transaction, every change of one product's stock chain
 -- (entries, movements, unstacking, recalculations), so a chain is never computed from a stale day.
+-- The lock is the product's row, which the software's login cannot lock (no UPDATE right); a
+-- key-share lock of a row referencing the product does not conflict with it.
 CREATE OR REPLACE FUNCTION dbo.P_Verrou_Stock_Produit(produit_id integer)
 RETURNS void
 LANGUAGE sql
 AS $$
-    SELECT pg_advisory_xact_lock(5001, P_Verrou_Stock_Produit.produit_id)
+    SELECT NULL::void FROM dbo.produits p WHERE p.id = P_Verrou_Stock_Produit.produit_id FOR NO KEY UPDATE
 $$;
 GO
 

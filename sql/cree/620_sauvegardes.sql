@@ -14,7 +14,9 @@ CREATE TABLE IF NOT EXISTS dbo.sauvegardes (
     fin             timestamp(0) NULL,
     message         varchar(1000) NULL,
     utilisateur_id  integer NULL,
-    poste_travail   varchar(128) NULL
+    poste_travail   varchar(128) NULL,
+    pid             integer NULL,
+    debut_processus timestamptz NULL
 );
 GO
 
@@ -28,8 +30,27 @@ AS $$
     FROM (SELECT regexp_replace(coalesce(F_Nom_Fichier.nom, ''), '[/\\:*?"<>|[:cntrl:]]', '_', 'g') AS t) s
 $$;
 
--- Daily automatic backup: when no backup of this database succeeded in the last 20 hours and
--- no other workstation is taking one, claims it and names its file (weekday, 7 rolling files).
+-- Server process of the current connection, as a claimed backup records it: its pid and
+-- start time (a later process given the same pid is another one).
+CREATE OR REPLACE FUNCTION dbo.F_Debut_Processus()
+RETURNS timestamptz
+LANGUAGE sql STABLE
+AS $$ SELECT a.backend_start FROM pg_stat_get_activity(pg_backend_pid()) a $$;
+
+-- Backup folder of the server, as its backup service records it (dbo.reglages_serveur):
+-- archives are written there and nowhere else.
+CREATE OR REPLACE FUNCTION dbo.P_Dossier_Sauvegardes(dossier varchar)
+RETURNS void
+LANGUAGE sql
+AS $$
+    INSERT INTO dbo.reglages_serveur (cle, valeur) VALUES ('DOSSIER_SAUVEGARDES', rtrim(P_Dossier_Sauvegardes.dossier, '/'))
+    ON CONFLICT ON CONSTRAINT PK_reglages_serveur DO UPDATE SET valeur = excluded.valeur
+    WHERE dbo.reglages_serveur.valeur IS DISTINCT FROM excluded.valeur
+$$;
+
+-- Daily automatic backup: when no automatic backup of this database succeeded in the last 20
+-- hours and no other connection is taking one, claims it for this connection and names its
+-- file (weekday, 7 rolling files). Archives do not count.
 CREATE OR REPLACE FUNCTION dbo.P_Sauvegarde_Auto()
 RETURNS TABLE (sauvegarde_faite boolean, derniere_sauvegarde timestamp, fichier varchar)
 LANGUAGE plpgsql
@@ -40,9 +61,10 @@ DECLARE
     v_derniere    timestamp;
     v_fichier     varchar;
 BEGIN
-    -- One workstation at a time decides: the others wait here and then see its claim.
-    PERFORM pg_advisory_xact_lock(5002, 0);
-    SELECT max(s.fin) INTO v_derniere FROM dbo.sauvegardes s WHERE s.etat = 'REUSSIE';
+    -- One connection at a time decides: the others wait here and then see its claim (a row
+    -- that only the owner's procedures can lock).
+    PERFORM 1 FROM dbo.verrous_serveur v WHERE v.nom = 'SAUVEGARDE_AUTO' FOR UPDATE;
+    SELECT max(s.fin) INTO v_derniere FROM dbo.sauvegardes s WHERE s.type = 'AUTO' AND s.etat = 'REUSSIE';
     IF v_derniere >= v_maintenant - interval '20 hours'
        OR EXISTS (SELECT 1 FROM dbo.sauvegardes s
                    WHERE s.type = 'AUTO' AND s.etat = 'EN_COURS' AND s.debut >= v_maintenant - interval '1 hour') THEN
@@ -53,31 +75,50 @@ BEGIN
                  || (ARRAY['1_lundi', '2_mardi', '3_mercredi', '4_jeudi', '5_vendredi', '6_samedi', '7_dimanche'])
                     [(v_maintenant::date - date '1900-01-01') % 7 + 1]
                  || '.bak';
-    INSERT INTO dbo.sauvegardes (type, fichier, debut, utilisateur_id, poste_travail)
-    VALUES ('AUTO', v_fichier, v_maintenant, dbo.F_User_Id(), dbo.F_Poste_Travail());
+    INSERT INTO dbo.sauvegardes (type, fichier, debut, utilisateur_id, poste_travail, pid, debut_processus)
+    VALUES ('AUTO', v_fichier, v_maintenant, dbo.F_User_Id(), dbo.F_Poste_Travail(), pg_backend_pid(), dbo.F_Debut_Processus());
     RETURN QUERY SELECT true, v_maintenant::timestamp, v_fichier;
 END;
 $$;
 
--- Archives: 'S' claims an archive of the current database and returns its full path in folder
--- `chemin`; any other action checks that `base` is this database's archive name and returns it.
+-- Archives: 'S' claims an archive of the current database for this connection and returns its
+-- full path in folder `chemin` (the server's backup folder or one of its subfolders, written
+-- without "." or ".." steps; empty: the backup folder itself); any other action checks that
+-- `base` is this database's archive name and returns it.
 CREATE OR REPLACE FUNCTION dbo.P_Archive(action char(1), chemin varchar DEFAULT NULL, base varchar DEFAULT NULL)
 RETURNS varchar
 LANGUAGE plpgsql
 AS $$
 DECLARE
     v_dossier  varchar := coalesce(P_Archive.chemin, '');
+    v_racine   text := dbo.F_Reglage_Serveur('DOSSIER_SAUVEGARDES');
     v_prefixe  text := current_database() || '_Restor_';
     v_fichier  varchar;
+    v_refuse   boolean;
 BEGIN
     IF upper(P_Archive.action) = 'S' THEN
+        IF v_dossier = '' THEN
+            v_dossier := coalesce(v_racine, '');
+        END IF;
+        v_refuse := v_dossier ~ '[[:cntrl:]]'
+           OR CASE WHEN v_racine IS NOT NULL
+                   THEN rtrim(v_dossier, '/') IS DISTINCT FROM v_racine
+                        AND (left(v_dossier, char_length(v_racine) + 1) IS DISTINCT FROM v_racine || '/'
+                             OR substr(v_dossier, char_length(v_racine) + 1) ~ '(^|[/\\])\.\.?([/\\]|$)')
+                   ELSE v_dossier ~ '(^|[/\\])\.\.?([/\\]|$)'
+                        OR (v_dossier <> '' AND v_dossier !~ '^(/|[A-Za-z]:[/\\])') END;
+        IF v_refuse THEN
+            RAISE EXCEPTION USING ERRCODE = '50004',
+                MESSAGE = format('Dossier d''archive refusé : « %s » n''est pas le dossier des sauvegardes du serveur.',
+                                 left(v_dossier, 200));
+        END IF;
         v_fichier := dbo.F_Nom_Fichier(current_database()) || '__' || to_char(dbo.F_Maintenant(), 'YYYY-MM-DD')
                      || '__' || to_char(dbo.F_Maintenant(), 'HH24-MI') || '.ghbak';
         IF v_dossier <> '' THEN
             v_fichier := v_dossier || CASE WHEN right(v_dossier, 1) IN ('/', '\') THEN '' ELSE '/' END || v_fichier;
         END IF;
-        INSERT INTO dbo.sauvegardes (type, fichier, utilisateur_id, poste_travail)
-        VALUES ('ARCHIVE', v_fichier, dbo.F_User_Id(), dbo.F_Poste_Travail());
+        INSERT INTO dbo.sauvegardes (type, fichier, utilisateur_id, poste_travail, pid, debut_processus)
+        VALUES ('ARCHIVE', v_fichier, dbo.F_User_Id(), dbo.F_Poste_Travail(), pg_backend_pid(), dbo.F_Debut_Processus());
         RETURN v_fichier;
     END IF;
     -- Restore: only this database's archive, whose name the server accepts as it is written.
@@ -92,20 +133,28 @@ BEGIN
 END;
 $$;
 
--- Outcome of a claimed backup, reported by the service that took it: REUSSIE (its end
--- time counts for the 20-hour rule) or ECHEC with the error text.
+-- Outcome of a claimed backup, reported by the connection that claimed it: REUSSIE (the end
+-- time of an automatic backup counts for the 20-hour rule) or ECHEC with the error text.
+-- Refuses (50004) when this connection has no such backup in progress.
 CREATE OR REPLACE FUNCTION dbo.P_Sauvegarde_Terminee(fichier varchar, reussie boolean, message varchar DEFAULT NULL)
 RETURNS void
-LANGUAGE sql
+LANGUAGE plpgsql
 AS $$
+BEGIN
     UPDATE dbo.sauvegardes s
        SET etat = CASE WHEN P_Sauvegarde_Terminee.reussie THEN 'REUSSIE' ELSE 'ECHEC' END,
            fin = dbo.F_Maintenant(),
            message = left(P_Sauvegarde_Terminee.message, 1000)
      WHERE s.id = (SELECT max(x.id) FROM dbo.sauvegardes x
-                    WHERE x.fichier = P_Sauvegarde_Terminee.fichier AND x.etat = 'EN_COURS')
+                    WHERE x.fichier = P_Sauvegarde_Terminee.fichier AND x.etat = 'EN_COURS'
+                      AND x.pid = pg_backend_pid() AND x.debut_processus = dbo.F_Debut_Processus());
+    IF NOT FOUND THEN
+        RAISE EXCEPTION USING ERRCODE = '50004',
+            MESSAGE = format('Aucune sauvegarde « %s » en cours pour cette connexion.', left(P_Sauvegarde_Terminee.fichier, 200));
+    END IF;
+END;
 $$;
 -- Only the backup service (the cluster's superuser) claims and completes backups.
 REVOKE EXECUTE ON FUNCTION dbo.P_Sauvegarde_Auto(), dbo.P_Archive(char, varchar, varchar),
-                          dbo.P_Sauvegarde_Terminee(varchar, boolean, varchar) FROM PUBLIC;
+                          dbo.P_Sauvegarde_Terminee(varchar, boolean, varchar), dbo.P_Dossier_Sauvegardes(varchar) FROM PUBLIC;
 GO

@@ -33,8 +33,8 @@ BEGIN
 END;
 $$;
 
--- Daily backup asked at a session's opening (any session): a request when none succeeded in
--- the last 20 hours and none is waiting or running. Returns its id, NULL when none is due.
+-- Daily backup asked at a session's opening (any session): a request when no automatic
+-- backup succeeded in the last 20 hours and none is waiting or running. Returns its id, NULL when none is due.
 CREATE OR REPLACE FUNCTION dbo.P_Demande_Sauvegarde_Auto()
 RETURNS integer
 LANGUAGE plpgsql
@@ -46,8 +46,10 @@ BEGIN
     IF dbo.F_User_Id() IS NULL THEN
         RAISE EXCEPTION USING ERRCODE = '50001', MESSAGE = 'Session non authentifiée.';
     END IF;
-    PERFORM pg_advisory_xact_lock(5002, 1);
-    IF EXISTS (SELECT 1 FROM dbo.sauvegardes s WHERE s.etat = 'REUSSIE' AND s.fin >= v_maintenant - interval '20 hours')
+    -- (a row that only the owner's procedures can lock)
+    PERFORM 1 FROM dbo.verrous_serveur v WHERE v.nom = 'DEMANDE_SAUVEGARDE_AUTO' FOR UPDATE;
+    IF EXISTS (SELECT 1 FROM dbo.sauvegardes s
+                WHERE s.type = 'AUTO' AND s.etat = 'REUSSIE' AND s.fin >= v_maintenant - interval '20 hours')
        OR EXISTS (SELECT 1 FROM dbo.demandes_serveur d
                    WHERE d.type = 'SAUVEGARDE_AUTO' AND d.etat IN ('EN_ATTENTE', 'EN_COURS')
                      AND d.demandee_le >= v_maintenant - interval '1 hour') THEN

@@ -83,7 +83,8 @@ END;
 $$;
 
 -- Sets a technical parameter, creating a missing key (right ADMIN_PARAMETRES). The old
--- rotation keys and VERSION_BASE are refused; a new start of stock tracking recomputes every stock day.
+-- rotation keys and VERSION_BASE are refused (keys compared as the key column compares them);
+-- a new start of stock tracking recomputes every stock day.
 CREATE OR REPLACE FUNCTION dbo.P_Admin_Modifier_Parametre(cle varchar, valeur varchar)
 RETURNS void
 LANGUAGE plpgsql
@@ -92,7 +93,8 @@ AS $$
 DECLARE
     v_cle     varchar := rtrim(P_Admin_Modifier_Parametre.cle);
     v_valeur  varchar := P_Admin_Modifier_Parametre.valeur;
-    v_norme   text := upper(rtrim(P_Admin_Modifier_Parametre.cle));
+    -- (the key column's collation: letter case and ignorable characters do not count)
+    v_norme   varchar COLLATE dbo.ci := rtrim(P_Admin_Modifier_Parametre.cle);
 BEGIN
     IF v_norme IN ('DATE_REF_ROTATION', 'DUREE_ROTATION_JOURS') THEN
         RAISE EXCEPTION USING ERRCODE = '50004',

@@ -4,39 +4,38 @@
 -- QUELTA_CREATE_EV deploys or redeploys all of it; the creation script runs it last.
 
 -- Tables whose changes are not shown live (the change table itself, the audit journal and
--- the log-in log, which change too often, and the files' totals, which change only with
--- the entry tables that announce them): compared without regard to case.
+-- the log-in log, which change too often, the files' totals, which change only with the
+-- entry tables that announce them, and the owner's private tables of the log-in and the
+-- server): compared without regard to case.
 CREATE OR REPLACE FUNCTION dbo.F_EV_Surveillee(nom text)
 RETURNS boolean
 LANGUAGE sql IMMUTABLE
 AS $$
     SELECT lower(F_EV_Surveillee.nom) NOT IN ('ev', 'sysdiagrams', 'journal_audit', 'connexions', 'sessions_connexion',
-                                          'dossiers_totaux', 'dossiers_totaux_produits', 'demandes_serveur')
+                                          'dossiers_totaux', 'dossiers_totaux_produits', 'demandes_serveur',
+                                          'essais_connexion', 'blocages_connexion', 'reglages_serveur', 'verrous_serveur')
 $$;
 
 -- Trigger function of every "<table>_EV" trigger: stamps the table's EV row with the server
--- clock, once per transaction and table; a stamp always moves forward, so two changes never
--- leave the same value.
+-- clock, once per transaction and table (a row this transaction already wrote is left as it
+-- is: nothing a client sets can skip the stamp); a stamp always moves forward, so two changes
+-- never leave the same value.
 CREATE OR REPLACE FUNCTION dbo.P_EV()
 RETURNS trigger
 LANGUAGE plpgsql
 AS $$
-DECLARE
-    v_deja text := 'ormizan.ev_' || md5(TG_TABLE_NAME);
 BEGIN
-    IF coalesce(current_setting(v_deja, true), '') = '' THEN
-        -- (the table's row is there from its installation on: an update is the usual case,
-        -- cheaper than an insertion that finds its conflict)
-        UPDATE dbo.EV ev
-           SET Date_EV = greatest(clock_timestamp()::timestamp(3), ev.Date_EV + interval '1 millisecond')
-         WHERE ev.TB = TG_TABLE_NAME::varchar;
-        IF NOT FOUND THEN
-            INSERT INTO dbo.EV AS ev (TB, Date_EV)
-            VALUES (TG_TABLE_NAME, clock_timestamp()::timestamp(3))
-            ON CONFLICT ON CONSTRAINT PK_EV DO UPDATE
-               SET Date_EV = greatest(excluded.Date_EV, ev.Date_EV + interval '1 millisecond');
-        END IF;
-        PERFORM set_config(v_deja, '1', true);
+    -- (the table's row is there from its installation on: an update is the usual case,
+    -- cheaper than an insertion that finds its conflict)
+    UPDATE dbo.EV ev
+       SET Date_EV = greatest(clock_timestamp()::timestamp(3), ev.Date_EV + interval '1 millisecond')
+     WHERE ev.TB = TG_TABLE_NAME::varchar
+       AND ev.xmin <> xid(pg_current_xact_id());
+    IF NOT FOUND AND NOT EXISTS (SELECT 1 FROM dbo.EV ev WHERE ev.TB = TG_TABLE_NAME::varchar) THEN
+        INSERT INTO dbo.EV AS ev (TB, Date_EV)
+        VALUES (TG_TABLE_NAME, clock_timestamp()::timestamp(3))
+        ON CONFLICT ON CONSTRAINT PK_EV DO UPDATE
+           SET Date_EV = greatest(excluded.Date_EV, ev.Date_EV + interval '1 millisecond');
     END IF;
     RETURN NULL;
 END;

@@ -24,7 +24,7 @@ BEGIN
         SELECT p.oid::regprocedure AS signature
         FROM pg_proc p
         WHERE p.pronamespace = 'dbo'::regnamespace
-          AND (p.proname LIKE 'p\_%' OR p.proname IN ('f_ouvrir_session', 'f_user_id'))
+          AND (p.proname LIKE 'p\_%' OR p.proname IN ('f_essai_connexion', 'f_ouvrir_session', 'f_user_id'))
           AND p.proname <> 'p_connexion'
           AND p.prorettype NOT IN ('trigger'::regtype, 'event_trigger'::regtype)
     LOOP
@@ -53,6 +53,19 @@ BEGIN
     EXECUTE format('REVOKE ALL ON ALL SEQUENCES IN SCHEMA dbo FROM %I', v_login);
     EXECUTE format('GRANT SELECT ON ALL TABLES IN SCHEMA dbo TO %I', v_login);
     EXECUTE format('GRANT SELECT ON ALL SEQUENCES IN SCHEMA dbo TO %I', v_login);
+
+    -- Secrets stay the owner's: the server's private settings, the log-in attempts and
+    -- blocks, the rows that serialise the procedures (no lock on them from outside), and the
+    -- password column (every other column of the accounts stays readable).
+    EXECUTE format('REVOKE ALL ON dbo.reglages_serveur, dbo.essais_connexion, dbo.blocages_connexion, '
+                   'dbo.verrous_serveur FROM %I', v_login);
+    EXECUTE format('REVOKE ALL ON dbo.utilisateurs FROM %I', v_login);
+    EXECUTE format('GRANT SELECT (%s) ON dbo.utilisateurs TO %I',
+                   (SELECT string_agg(quote_ident(a.attname), ', ' ORDER BY a.attnum)
+                      FROM pg_attribute a
+                     WHERE a.attrelid = 'dbo.utilisateurs'::regclass AND a.attnum > 0 AND NOT a.attisdropped
+                       AND a.attname <> 'mot_de_passe'), v_login);
+    REVOKE ALL ON SCHEMA chiffrement FROM PUBLIC;
 END;
 $$;
 REVOKE EXECUTE ON FUNCTION dbo.QUELTA_DROITS(text) FROM PUBLIC;

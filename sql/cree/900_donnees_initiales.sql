@@ -106,7 +106,7 @@ INSERT INTO dbo.references_production (produit_id, date_effet, pieces_par_coupe,
     (2, '2020-01-01', 24, 72, 32, 92, 4608, 3, 5.000, 'Référence initiale');
 GO
 
--- Administrator's account, hashed with a fresh salt from the password supplied by the
+-- Administrator's account, stored in the current password form, from the password supplied by the
 -- installation (setting ormizan.mdp_admin_initial), which is then cleared from the session.
 DO $$
 DECLARE
@@ -116,7 +116,7 @@ BEGIN
         RAISE EXCEPTION 'Mot de passe initial du compte admin non fourni par l''installation.';
     END IF;
     INSERT INTO dbo.utilisateurs (login, nom_complet, role_id, mot_de_passe, actif, doit_changer_mdp)
-    VALUES ('admin', 'Administrateur', 1, dbo.F_Mdp_Hache(dbo.F_Sel_Aleatoire(), v_mdp), true, true);
+    VALUES ('admin', 'Administrateur', 1, dbo.F_Mdp_Nouveau(v_mdp), true, true);
     PERFORM set_config('ormizan.mdp_admin_initial', '', false);
 END;
 $$;
