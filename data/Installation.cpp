@@ -2,6 +2,7 @@
 #include "base/Deploiement.h"
 #include "base/Erreurs.h"
 #include "data/Proprietaire.h"
+#include "data/ReglagesRole.h"
 #include "data/RequetePg.h"
 #include "data/Sauvegardes.h"
 #include "data/ServeurLocal.h"
@@ -172,8 +173,10 @@ void InstallerBase(const QString &AServeur, const QString &ABase, bool AAuthWind
         throw EOrmizan(EOrmizan::Autre, QStringLiteral("La base « %1 » est déjà installée.").arg(ABase));
     const QString mdp = AMdpAdmin.isEmpty() ? Deploiement::MotDePasseAdminInitial() : AMdpAdmin;
     ScriptEnTransaction(c, [&] {
-        // An existing empty database is handed to the owner role first.
+        // An existing empty database is handed to the owner role first; settings attached to
+        // the software's login (a read-only default, say) are cleared.
         TransfererPropriete(c);
+        EffacerReglagesRole(c, LoginLogiciel(p));
         ExecuterPg(c, "SET LOCAL ROLE " + IdentProprietaire(c));
         // Installation values reach the script as settings of this transaction only.
         ExecuterPg(c, "SELECT set_config('ormizan.mdp_admin_initial', $1, true), set_config('ormizan.adresse', $2, true)",
@@ -233,6 +236,8 @@ QString MettreAJourBase(TData1 &d, const TProgression &progression, const TMessa
             // Databases of version 6 and before belong to the software's login: the owner
             // role takes them over, then every step runs as the owner.
             TransfererPropriete(c);
+            // Settings attached to the software's login (a read-only default, say) are cleared.
+            EffacerReglagesRole(c, LoginLogiciel(p));
             ExecuterPg(c, "SET LOCAL ROLE " + IdentProprietaire(c));
             QStringList lots;
             if (version < 2)

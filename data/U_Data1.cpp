@@ -8,6 +8,7 @@
 #include "data/Archives.h"
 #include "base/Erreurs.h"
 #include "data/Parametres.h"
+#include "data/ReglagesRole.h"
 #include "data/ServeurLocal.h"
 
 #include <QCoreApplication>
@@ -400,6 +401,17 @@ void TData1::OuvrirSession(const QString &ALogin, const QString &AMotDePasse)
         UserId = 0;
         FDroits.clear();
     });
+    // A setting attached on the server to the software's login (a read-only default, say)
+    // would make the session fail in ways nobody could explain: refused, named.
+    {
+        PJeuDonnees reglages = Ouvrir(QString::fromUtf8(SQL_REGLAGES_ROLE).replace(QLatin1String("$1"), QLatin1String("current_user")));
+        QStringList liste;
+        for (int i = 0; i < reglages->NbLignes(); ++i)
+            liste << reglages->Valeur(i, 0).toString();
+        if (!liste.isEmpty())
+            throw EOrmizan(EOrmizan::Autre, MessageReglagesRole(QString::fromUtf8(PQuser(Connexion())),
+                                                                QString::fromUtf8(PQdb(Connexion())), liste));
+    }
     PJeuDonnees r = Ouvrir(QStringLiteral("CALL dbo.P_Connexion(:p0, :p1, :p2, NULL, NULL, NULL, NULL, NULL, NULL)"),
                            {ALogin, AMotDePasse, VersionProduit()});
     if (r->NbLignes() == 0)

@@ -55,6 +55,7 @@ const TChoix ACTIONS[] = {
     {"Suppression", "DELETE"},
     {"Connexion", "CONNEXION"},
     {"Échec de connexion", "ECHEC_CONNEXION"},
+    {"Connexion bloquée", "CONNEXION_BLOQUEE"},
     {"Déconnexion", "DECONNEXION"},
     {"Réouverture", "REOUVERTURE"},
 };
