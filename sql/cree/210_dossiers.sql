@@ -74,7 +74,7 @@ BEGIN
     END IF;
     SELECT P_Ouvrir_Dossier.date_operationnelle + p.heure_debut INTO v_debut
       FROM dbo.postes p WHERE p.code = P_Ouvrir_Dossier.poste_code;
-    IF v_debut > dbo.F_Maintenant() THEN
+    IF isfinite(v_debut) AND v_debut > dbo.F_Maintenant() THEN
         RAISE EXCEPTION USING ERRCODE = '50004',
             MESSAGE = format('Le poste du %s (%s) n''a pas encore commencé : seuls les dossiers jusqu''au poste en cours peuvent être ouverts.',
                              to_char(P_Ouvrir_Dossier.date_operationnelle, 'DD/MM/YYYY'), P_Ouvrir_Dossier.poste_code);

@@ -16,7 +16,7 @@ BEGIN
     PERFORM essai.erreur($q$SELECT * FROM dbo.P_Ouvrir_Dossier_Courant()$q$, '50001',
         'Session non authentifiée.', 'dossier courant sans session');
     PERFORM essai.erreur($q$SELECT dbo.P_Generer_Dossiers('2026-10-28', '2026-10-29')$q$, '50001',
-        'Session non authentifiée.', 'génération sans session');
+        'Session non authentifiée : veuillez vous reconnecter.', 'génération sans session');
     PERFORM essai.verifier(NOT EXISTS (SELECT 1 FROM dbo.dossiers_production), 'aucun dossier créé sans session');
 END $$;
 
@@ -70,10 +70,11 @@ BEGIN
     END LOOP;
 END $$;
 
--- Files created in advance: three per day in the order M, A, N; existing ones untouched.
+-- Files created in advance (planning right, the administrator's): three per day in the
+-- order M, A, N; existing ones untouched.
 DO $$
 BEGIN
-    PERFORM essai.en('chef');
+    PERFORM essai.connecter('admin', 'admin');
     PERFORM dbo.P_Generer_Dossiers('2026-10-28', '2026-11-01');
     PERFORM essai.egal((SELECT string_agg(d.date_operationnelle || p.code, ',' ORDER BY d.date_operationnelle, p.ordre)
                           FROM dbo.dossiers_production d JOIN dbo.postes p ON p.id = d.poste_id

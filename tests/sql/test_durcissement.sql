@@ -76,7 +76,7 @@ BEGIN
             ('admin', 'P_Admin_Nouveau_Calendrier(''2030-01-01'', ''-infinity'', 2, ''essai'')', 'Date d''effet et date de référence obligatoires.'),
             ('admin', 'P_Admin_Ajouter_Reference(1, ''infinity'', 32, 96, 48, 176, 6912, 3, 4, ''essai'')', 'Date invalide.'),
             ('chef', 'P_Ouvrir_Dossier(''infinity'', ''M'')', 'Date invalide.'),
-            ('chef', 'P_Generer_Dossiers(''2026-10-01'', ''infinity'')', 'Date invalide.'),
+            ('admin', 'P_Generer_Dossiers(''2026-10-01'', ''infinity'')', 'Date invalide.'),
             ('chef', 'P_Enregistrer_Stock_Journee(''-infinity'', 1, 0, 0, 0, 0, 0)', 'Journée et produit obligatoires.'),
             ('chef', 'P_Ajouter_Mouvement_Stock(''EXP'', ''infinity'', 1, 1, ''AB-1'', NULL, NULL, gen_random_uuid())', 'Date, produit et quantité obligatoires.'),
             ('dir', 'P_Rapport_Production(''-infinity'', ''2026-10-01'')', 'Date invalide.')) AS t (qui, appel, message)

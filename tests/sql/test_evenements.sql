@@ -11,7 +11,9 @@ CREATE FUNCTION essai.a_surveiller() RETURNS text LANGUAGE sql STABLE AS $$
     FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
     WHERE n.nspname = 'dbo' AND c.relkind = 'r' AND lower(c.relname) NOT IN ('ev', 'journal_audit', 'connexions', 'sessions_connexion',
                                                                           'dossiers_totaux', 'dossiers_totaux_produits',
-                                                                          'demandes_serveur')
+                                                                          'demandes_serveur', 'essais_connexion',
+                                                                          'blocages_connexion', 'reglages_serveur',
+                                                                          'verrous_serveur')
 $$;
 CREATE FUNCTION essai.surveillees() RETURNS text LANGUAGE sql STABLE AS $$
     SELECT string_agg(tb, ',' ORDER BY tb) FROM dbo.EV

@@ -16,11 +16,19 @@ CREATE FUNCTION essai.auto() RETURNS text LANGUAGE sql AS $$
     FROM dbo.P_Sauvegarde_Auto() s
 $$;
 
+-- Archive folders are free here: the backup folder the server's service may record in this
+-- database is removed, and kept away until the end of each block that writes archives.
+CREATE FUNCTION essai.sans_dossier_serveur() RETURNS void LANGUAGE sql AS $$
+    LOCK TABLE dbo.reglages_serveur IN EXCLUSIVE MODE;
+    DELETE FROM dbo.reglages_serveur WHERE cle = 'DOSSIER_SAUVEGARDES';
+$$;
+
 -- The first session of the day claims the backup; nobody else takes one while it runs
 -- or for 20 hours after it succeeded.
 SELECT essai.connecter('admin', 'admin');
 DO $$
 BEGIN
+    PERFORM essai.sans_dossier_serveur();
     PERFORM essai.egal(essai.auto(), 'true|' || dbo.F_Maintenant()::timestamp(0) || '|' || essai.fichier_du_jour(), 'première session du jour');
     PERFORM essai.egal(essai.auto(), 'false|-|-', 'sauvegarde en cours ailleurs');
     PERFORM essai.egal((SELECT concat_ws('|', type, fichier, etat, utilisateur_id = essai.id('admin')) FROM dbo.sauvegardes),
@@ -38,10 +46,10 @@ BEGIN
     -- A claim left behind by a workstation that stopped expires after one hour.
     UPDATE dbo.sauvegardes SET debut = debut - interval '61 minutes' WHERE etat = 'EN_COURS';
     PERFORM essai.egal(split_part(essai.auto(), '|', 1), 'true', 'réservation abandonnée');
-    -- An archive counts as a backup.
+    -- An archive does not count for the daily rule: only an automatic backup does.
     UPDATE dbo.sauvegardes SET etat = 'ECHEC' WHERE etat = 'EN_COURS';
     PERFORM dbo.P_Sauvegarde_Terminee(dbo.P_Archive('S', '/srv/archives'), true);
-    PERFORM essai.egal(split_part(essai.auto(), '|', 1), 'false', 'archive récente');
+    PERFORM essai.egal(split_part(essai.auto(), '|', 1), 'true', 'archive récente sans sauvegarde automatique');
 END $$;
 
 -- Archive names from the server's clock; the folder's separator is never doubled; a name
@@ -52,6 +60,7 @@ DECLARE
                   || to_char(dbo.F_Maintenant(), 'HH24-MI') || '.ghbak';
     c record;
 BEGIN
+    PERFORM essai.sans_dossier_serveur();
     FOR c IN SELECT * FROM (VALUES ('/srv/archives', '/srv/archives/'), ('/srv/archives/', '/srv/archives/'),
                                    ('D:\Archives\', 'D:\Archives\'), ('D:\Archives', 'D:\Archives/'), ('', ''), (NULL, ''))
                            AS t (dossier, prefixe)

@@ -9,7 +9,7 @@
 
 DO $$
 BEGIN
-    PERFORM essai.egal((SELECT valeur FROM dbo.parametres WHERE cle = 'VERSION_BASE'), '12', 'version du schéma');
+    PERFORM essai.egal((SELECT valeur FROM dbo.parametres WHERE cle = 'VERSION_BASE'), '13', 'version du schéma');
     PERFORM essai.egal((SELECT valeur FROM dbo.parametres WHERE cle = 'SOCIETE'), 'Briqueterie v6', 'paramètre conservé');
     PERFORM essai.egal((SELECT texte FROM dbo.commentaires), 'Observation de la version 6', 'commentaire conservé');
     PERFORM essai.egal((SELECT count(*)::text FROM dbo.dossiers_production), '1', 'dossier conservé');
