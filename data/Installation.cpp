@@ -8,6 +8,7 @@
 #include "data/ServeurLocal.h"
 
 #include <QDir>
+#include <QProcessEnvironment>
 #include <QFile>
 #include <QStandardPaths>
 #include <QScopeGuard>
@@ -228,7 +229,12 @@ QString MettreAJourBase(TData1 &d, const TProgression &progression, const TMessa
                             .arg(VERSION_SCHEMA)
                             .arg(MaintenantServeur().toString(QStringLiteral("yyyyMMdd_HHmmss")));
     const QString fichier = QDir(DossierSauvegardes(p.Serveur)).filePath(nom);
-    SauvegarderBase(p, base, fichier);
+    // Taken by the installing role, which reads everything the owner does (the software's
+    // login cannot read the passwords nor the server's private tables).
+    QProcessEnvironment outils = EnvironnementOutilsPg(c);
+    if (const char *mdp = PQpass(c); mdp && *mdp)
+        outils.insert(QStringLiteral("PGPASSWORD"), QString::fromUtf8(mdp)); // never on a command line
+    EcrireSauvegarde(outils, fichier);
 
     const int version = VersionBase(d);
     try {

@@ -123,6 +123,7 @@ private:
     PGconn *FMaitre = nullptr;      // connection to the "postgres" database, for the list of databases
     QElapsedTimer FHorloge;
     QHash<QString, qint64> FSansSchema; // databases without the program's schema, and when they were looked at
+    bool FPremiereRecherche = true;     // the first look at the databases since the service started
     QMap<QString, PGconn *> FBases; // databases served: a connection each, listening on the requests' channel
     std::shared_ptr<TEnCours> FEnCours;
 };
@@ -178,9 +179,12 @@ void TService::Rechercher()
             ValeurPg(c, "WITH f AS (UPDATE dbo.demandes_serveur SET etat = 'ECHEC', fin = dbo.F_Maintenant(), message = $1 "
                         "WHERE etat = 'EN_COURS' RETURNING 1) SELECT count(*) FROM f",
                      {QStringLiteral("Travail interrompu : le service des sauvegardes du serveur s'est arrêté.").toUtf8()});
-            // The server keeps its backup folder: archives are written there and nowhere else.
-            if (ValeurPg(c, "SELECT to_regprocedure('dbo.p_dossier_sauvegardes(varchar)') IS NOT NULL") == QLatin1String("t"))
-                ValeurPg(c, "SELECT dbo.P_Dossier_Sauvegardes($1)", {DossierSauvegardesServeur().toUtf8()});
+            // The server keeps its backup folder: archives are written there and nowhere else. The
+            // service's start records it anew (the setting may have changed); a database that
+            // appears later keeps the folder it was given.
+            if (ValeurPg(c, "SELECT to_regprocedure('dbo.p_dossier_sauvegardes(varchar,boolean)') IS NOT NULL") == QLatin1String("t"))
+                ValeurPg(c, "SELECT dbo.P_Dossier_Sauvegardes($1, $2)",
+                         {DossierSauvegardesServeur().toUtf8(), FPremiereRecherche ? "true" : "false"});
             ExecuterPg(c, QByteArray("LISTEN ") + CANAL_DEMANDES);
             FBases.insert(nom, c);
             Ecrire(QStringLiteral("Base « %1 » servie").arg(nom));
@@ -190,6 +194,7 @@ void TService::Rechercher()
             Ecrire(QStringLiteral("Base « %1 » ignorée : %2").arg(nom, MessageErreur(e)));
         }
     }
+    FPremiereRecherche = false;
 }
 
 // Takes the waiting requests of database `base`: those older than the workstations' delay

@@ -38,14 +38,15 @@ LANGUAGE sql STABLE
 AS $$ SELECT a.backend_start FROM pg_stat_get_activity(pg_backend_pid()) a $$;
 
 -- Backup folder of the server, as its backup service records it (dbo.reglages_serveur):
--- archives are written there and nowhere else.
-CREATE OR REPLACE FUNCTION dbo.P_Dossier_Sauvegardes(dossier varchar)
+-- archives are written there and nowhere else. An already recorded folder is replaced only
+-- when `remplacer` is true.
+CREATE OR REPLACE FUNCTION dbo.P_Dossier_Sauvegardes(dossier varchar, remplacer boolean DEFAULT true)
 RETURNS void
 LANGUAGE sql
 AS $$
     INSERT INTO dbo.reglages_serveur (cle, valeur) VALUES ('DOSSIER_SAUVEGARDES', rtrim(P_Dossier_Sauvegardes.dossier, '/'))
     ON CONFLICT ON CONSTRAINT PK_reglages_serveur DO UPDATE SET valeur = excluded.valeur
-    WHERE dbo.reglages_serveur.valeur IS DISTINCT FROM excluded.valeur
+    WHERE P_Dossier_Sauvegardes.remplacer AND dbo.reglages_serveur.valeur IS DISTINCT FROM excluded.valeur
 $$;
 
 -- Daily automatic backup: when no automatic backup of this database succeeded in the last 20
@@ -156,5 +157,5 @@ END;
 $$;
 -- Only the backup service (the cluster's superuser) claims and completes backups.
 REVOKE EXECUTE ON FUNCTION dbo.P_Sauvegarde_Auto(), dbo.P_Archive(char, varchar, varchar),
-                          dbo.P_Sauvegarde_Terminee(varchar, boolean, varchar), dbo.P_Dossier_Sauvegardes(varchar) FROM PUBLIC;
+                          dbo.P_Sauvegarde_Terminee(varchar, boolean, varchar), dbo.P_Dossier_Sauvegardes(varchar, boolean) FROM PUBLIC;
 GO

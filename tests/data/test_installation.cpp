@@ -64,9 +64,15 @@ private Q_SLOTS:
         TData1 d;
         ConnecterTest(d, nom);
         QCOMPARE(VersionBase(d), VERSION_SCHEMA);
-        // The initial password is never left in clear anywhere in the database.
-        QCOMPARE(d.Valeur(QStringLiteral("SELECT count(*) FROM dbo.utilisateurs WHERE mot_de_passe = :p0"),
-                          {Deploiement::MotDePasseAdminInitial()}).toInt(), 0);
+        // The initial password is never left in clear anywhere in the database (as the owner
+        // reads it: the software's login cannot read the column at all).
+        TData1 maitre;
+        ConnecterProprietaire(maitre, nom);
+        QCOMPARE(maitre.Valeur(QStringLiteral("SELECT count(*) FROM dbo.utilisateurs WHERE mot_de_passe = :p0"),
+                               {Deploiement::MotDePasseAdminInitial()}).toInt(), 0);
+        QVERIFY(maitre.Valeur(QStringLiteral("SELECT mot_de_passe LIKE '$2a$%' FROM dbo.utilisateurs WHERE login = 'admin'")).toBool());
+        maitre.Deconnecter();
+        QVERIFY(Texte([&] { d.Valeur(QStringLiteral("SELECT mot_de_passe FROM dbo.utilisateurs")); }) != QStringLiteral("(aucune erreur)"));
         QCOMPARE(d.Valeur(QStringLiteral("SELECT current_setting('ormizan.mdp_admin_initial', true)")).toString(), QString());
         QCOMPARE(Texte([&] { Installer(nom); }), QStringLiteral("La base « %1 » est déjà installée.").arg(nom));
     }

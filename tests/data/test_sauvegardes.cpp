@@ -58,6 +58,8 @@ class TestSauvegardes : public QObject {
     {
         TTravailServeur t;
         t.Connexion = *FAdmin;
+        // The folder of these tests is the server's backup folder for the test database.
+        ValeurPg(*FAdmin, "SELECT dbo.P_Dossier_Sauvegardes($1)", {Dossier().toUtf8()});
         t.Outils = EnvironnementOutilsPg(*FAdmin);
         t.Dossier = Dossier();
         if (etapes)

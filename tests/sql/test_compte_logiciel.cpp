@@ -67,7 +67,7 @@ private Q_SLOTS:
         TPosteLogiciel poste(Base);
         QCOMPARE(poste.Exec("SELECT * FROM dbo.P_Sauvegarde_Auto()").etat, QStringLiteral("42501"));
         QCOMPARE(poste.Exec("SELECT dbo.P_Sauvegarde_Terminee('x', true)").etat, QStringLiteral("42501"));
-        QCOMPARE(poste.Exec("SELECT dbo.P_Dossier_Sauvegardes('/tmp')").etat, QStringLiteral("42501"));
+        QCOMPARE(poste.Exec("SELECT dbo.P_Dossier_Sauvegardes('/tmp', true)").etat, QStringLiteral("42501"));
     }
 
     // An archive is written in the server's backup folder or one of its subfolders, never

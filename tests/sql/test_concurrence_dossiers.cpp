@@ -210,7 +210,7 @@ private Q_SLOTS:
         // Truly simultaneous: whichever comes second gets the next number; it is refused only
         // when its time breaks the chronology. Never the same number, never a key violation.
         for (int essai = 0; essai < 15; ++essai) {
-            const QString e = DossierSaisi(a, QDate(2027, 1, 1).addDays(essai).toString(Qt::ISODate));
+            const QString e = DossierSaisi(a, QDate(2025, 1, 1).addDays(essai).toString(Qt::ISODate));
             std::latch depart(2);
             TIssue ra, rb;
             std::thread ta([&] { depart.arrive_and_wait(); ra = a.Exec(changement, {e.toUtf8(), "2", "10:00"}); });
@@ -278,7 +278,7 @@ private Q_SLOTS:
         // Truly simultaneous, many times: exactly one of the two succeeds, and a transmitted
         // file never holds the exit.
         for (int essai = 0; essai < 20; ++essai) {
-            d = valide(QDate(2027, 3, 1).addDays(essai).toString(Qt::ISODate));
+            d = valide(QDate(2025, 3, 1).addDays(essai).toString(Qt::ISODate));
             std::latch depart(2);
             TIssue rs, rt;
             std::thread ts([&] { depart.arrive_and_wait(); rs = four.Exec(sortie, {d.toUtf8()}); });
@@ -324,7 +324,7 @@ private Q_SLOTS:
         };
 
         // The transmission first: the write waits, then is refused.
-        QString d = valide(QStringLiteral("2027-06-01"));
+        QString d = valide(QStringLiteral("2025-06-01"));
         QVERIFY(chef.Exec("BEGIN").Ok());
         QVERIFY(chef.Exec(transmission, {d.toUtf8()}).Ok());
         TIssue e;
@@ -339,7 +339,7 @@ private Q_SLOTS:
         QCOMPARE(etat(d), QStringLiteral("SUBMITTED:5"));
 
         // The write first: the transmission waits for it and lands after it.
-        d = valide(QStringLiteral("2027-06-02"));
+        d = valide(QStringLiteral("2025-06-02"));
         QVERIFY(direct.Exec("BEGIN").Ok());
         QVERIFY(direct.Exec(ecriture, {d.toUtf8()}).Ok());
         TIssue r;

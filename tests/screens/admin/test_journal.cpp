@@ -48,7 +48,8 @@ private Q_SLOTS:
         d.Executer(QStringLiteral("SELECT dbo.P_Admin_Modifier_Parametre('SOCIETE', 'EURL ORMIZAN BRIQUES')"));
         d.Executer(QStringLiteral("SELECT dbo.P_Admin_Ajouter_Reference(2, '2031-01-01', 24, 72, 32, 92, 4608, 3, 5.1, 'Essai')"));
         d.Executer(QStringLiteral("SELECT dbo.P_Admin_Droit_Role(1, 'SAISIE_FABRICATION', true)"));
-        const int dossier = d.Valeur(QStringLiteral("SELECT id FROM dbo.P_Ouvrir_Dossier(:p0, 'M')"), {DateSQL(AujourdhuiServeur())}).toInt();
+        // (yesterday's morning: a shift that has begun whatever the hour)
+        const int dossier = d.Valeur(QStringLiteral("SELECT id FROM dbo.P_Ouvrir_Dossier(:p0, 'M')"), {DateSQL(AujourdhuiServeur().addDays(-1))}).toInt();
         const int fab = d.Valeur(QStringLiteral("SELECT id FROM dbo.P_Enregistrer_Fabrication(:p0, 1, 1, 150, 20000, 32, 100, 60)"), {dossier}).toInt();
         d.Executer(QStringLiteral("SELECT dbo.P_Annuler_Fabrication(:p0, 'Erreur de saisie')"), {fab});
     }

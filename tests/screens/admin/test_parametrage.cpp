@@ -277,7 +277,8 @@ private Q_SLOTS:
     void nouveauCalendrier()
     {
         const QDate aujourdhui = AujourdhuiServeur();
-        postes.autre->Executer(QStringLiteral("SELECT * FROM dbo.P_Ouvrir_Dossier(:p0, 'M')"), {DateSQL(aujourdhui)});
+        // (yesterday's morning: a shift that has begun whatever the hour)
+        postes.autre->Executer(QStringLiteral("SELECT * FROM dbo.P_Ouvrir_Dossier(:p0, 'M')"), {DateSQL(aujourdhui.addDays(-1))});
         auto e = OuvrirEcran<TF_Parametrage>();
         {
             TRepondeur r;
