@@ -8,7 +8,8 @@
 -- outcome is read by F_Ouvrir_Session once the attempt is committed, so a try whose
 -- transaction is rolled back still counts. A login whose recent failures block it gets no
 -- check: the refusal is journalled and the time the block ends is returned (else NULL).
--- Whatever the outcome, the same rows are written, read and locked.
+-- Whatever the outcome, the same rows are written, read and locked. The process's previous
+-- session ends here in every case.
 CREATE OR REPLACE FUNCTION dbo.F_Essai_Connexion(identifiant varchar, mot_de_passe varchar)
 RETURNS timestamp
 LANGUAGE plpgsql SECURITY DEFINER
@@ -34,6 +35,8 @@ BEGIN
         RAISE EXCEPTION USING ERRCODE = '50001',
             MESSAGE = 'Ouverture de session impossible : le rôle propriétaire de la base ne peut pas lire l''état des connexions (pg_read_all_stats).';
     END IF;
+    PERFORM set_config('ormizan.session', '', false);
+    DELETE FROM dbo.sessions_connexion s WHERE s.pid = pg_backend_pid();
     -- Trailing blanks of the typed login do not count; letter case does not matter.
     SELECT u.id, u.login, u.mot_de_passe INTO v_id, v_login, v_stocke
       FROM dbo.utilisateurs u

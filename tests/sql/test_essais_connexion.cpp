@@ -176,6 +176,11 @@ private Q_SLOTS:
         QVERIFY(autre.Exec("SELECT count(*) FROM dbo.V_Journal_Audit WHERE action_libelle = 'Connexion bloquée' "
                            "AND modifications = 'cible'").valeur.toInt() >= 6);
 
+        // A refused log-in leaves the connection without user, a blocked one too.
+        QVERIFY(!autre.Utilisateur().isEmpty());
+        QCOMPARE(autre.Connexion(QStringLiteral("cible"), Mdp).etat, QStringLiteral("50012"));
+        QCOMPARE(autre.Utilisateur(), QString());
+
         // The block over, the right password opens the session and resets the count.
         Horloge(fin);
         QVERIFY(poste.Connexion(QStringLiteral("cible"), Mdp).ok());

@@ -132,6 +132,9 @@ private Q_SLOTS:
             CloneModele(b);
         SupprimerNouvelleBase();
         Lire(BASE_V5, QStringLiteral("UPDATE dbo.parametres SET valeur = '5' WHERE cle = 'VERSION_BASE'"));
+        // A login blocked by its recent failures, for ten more minutes.
+        Lire(BASE, QStringLiteral("INSERT INTO dbo.blocages_connexion (cle, niveau, dernier_echec, bloque_jusqua) "
+                                  "VALUES ('bloque', 1, dbo.F_Maintenant(), dbo.F_Maintenant() + interval '10 minutes')"));
         FData = std::make_unique<TData1>(); // created last: it is the program's data module
         TF_Connecter::CheminMemoire = CheminMemoire();
         // The scan never leaves the machine here: loopback addresses only, a slow one
@@ -212,6 +215,9 @@ private Q_SLOTS:
                                               << QStringLiteral("Identifiant ou mot de passe incorrect.") << 1;
         QTest::newRow("compte inconnu") << QStringLiteral("personne") << QStringLiteral("admin")
                                         << QStringLiteral("Identifiant ou mot de passe incorrect.") << 1;
+        QTest::newRow("identifiant bloqué")
+            << QStringLiteral("bloque") << QStringLiteral("admin")
+            << QStringLiteral("Trop d'essais de connexion manqués pour ce compte : nouvel essai possible à partir de ") << 0;
     }
     void refusDeConnexion()
     {
