@@ -8,7 +8,24 @@ SET client_min_messages = warning;
 -- procedures compute or check a password.
 CREATE SCHEMA IF NOT EXISTS chiffrement;
 REVOKE ALL ON SCHEMA chiffrement FROM PUBLIC;
-CREATE EXTENSION IF NOT EXISTS pgcrypto SCHEMA chiffrement;
+-- (an extension the server lacks, or one already created elsewhere in the database, is
+-- explained before anything else fails)
+DO $$
+DECLARE
+    v_schema text := (SELECT n.nspname FROM pg_extension e JOIN pg_namespace n ON n.oid = e.extnamespace
+                       WHERE e.extname = 'pgcrypto');
+BEGIN
+    IF v_schema IS NULL THEN
+        IF NOT EXISTS (SELECT 1 FROM pg_available_extensions a WHERE a.name = 'pgcrypto') THEN
+            RAISE EXCEPTION USING MESSAGE = 'L''extension pgcrypto manque sur ce serveur PostgreSQL : installez le paquet '
+                                            'postgresql-contrib (inclus dans postgresql-15 sous Debian), puis relancez.';
+        END IF;
+        CREATE EXTENSION pgcrypto SCHEMA chiffrement;
+    ELSIF v_schema <> 'chiffrement' THEN
+        ALTER EXTENSION pgcrypto SET SCHEMA chiffrement;
+    END IF;
+END;
+$$;
 GO
 
 -- Settings of the server that no workstation reads: the fixed text of the older password
