@@ -320,7 +320,7 @@ private Q_SLOTS:
         f->Connexion(); // the capture answers No
         QCOMPARE(FCapture.size(), 1);
         QVERIFY2(FCapture.at(0).startsWith(QStringLiteral("CONFIRMER La base « ") + BASE_V5
-                                           + QStringLiteral(" » doit être mise à jour (version 12 : stocks,")),
+                                           + QStringLiteral(" » doit être mise à jour (version 13 : stocks,")),
                  qPrintable(FCapture.at(0)));
         QVERIFY(FCapture.at(0).endsWith(QLatin1String("Continuer ?")));
         QCOMPARE(FData->UserId, 0);
