@@ -80,8 +80,12 @@ void TAutoTest::ScenarioDossier()
     OuvrirProfil(QStringLiteral("chef"));
     TData1 *d = Data1();
     const int id = VarEntier(
-        d->Valeur(QStringLiteral("SELECT o.id FROM dbo.P_Ouvrir_Dossier(COALESCE((SELECT MAX(date_operationnelle) + 1 FROM "
-                                 "dbo.dossiers_production), CURRENT_DATE), 'A') o")),
+        // A new file: the latest afternoon without one, before today (files open only up to
+        // the shift in progress).
+        d->Valeur(QStringLiteral("SELECT o.id FROM dbo.P_Ouvrir_Dossier((SELECT max(g)::date FROM generate_series("
+                                 "dbo.F_Maintenant()::date - 3650, dbo.F_Maintenant()::date - 1, interval '1 day') g "
+                                 "WHERE NOT EXISTS (SELECT 1 FROM dbo.dossiers_production x JOIN dbo.postes p ON p.id = x.poste_id "
+                                 "WHERE x.date_operationnelle = g::date AND p.code = 'A')), 'A') o")),
         0);
     int ms = 0;
     auto *dossier = qobject_cast<TF_Dossier *>(Afficher(FPrincipal, QStringLiteral("TF_Dossier"), QStringLiteral("Dossier test"), id, ms));
