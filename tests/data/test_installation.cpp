@@ -134,7 +134,14 @@ private Q_SLOTS:
         TData1 proprietaire;
         ConnecterProprietaire(proprietaire, nom);
         proprietaire.Executer(QStringLiteral("UPDATE dbo.parametres SET valeur = '2' WHERE cle = 'VERSION_BASE'"));
+        // A setting the software's login attached to itself is cleared by the upgrade.
+        d.Executer(QStringLiteral("ALTER ROLE %1 IN DATABASE %2 SET default_transaction_read_only = on")
+                       .arg(Deploiement::UtilisateurSql(), QStringLiteral("\"%1\"").arg(nom)));
+        const QString attaches = QStringLiteral("SELECT count(*) FROM pg_db_role_setting WHERE setrole = :p0::regrole "
+                                                "AND setdatabase = (SELECT oid FROM pg_database WHERE datname = :p1)");
+        QCOMPARE(proprietaire.Valeur(attaches, {Deploiement::UtilisateurSql(), nom}).toInt(), 1);
         const QString fichier = MettreAJourBase(d);
+        QCOMPARE(proprietaire.Valeur(attaches, {Deploiement::UtilisateurSql(), nom}).toInt(), 0);
         QCOMPARE(VersionBase(d), VERSION_SCHEMA);
         QVERIFY(QFileInfo(fichier).size() > 0);
         QCOMPARE(QFileInfo(fichier).absolutePath(), QDir(sauvegardes.path()).absolutePath());
