@@ -1,6 +1,7 @@
 #include "data/TravauxSauvegardes.h"
 #include "base/Deploiement.h"
 #include "base/Erreurs.h"
+#include "data/ContenuArchive.h"
 #include "data/Installation.h"
 #include "data/Proprietaire.h"
 #include "data/RequetePg.h"
@@ -137,6 +138,25 @@ void LancerRestauration(const TTravailServeur &t, const QString &base, const QSt
     }
 }
 
+// What a genuine archive of this program may hold: the schema of the working database the
+// request comes from (the current version, as installed here) and the references the program
+// carries for the current and the previous schema versions.
+QList<TReferenceArchive> ReferencesAdmises(const TTravailServeur &t, const TNomsArchive &noms)
+{
+    QTemporaryDir dossier;
+    if (!dossier.isValid())
+        throw EOrmizan(EOrmizan::FichierCreation, QStringLiteral("Dossier temporaire impossible à créer."));
+    const QString schema = dossier.filePath(QStringLiteral("schema.dump"));
+    LancerOutilPg(QStringLiteral("pg_dump"), {QStringLiteral("-Fc"), QStringLiteral("--schema-only"), QStringLiteral("-f"), schema},
+                  t.Outils);
+    QList<TReferenceArchive> r{ReferenceArchive(LireArchivePg(schema), noms)};
+    const QMap<int, TReferenceArchive> embarquees = ReferencesEmbarquees();
+    for (int v = VERSION_SCHEMA; v >= VERSION_SCHEMA - 1; --v)
+        if (embarquees.contains(v))
+            r << embarquees.value(v);
+    return r;
+}
+
 bool EstArchive(const QString &nom)
 {
     return nom.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive) || nom.endsWith(QLatin1String(".ghbak"), Qt::CaseInsensitive);
@@ -236,6 +256,11 @@ QString RestaurerSurServeur(const TTravailServeur &t, const QString &nom, const 
     // The older archive database is dropped only once the file's contents were read.
     // Event triggers are left out: an archive needs none.
     const QStringList entrees = TableDesMatieres(sauvegarde);
+    // Nothing is restored from an archive that holds more, less or other than what this
+    // program writes: its contents are compared with a genuine archive's first.
+    Suivre(t, QStringLiteral("Contrôle du contenu de l'archive..."));
+    const TNomsArchive noms{Deploiement::RoleProprietaire(), Deploiement::UtilisateurSql()};
+    VerifierContenuArchive(LireArchivePg(sauvegarde), ReferencesAdmises(t, noms), noms);
     QTemporaryFile liste;
     if (!liste.open())
         throw EOrmizan(EOrmizan::FichierCreation, QStringLiteral("Fichier temporaire impossible à créer."));
