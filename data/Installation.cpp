@@ -1,4 +1,5 @@
 #include "data/Installation.h"
+#include "base/CheminsSurs.h"
 #include "base/Deploiement.h"
 #include "base/Erreurs.h"
 #include "data/Proprietaire.h"
@@ -223,7 +224,8 @@ QString MettreAJourBase(TData1 &d, const TProgression &progression, const TMessa
                             .arg(base)
                             .arg(VERSION_SCHEMA)
                             .arg(MaintenantServeur().toString(QStringLiteral("yyyyMMdd_HHmmss")));
-    const QString fichier = QDir(DossierSauvegardes(p.Serveur)).filePath(nom);
+    // The database's name comes from the server: the backup stays in the backup folder.
+    const QString fichier = CheminDansDossier(DossierSauvegardes(p.Serveur), nom);
     SauvegarderBase(p, base, fichier);
 
     const int version = VersionBase(d);

@@ -1,4 +1,5 @@
 #include "data/TravauxSauvegardes.h"
+#include "base/CheminsSurs.h"
 #include "base/Deploiement.h"
 #include "base/Erreurs.h"
 #include "data/ContenuArchive.h"
@@ -55,8 +56,8 @@ QString ValeurConnexion(const QString &v)
 TResultatArchivage Empaqueter(const TTravailServeur &t, const QString &fichier, const QString &motDePasse)
 {
     TResultatArchivage r{fichier, QString()};
-    const QString zip = QFileInfo(fichier).path() + QLatin1Char('/') + QFileInfo(fichier).completeBaseName() + QStringLiteral(".zip");
     try {
+        const QString zip = CheminDansDossier(QFileInfo(fichier).path(), QFileInfo(fichier).completeBaseName() + QStringLiteral(".zip"));
         Suivre(t, QStringLiteral("Compression de l'archive..."));
         // pg_dump -Fc compresses the backup itself: the ZIP stores it as it is.
         ZipCreer(fichier, zip, MotDePasse(motDePasse), EModeZip::Stocke);
@@ -170,8 +171,10 @@ TResultatArchivage ArchiverSurServeur(const TTravailServeur &t, const QString &m
 {
     Suivre(t, QStringLiteral("Sauvegarde de la base..."));
     QDir().mkpath(t.Dossier);
-    const QString fichier = ValeurPg(t.Connexion, "SELECT dbo.P_Archive('S', $1)", {t.Dossier.toUtf8()});
-    return Enregistree(t.Connexion, fichier, [&] {
+    const QString nom = ValeurPg(t.Connexion, "SELECT dbo.P_Archive('S', $1)", {t.Dossier.toUtf8()});
+    return Enregistree(t.Connexion, nom, [&] {
+        // The server names the file: written, renamed and deleted only inside the backup folder.
+        const QString fichier = CheminSousDossier(t.Dossier, nom);
         EcrireSauvegardeVerifiee(t.Outils, fichier);
         const TResultatArchivage r = Empaqueter(t, fichier, motDePasse);
         if (r.Fichier != fichier)
@@ -193,10 +196,7 @@ QString SauvegardeDuJour(const TTravailServeur &t)
     return Enregistree(t.Connexion, nom, [&] {
         Suivre(t, QStringLiteral("Sauvegarde de la base..."));
         // The server names the file; it must stay inside the backup folder.
-        if (nom.isEmpty() || nom.contains(QLatin1Char('/')) || nom.contains(QLatin1Char('\\')) || nom == QLatin1String("..")
-            || nom == QLatin1String("."))
-            throw EOrmizan(EOrmizan::Interne, QStringLiteral("Nom de sauvegarde refusé : %1").arg(nom));
-        const QString fichier = QDir(t.Dossier).filePath(nom);
+        const QString fichier = CheminDansDossier(t.Dossier, nom);
         EcrireSauvegardeVerifiee(t.Outils, fichier);
         return fichier;
     });
