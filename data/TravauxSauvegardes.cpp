@@ -242,15 +242,22 @@ QString RestaurerSurServeur(const TTravailServeur &t, const QString &nom, const 
     // The server decides which database may be replaced, before anything is touched.
     ValeurPg(t.Connexion, "SELECT dbo.P_Archive('R', $1, $2)", {chemin.toUtf8(), baseArchive.toUtf8()});
 
-    // A ZIP is extracted into a folder of its own inside the backup folder, removed in every outcome.
+    // The backup is read from a folder of the service's own inside the backup folder (private,
+    // removed in every outcome): a ZIP extracted there, a .ghbak copied there, so that the
+    // file checked below is the file restored, whatever happens in the shared folder meanwhile.
     QTemporaryDir extraction(QDir(t.Dossier).filePath(QStringLiteral(".ouverture_XXXXXX")));
-    QString sauvegarde = chemin;
+    if (!extraction.isValid())
+        throw EOrmizan(EOrmizan::FichierCreation,
+                       QStringLiteral("Dossier d'extraction impossible à créer : %1").arg(extraction.path()));
+    QString sauvegarde;
     if (nom.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)) {
-        if (!extraction.isValid())
-            throw EOrmizan(EOrmizan::FichierCreation,
-                           QStringLiteral("Dossier d'extraction impossible à créer : %1").arg(extraction.path()));
         Suivre(t, QStringLiteral("Extraction de l'archive..."));
         sauvegarde = ZipExtraire(chemin, extraction.path(), MotDePasse(motDePasse));
+    } else {
+        Suivre(t, QStringLiteral("Lecture de l'archive..."));
+        sauvegarde = extraction.filePath(QStringLiteral("archive.ghbak"));
+        if (!QFile::copy(chemin, sauvegarde))
+            throw EOrmizan(EOrmizan::FichierOuverture, QStringLiteral("Archive illisible : %1.").arg(QDir::toNativeSeparators(chemin)));
     }
 
     // The older archive database is dropped only once the file's contents were read.
