@@ -87,11 +87,21 @@ QString Refus(const QString &entree)
     return QStringLiteral("Archive refusée : contenu inattendu : %1").arg(entree);
 }
 
-// An entry's text with the deployment's names replaced by markers: the owner role, the
-// software's login and the archive's database, written bare or quoted.
-QString Neutre(const QByteArray &texte, const TNomsArchive &noms, const QByteArray &base)
+// Entries in which pg_dump writes the deployment's names: rights, and the database's own
+// entries (its creation, its settings, a comment or rights on it).
+bool NommeDeploiement(const TEntreeArchive &e)
+{
+    return e.Type == "ACL" || e.Type == "DEFAULT ACL" || e.Type == "DATABASE" || e.Type == "DATABASE PROPERTIES"
+           || e.Nom.startsWith("DATABASE ");
+}
+
+// The text of entry `e` with the deployment's names replaced by markers where pg_dump writes
+// them: the owner role, the software's login and the archive's database, bare or quoted.
+QString Neutre(const TEntreeArchive &e, const QByteArray &texte, const TNomsArchive &noms, const QByteArray &base)
 {
     QString t = QString::fromUtf8(texte);
+    if (!NommeDeploiement(e))
+        return t;
     const auto remplacer = [&t](const QString &nom, const QString &marqueur) {
         if (nom.isEmpty())
             return;
@@ -109,14 +119,14 @@ QString Neutre(const QByteArray &texte, const TNomsArchive &noms, const QByteArr
 QString Cle(const TEntreeArchive &e, const TNomsArchive &noms, const QByteArray &base)
 {
     return QString::fromUtf8(e.Type) + QLatin1Char('\t') + QString::fromUtf8(e.Schema) + QLatin1Char('\t')
-           + Neutre(e.Nom, noms, base);
+           + Neutre(e, e.Nom, noms, base);
 }
 
 QByteArray Empreinte(const TEntreeArchive &e, const TNomsArchive &noms, const QByteArray &base)
 {
     // What pg_restore runs for a schema entry: its definition (a COPY statement belongs only
     // to data entries and is part of the fingerprint so that none slips in).
-    const QString texte = Neutre(e.Definition, noms, base) + QStringLiteral("\n--copie--\n") + Neutre(e.Copie, noms, base);
+    const QString texte = Neutre(e, e.Definition, noms, base) + QStringLiteral("\n--copie--\n") + Neutre(e, e.Copie, noms, base);
     return QCryptographicHash::hash(texte.toUtf8(), QCryptographicHash::Sha256);
 }
 
@@ -126,7 +136,6 @@ bool EstDonnees(const TEntreeArchive &e)
     return e.Section == 3 /* SECTION_DATA */ || e.Type == "TABLE DATA" || e.Type == "SEQUENCE SET" || e.Type == "BLOB"
            || e.Type == "BLOBS" || e.Type == "BLOB METADATA" || e.Type == "LARGE OBJECT" || e.Type == "MATERIALIZED VIEW DATA";
 }
-
 
 // An SQL identifier as pg_dump writes it: bare lower case or double-quoted.
 const QString IDENT = QStringLiteral("(?:[a-z_][a-z0-9_$]*|\"(?:[^\"\\x00-\\x1f]|\"\")+\")");
@@ -142,14 +151,14 @@ QString IdentPg(const QByteArray &nom)
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
-// Why data entry `e` is unexpected with reference `r` (empty when it is expected): rows are a
-// plain COPY into a table of the reference, a sequence's value a plain setval.
-bool DonneesAdmises(const TEntreeArchive &e, const TReferenceArchive &r, const TNomsArchive &noms, const QByteArray &base)
+// Data entry `e` is expected with reference `r`: rows are a plain COPY into a table of the
+// reference, a sequence's value a plain setval of one of its sequences.
+bool DonneesAdmises(const TEntreeArchive &e, const TReferenceArchive &r)
 {
     const QString schema = QString::fromUtf8(e.Schema);
     const QString nom = QString::fromUtf8(e.Nom);
     if (e.Type == "TABLE DATA") {
-        if (!e.Definition.isEmpty() || !r.contains(QStringLiteral("TABLE\t") + schema + QLatin1Char('\t') + Neutre(e.Nom, noms, base)))
+        if (!e.Definition.isEmpty() || !r.contains(QStringLiteral("TABLE\t") + schema + QLatin1Char('\t') + nom))
             return false;
         const QRegularExpression copie(QStringLiteral("^COPY %1\\.%2 \\(%3(?:, %3)*\\) FROM stdin;\\n$")
                                            .arg(QRegularExpression::escape(IdentPg(e.Schema)), QRegularExpression::escape(IdentPg(e.Nom)), IDENT));
@@ -203,13 +212,14 @@ QString Ecart(const TArchivePg &a, const TReferenceArchive &r, const TNomsArchiv
     };
     QSet<QString> vues;
     for (const TEntreeArchive &e : a.Entrees) {
+        // Every object under the owner role (entries without an owner: settings, extensions).
         const QString proprietaire = QString::fromUtf8(e.Proprietaire);
         if (!proprietaire.isEmpty() && proprietaire != noms.Proprietaire) {
             noter(e.Texte());
             continue;
         }
         if (EstDonnees(e)) {
-            if (!DonneesAdmises(e, r, noms, a.Base))
+            if (!DonneesAdmises(e, r))
                 noter(e.Texte());
             continue;
         }
@@ -227,7 +237,7 @@ QString Ecart(const TArchivePg &a, const TReferenceArchive &r, const TNomsArchiv
     for (auto i = r.cbegin(); i != r.cend(); ++i)
         if (!vues.contains(i.key()) && !i.key().startsWith(QLatin1String("DATABASE\t"))) {
             QStringList p = i.key().split(QLatin1Char('\t'));
-            noter(QStringLiteral("%1 absente").arg(p.join(QLatin1Char(' ')).replace(QLatin1String("@@BASE@@"), QString::fromUtf8(a.Base))));
+            noter(QStringLiteral("entrée absente : %1").arg(p.join(QLatin1Char(' ')).replace(QLatin1String("@@BASE@@"), QString::fromUtf8(a.Base))));
         }
     return premier;
 }

@@ -71,6 +71,6 @@ QMap<int, TReferenceArchive> ReferencesEmbarquees();
 // Checks that archive `a` holds exactly what one of `references` holds: every schema entry
 // known with the same SQL and owned by the owner role, every data entry a plain COPY into a
 // known table or a sequence's value, nothing missing; the pgcrypto extension is accepted as
-// well. Throws EOrmizan "Archive refusée : contenu inattendu : <first unexpected entry>"
-// (from the reference the archive is closest to).
+// well. Throws EOrmizan "Archive refusée : contenu inattendu : <first unexpected entry>", or
+// "... : entrée absente : <entry>" (from the reference the archive is closest to).
 void VerifierContenuArchive(const TArchivePg &a, const QList<TReferenceArchive> &references, const TNomsArchive &noms);

@@ -214,7 +214,7 @@ private Q_SLOTS:
         QTest::newRow("déclencheur désactivé") << "ALTER TABLE dbo.journal_audit DISABLE TRIGGER tr_journal_audit_protege"
                                                << "TRIGGER dbo journal_audit tr_journal_audit_protege %2";
         QTest::newRow("déclencheur supprimé") << "DROP TRIGGER tr_journal_audit_protege ON dbo.journal_audit"
-                                              << "TRIGGER dbo journal_audit tr_journal_audit_protege absente";
+                                              << "entrée absente : TRIGGER dbo journal_audit tr_journal_audit_protege";
         QTest::newRow("droit du logiciel sur le journal") << "GRANT UPDATE ON dbo.journal_audit TO %1"
                                                           << "ACL dbo TABLE journal_audit %2";
         QTest::newRow("objet d'un autre rôle") << "ALTER TABLE dbo.parametres OWNER TO %4" << "TABLE dbo parametres %4";
