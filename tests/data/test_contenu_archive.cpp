@@ -301,7 +301,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("version");
         QTest::addColumn<QString>("sql");
         QTest::newRow("archive du programme") << QString() << VERSION_SCHEMA << QString();
-        QTest::newRow("avec pgcrypto") << QString() << VERSION_SCHEMA << "CREATE EXTENSION pgcrypto SCHEMA dbo";
+        QTest::newRow("avec pgcrypto") << QString() << VERSION_SCHEMA << "CREATE EXTENSION IF NOT EXISTS pgcrypto SCHEMA dbo";
         for (const QFileInfo &f : QDir(QStringLiteral(ORMIZAN_ARCHIVES_ESSAI)).entryInfoList({QStringLiteral("v*.ghbak")}, QDir::Files)) {
             const int v = f.completeBaseName().mid(1).toInt();
             QTest::newRow(qPrintable(QStringLiteral("archive de la version %1").arg(v))) << f.absoluteFilePath() << v << QString();
