@@ -200,46 +200,74 @@ bool CreationBaseAdmise(const TEntreeArchive &e)
     return e.Type == "DATABASE" && e.Copie.isEmpty() && creation.match(QString::fromUtf8(e.Definition)).hasMatch();
 }
 
-// First entry of `a` that reference `r` does not expect (empty when none), and how many.
-QString Ecart(const TArchivePg &a, const TReferenceArchive &r, const TNomsArchive &noms, int &nombre)
+// Entries on the database itself (its rights, its comment): pg_restore runs them only when it
+// creates the database, never here.
+bool SurLaBase(const TEntreeArchive &e)
 {
-    QString premier;
-    nombre = 0;
-    const auto noter = [&](const QString &t) {
-        if (premier.isEmpty())
-            premier = t;
-        ++nombre;
-    };
-    QSet<QString> vues;
+    return (e.Type == "ACL" || e.Type == "COMMENT" || e.Type == "SECURITY LABEL") && e.Nom.startsWith("DATABASE ")
+           && e.Schema.isEmpty() && e.Copie.isEmpty();
+}
+
+// Data entry `e` is expected with one of `references`.
+bool DonneesAdmises(const TEntreeArchive &e, const QList<TReferenceArchive> &references)
+{
+    for (const TReferenceArchive &r : references)
+        if (DonneesAdmises(e, r))
+            return true;
+    return false;
+}
+
+// First entry of `a` that none of `references` expects; empty when none.
+QString PremierInattendu(const TArchivePg &a, const QList<TReferenceArchive> &references, const TNomsArchive &noms,
+                         QSet<QString> &vues)
+{
     for (const TEntreeArchive &e : a.Entrees) {
         // Every object under the owner role (entries without an owner: settings, extensions).
         const QString proprietaire = QString::fromUtf8(e.Proprietaire);
-        if (!proprietaire.isEmpty() && proprietaire != noms.Proprietaire) {
-            noter(e.Texte());
-            continue;
-        }
+        if (!proprietaire.isEmpty() && proprietaire != noms.Proprietaire)
+            return e.Texte();
         if (EstDonnees(e)) {
-            if (!DonneesAdmises(e, r))
-                noter(e.Texte());
+            if (!DonneesAdmises(e, references))
+                return e.Texte();
             continue;
         }
-        if (ExtensionAdmise(e) || CreationBaseAdmise(e))
+        if (ExtensionAdmise(e) || CreationBaseAdmise(e) || SurLaBase(e))
             continue;
+        // The entry's SQL as one of the references has it: a database upgraded from an older
+        // version, or moved by a dump and restore, may write a constraint differently from a
+        // new one; either way it is SQL this program wrote.
         const QString cle = Cle(e, noms, a.Base);
-        if (e.AvecDonnees || vues.contains(cle) || r.value(cle) != Empreinte(e, noms, a.Base)) {
-            noter(e.Texte());
-            continue;
-        }
+        const QByteArray empreinte = Empreinte(e, noms, a.Base);
+        bool connue = false;
+        for (const TReferenceArchive &r : references)
+            connue = connue || r.value(cle) == empreinte;
+        if (e.AvecDonnees || vues.contains(cle) || !connue)
+            return e.Texte();
         vues.insert(cle);
     }
-    // What the program's rules rely on (a protection trigger, a right withdrawn...) must be
-    // there too.
-    for (auto i = r.cbegin(); i != r.cend(); ++i)
-        if (!vues.contains(i.key()) && !i.key().startsWith(QLatin1String("DATABASE\t"))) {
-            QStringList p = i.key().split(QLatin1Char('\t'));
-            noter(QStringLiteral("entrée absente : %1").arg(p.join(QLatin1Char(' ')).replace(QLatin1String("@@BASE@@"), QString::fromUtf8(a.Base))));
+    return QString();
+}
+
+// First entry of the reference closest to `vues` that the archive lacks; empty when one of
+// `references` is there whole (entries on the database itself aside). What the program's
+// rules rely on (a protection trigger, a right withdrawn...) cannot be left out.
+QString PremiereAbsente(const TArchivePg &a, const QList<TReferenceArchive> &references, const QSet<QString> &vues)
+{
+    QString premiere;
+    qsizetype moins = std::numeric_limits<qsizetype>::max();
+    for (const TReferenceArchive &r : references) {
+        QStringList absentes;
+        for (auto i = r.cbegin(); i != r.cend(); ++i)
+            if (!vues.contains(i.key()) && !i.key().startsWith(QLatin1String("DATABASE")) && !i.key().contains(QLatin1String("\t\tDATABASE ")))
+                absentes << i.key();
+        if (absentes.isEmpty())
+            return QString();
+        if (absentes.size() < moins) {
+            moins = absentes.size();
+            premiere = absentes.first().split(QLatin1Char('\t')).join(QLatin1Char(' ')).replace(QLatin1String("@@BASE@@"), QString::fromUtf8(a.Base));
         }
-    return premier;
+    }
+    return QStringLiteral("entrée absente : %1").arg(premiere);
 }
 
 } // namespace
@@ -370,19 +398,16 @@ QMap<int, TReferenceArchive> ReferencesEmbarquees()
 
 void VerifierContenuArchive(const TArchivePg &a, const QList<TReferenceArchive> &references, const TNomsArchive &noms)
 {
-    QString premier = QStringLiteral("aucune référence");
-    int moins = std::numeric_limits<int>::max();
-    for (const TReferenceArchive &r : references) {
-        if (r.isEmpty())
-            continue;
-        int nombre = 0;
-        const QString ecart = Ecart(a, r, noms, nombre);
-        if (nombre == 0)
-            return;
-        if (nombre < moins) {
-            moins = nombre;
-            premier = ecart;
-        }
-    }
-    throw EOrmizan(EOrmizan::Autre, Refus(premier));
+    QList<TReferenceArchive> admises;
+    for (const TReferenceArchive &r : references)
+        if (!r.isEmpty())
+            admises << r;
+    if (admises.isEmpty())
+        throw EOrmizan(EOrmizan::Interne, QStringLiteral("Aucune référence d'archive authentique pour contrôler l'archive."));
+    QSet<QString> vues;
+    QString ecart = PremierInattendu(a, admises, noms, vues);
+    if (ecart.isEmpty())
+        ecart = PremiereAbsente(a, admises, vues);
+    if (!ecart.isEmpty())
+        throw EOrmizan(EOrmizan::Autre, Refus(ecart));
 }

@@ -68,9 +68,10 @@ TReferenceArchive LireReference(const QString &texte);
 // The references the program carries, by schema version (resources :/archives/v<N>.ref).
 QMap<int, TReferenceArchive> ReferencesEmbarquees();
 
-// Checks that archive `a` holds exactly what one of `references` holds: every schema entry
-// known with the same SQL and owned by the owner role, every data entry a plain COPY into a
-// known table or a sequence's value, nothing missing; the pgcrypto extension is accepted as
-// well. Throws EOrmizan "Archive refusée : contenu inattendu : <first unexpected entry>", or
-// "... : entrée absente : <entry>" (from the reference the archive is closest to).
+// Checks that archive `a` holds only what `references` hold: every schema entry with the SQL
+// one of them has for it, owned by the owner role; every data entry a plain COPY into one of
+// their tables or a value of one of their sequences; every entry of one of them there; the
+// pgcrypto extension accepted as well, the entries on the database itself (never restored
+// here) left aside. Throws EOrmizan "Archive refusée : contenu inattendu : <first unexpected
+// entry>" or "... : entrée absente : <entry>".
 void VerifierContenuArchive(const TArchivePg &a, const QList<TReferenceArchive> &references, const TNomsArchive &noms);

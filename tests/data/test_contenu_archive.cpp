@@ -54,6 +54,27 @@ QStringList Extractions()
     return QDir(DossierSauvegardesServeur()).entryList({QStringLiteral(".ouverture*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
+// An entry of a made-up archive (owner "proprio"; an empty schema for entries without one).
+TEntreeArchive Entree(const char *type, const char *nom, const char *definition, const char *copie = "", const char *schema = "dbo")
+{
+    TEntreeArchive e;
+    e.Type = type;
+    e.Nom = nom;
+    e.Schema = QByteArray(schema);
+    e.Definition = definition;
+    e.Copie = copie;
+    e.Proprietaire = "proprio";
+    return e;
+}
+
+TArchivePg Archive(const QList<TEntreeArchive> &entrees)
+{
+    TArchivePg a;
+    a.Base = "USINE";
+    a.Entrees = entrees;
+    return a;
+}
+
 QString Proprietaire() { return Deploiement::RoleProprietaire(); }
 QString Logiciel() { return Deploiement::UtilisateurSql(); }
 } // namespace
@@ -168,6 +189,75 @@ private Q_SLOTS:
         QFile f1(FAuthentique), f2(copie);
         QVERIFY(f1.open(QIODevice::ReadOnly) && f2.open(QIODevice::ReadOnly));
         QVERIFY(f1.readAll() == f2.readAll());
+    }
+
+    // The comparison with the references, on made-up archives: the references of an older
+    // version ("ancienne") and of a newer one ("neuve", where a constraint of table t is
+    // written differently, f changed and g added). Each entry must be known to one of them,
+    // and one of them must be there whole.
+    void comparaison_data()
+    {
+        QTest::addColumn<QList<TEntreeArchive>>("entrees");
+        QTest::addColumn<QString>("attendu"); // empty: accepted
+        const TEntreeArchive f1 = Entree("FUNCTION", "f()", "CREATE FUNCTION dbo.f() RETURNS integer AS 'SELECT 1';\n");
+        const TEntreeArchive f2 = Entree("FUNCTION", "f()", "CREATE FUNCTION dbo.f() RETURNS integer AS 'SELECT 2';\n");
+        const TEntreeArchive g = Entree("FUNCTION", "g()", "CREATE FUNCTION dbo.g() RETURNS integer AS 'SELECT 3';\n");
+        const TEntreeArchive t1 = Entree("TABLE", "t", "CREATE TABLE dbo.t (a integer, b text CHECK (b IN ('x')));\n");
+        const TEntreeArchive t2 = Entree("TABLE", "t", "CREATE TABLE dbo.t (a integer, b text CHECK (b = ANY (ARRAY['x'])));\n");
+        const TEntreeArchive tr = Entree("TRIGGER", "t tr", "CREATE TRIGGER tr BEFORE DELETE ON dbo.t FOR EACH ROW EXECUTE FUNCTION dbo.f();\n");
+        const TEntreeArchive s = Entree("SEQUENCE", "s", "CREATE SEQUENCE dbo.s;\n");
+        const TEntreeArchive lignes = Entree("TABLE DATA", "t", "", "COPY dbo.t (a, b) FROM stdin;\n");
+        const TEntreeArchive valeur = Entree("SEQUENCE SET", "s", "SELECT pg_catalog.setval('dbo.s', 12, true);\n");
+        TEntreeArchive avecSql = f1;
+        avecSql.Definition += "ALTER ROLE logiciel SUPERUSER;\n";
+        TEntreeArchive copieProlongee = lignes;
+        copieProlongee.Copie += "ALTER ROLE logiciel SUPERUSER;\n";
+        TEntreeArchive valeurProlongee = valeur;
+        valeurProlongee.Definition += "ALTER ROLE logiciel SUPERUSER;\n";
+        const TEntreeArchive lignesAilleurs = Entree("TABLE DATA", "u", "", "COPY dbo.u (a) FROM stdin;\n");
+        TEntreeArchive autreProprietaire = g;
+        autreProprietaire.Proprietaire = "intrus";
+        const TEntreeArchive droitsBase = Entree("ACL", "DATABASE USINE", "GRANT CONNECT ON DATABASE \"USINE\" TO logiciel;\n", "", "");
+        const TEntreeArchive reglage = Entree("DATABASE PROPERTIES", "USINE", "ALTER ROLE logiciel IN DATABASE \"USINE\" SET x = 1;\n", "", "");
+
+        QTest::newRow("ancienne entière") << QList<TEntreeArchive>{f1, t1, tr, s, lignes, valeur} << QString();
+        QTest::newRow("neuve entière") << QList<TEntreeArchive>{f2, g, t2, tr, s} << QString();
+        QTest::newRow("ancienne, contrainte écrite comme la neuve") << QList<TEntreeArchive>{f1, t2, tr, s} << QString();
+        QTest::newRow("droits sur la base même") << QList<TEntreeArchive>{f1, t1, tr, s, droitsBase} << QString();
+        QTest::newRow("SQL en plus") << QList<TEntreeArchive>{avecSql, t1, tr, s} << "FUNCTION dbo f() proprio";
+        QTest::newRow("COPY prolongé") << QList<TEntreeArchive>{f1, t1, tr, s, copieProlongee} << "TABLE DATA dbo t proprio";
+        QTest::newRow("valeur de séquence prolongée") << QList<TEntreeArchive>{f1, t1, tr, s, valeurProlongee}
+                                                      << "SEQUENCE SET dbo s proprio";
+        QTest::newRow("lignes d'une table inconnue") << QList<TEntreeArchive>{f1, t1, tr, s, lignesAilleurs} << "TABLE DATA dbo u proprio";
+        QTest::newRow("autre propriétaire") << QList<TEntreeArchive>{f2, autreProprietaire, t2, tr, s} << "FUNCTION dbo g() intrus";
+        QTest::newRow("entrée en double") << QList<TEntreeArchive>{f1, f1, t1, tr, s} << "FUNCTION dbo f() proprio";
+        QTest::newRow("réglage de la base") << QList<TEntreeArchive>{f1, t1, tr, s, reglage} << "DATABASE PROPERTIES - USINE proprio";
+        QTest::newRow("déclencheur absent") << QList<TEntreeArchive>{f1, t1, s} << "entrée absente : TRIGGER dbo t tr";
+        // Every entry genuine and every entry of the older version there: SQL of this program only.
+        QTest::newRow("neuve sans g, entière comme l'ancienne") << QList<TEntreeArchive>{f2, t2, tr, s} << QString();
+        QTest::newRow("neuve sans g ni déclencheur") << QList<TEntreeArchive>{f2, t2, s} << "entrée absente : TRIGGER dbo t tr";
+    }
+    void comparaison()
+    {
+        QFETCH(QList<TEntreeArchive>, entrees);
+        QFETCH(QString, attendu);
+        const TNomsArchive noms{QStringLiteral("proprio"), QStringLiteral("logiciel")};
+        const auto e = [](const char *type, const char *nom, const char *definition) { return Entree(type, nom, definition); };
+        const TReferenceArchive ancienne = ReferenceArchive(
+            Archive({e("FUNCTION", "f()", "CREATE FUNCTION dbo.f() RETURNS integer AS 'SELECT 1';\n"),
+                     e("TABLE", "t", "CREATE TABLE dbo.t (a integer, b text CHECK (b IN ('x')));\n"),
+                     e("TRIGGER", "t tr", "CREATE TRIGGER tr BEFORE DELETE ON dbo.t FOR EACH ROW EXECUTE FUNCTION dbo.f();\n"),
+                     e("SEQUENCE", "s", "CREATE SEQUENCE dbo.s;\n")}),
+            noms);
+        const TReferenceArchive neuve = ReferenceArchive(
+            Archive({e("FUNCTION", "f()", "CREATE FUNCTION dbo.f() RETURNS integer AS 'SELECT 2';\n"),
+                     e("FUNCTION", "g()", "CREATE FUNCTION dbo.g() RETURNS integer AS 'SELECT 3';\n"),
+                     e("TABLE", "t", "CREATE TABLE dbo.t (a integer, b text CHECK (b = ANY (ARRAY['x'])));\n"),
+                     e("TRIGGER", "t tr", "CREATE TRIGGER tr BEFORE DELETE ON dbo.t FOR EACH ROW EXECUTE FUNCTION dbo.f();\n"),
+                     e("SEQUENCE", "s", "CREATE SEQUENCE dbo.s;\n")}),
+            noms);
+        const QString texte = Texte([&] { VerifierContenuArchive(Archive(entrees), {neuve, ancienne}, noms); });
+        QCOMPARE(texte, attendu.isEmpty() ? QStringLiteral("(aucune erreur)") : QStringLiteral("Archive refusée : contenu inattendu : ") + attendu);
     }
 
     // Files that are no backup of pg_dump's custom format, or cut short.
