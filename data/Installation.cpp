@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QScopeGuard>
 
@@ -220,11 +221,15 @@ QString MettreAJourBase(TData1 &d, const TProgression &progression, const TMessa
     const TConnexionPg c(OuvrirConnexionInstallation(p, base, 1800000));
     Relayer(c, messages);
 
+    // The database's name made a file name as the server makes it for its backups: path
+    // separators, drive colons, wildcards, quotes and control characters become "_".
+    QString nomBase = base;
+    nomBase.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f\\x7f]")), QStringLiteral("_"));
     const QString nom = QStringLiteral("%1_avant_v%2_%3.bak")
-                            .arg(base)
+                            .arg(nomBase)
                             .arg(VERSION_SCHEMA)
                             .arg(MaintenantServeur().toString(QStringLiteral("yyyyMMdd_HHmmss")));
-    // The database's name comes from the server: the backup stays in the backup folder.
+    // Whatever the name, the backup stays in the backup folder.
     const QString fichier = CheminDansDossier(DossierSauvegardes(p.Serveur), nom);
     SauvegarderBase(p, base, fichier);
 
