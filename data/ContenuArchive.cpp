@@ -69,12 +69,12 @@ public:
 
     EOrmizan Coupee() const
     {
-        return EOrmizan(EOrmizan::FichierOuverture,
+        return EOrmizan(EOrmizan::Autre,
                         QStringLiteral("Archive illisible : la sauvegarde %1 est incomplète.").arg(QDir::toNativeSeparators(FFichier.fileName())));
     }
     EOrmizan Invalide() const
     {
-        return EOrmizan(EOrmizan::FichierOuverture, QStringLiteral("Archive illisible : %1 n'est pas une sauvegarde de ce programme.")
+        return EOrmizan(EOrmizan::Autre, QStringLiteral("Archive illisible : %1 n'est pas une sauvegarde de ce programme.")
                                                         .arg(QDir::toNativeSeparators(FFichier.fileName())));
     }
 
