@@ -139,6 +139,15 @@ void LancerRestauration(const TTravailServeur &t, const QString &base, const QSt
     }
 }
 
+// The software's login as the working database's rights name it (the role granted the use of
+// its schema), the deployment's setting when none is.
+QString LoginDesDroits(PGconn *c)
+{
+    const QString login = ValeurPg(c, "SELECT min(r.rolname) FROM pg_namespace n CROSS JOIN LATERAL aclexplode(n.nspacl) a "
+                                      "JOIN pg_roles r ON r.oid = a.grantee WHERE n.nspname = 'dbo' AND a.grantee <> n.nspowner");
+    return login.isEmpty() ? Deploiement::UtilisateurSql() : login;
+}
+
 // What a genuine archive of this program may hold: the schema of the working database the
 // request comes from (the current version, as installed here) and the references the program
 // carries for the current and the previous schema versions.
@@ -256,8 +265,10 @@ QString RestaurerSurServeur(const TTravailServeur &t, const QString &nom, const 
     } else {
         Suivre(t, QStringLiteral("Lecture de l'archive..."));
         sauvegarde = extraction.filePath(QStringLiteral("archive.ghbak"));
-        if (!QFile::copy(chemin, sauvegarde))
-            throw EOrmizan(EOrmizan::FichierOuverture, QStringLiteral("Archive illisible : %1.").arg(QDir::toNativeSeparators(chemin)));
+        QFile source(chemin);
+        if (!source.copy(sauvegarde))
+            throw EOrmizan(EOrmizan::Autre, QStringLiteral("Archive impossible à lire : %1 (%2).")
+                                                .arg(QDir::toNativeSeparators(chemin), source.errorString()));
     }
 
     // The older archive database is dropped only once the file's contents were read.
@@ -266,7 +277,7 @@ QString RestaurerSurServeur(const TTravailServeur &t, const QString &nom, const 
     // Nothing is restored from an archive that holds more, less or other than what this
     // program writes: its contents are compared with a genuine archive's first.
     Suivre(t, QStringLiteral("Contrôle du contenu de l'archive..."));
-    const TNomsArchive noms{Deploiement::RoleProprietaire(), Deploiement::UtilisateurSql()};
+    const TNomsArchive noms{Deploiement::RoleProprietaire(), LoginDesDroits(t.Connexion)};
     VerifierContenuArchive(LireArchivePg(sauvegarde), ReferencesAdmises(t, noms), noms);
     QTemporaryFile liste;
     if (!liste.open())
