@@ -333,7 +333,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("type");
         QTest::addColumn<QByteArray>("nom");
-        QTest::addColumn<char>("champ"); // D: definition, C: COPY statement, R: definition replaced
+        QTest::addColumn<char>("champ"); // D: definition, C: COPY statement, R: definition replaced, A: entry added
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("entree");
         QTest::newRow("ALTER ROLE dans une table")
@@ -347,6 +347,8 @@ private Q_SLOTS:
         QTest::newRow("chemin de recherche") << QByteArray("SEARCHPATH") << QByteArray() << 'R'
                                              << "SELECT pg_catalog.set_config('search_path', 'public', false);\n"
                                              << "SEARCHPATH - SEARCHPATH";
+        QTest::newRow("rôle ajouté") << QByteArray("ROLE") << QByteArray("intrus") << 'A'
+                                     << "CREATE ROLE intrus SUPERUSER LOGIN PASSWORD 'intrus';\n" << "ROLE - intrus";
         QTest::newRow("droit prolongé") << QByteArray("ACL") << QByteArray() << 'D'
                                         << "CREATE ROLE intrus SUPERUSER LOGIN;\n" << "ACL ";
     }
@@ -361,8 +363,24 @@ private Q_SLOTS:
         entree.replace(QLatin1String("%2"), Proprietaire());
         TArchivePg a = LireArchivePg(FAuthentique);
         bool trouvee = false;
+        if (champ == 'A') {
+            // A new entry of the schema's section, run before the tables.
+            TEntreeArchive e;
+            for (const TEntreeArchive &x : std::as_const(a.Entrees))
+                e.Id = qMax(e.Id, x.Id + 1);
+            e.TableOid = e.Oid = "0";
+            e.Type = type;
+            e.Nom = nom;
+            e.Section = 2;
+            e.Definition = sql.toUtf8();
+            e.Suppression = e.Copie = e.Schema = e.EspaceTables = e.MethodeAcces = e.Proprietaire = QByteArray("");
+            e.AvecOids = "false";
+            e.EtatPosition = 3; // no data
+            a.Entrees.prepend(e);
+            trouvee = true;
+        }
         for (TEntreeArchive &e : a.Entrees)
-            if (e.Type == type && (nom.isEmpty() || e.Nom == nom)) {
+            if (!trouvee && e.Type == type && (nom.isEmpty() || e.Nom == nom)) {
                 QByteArray &texte = champ == 'C' ? e.Copie : e.Definition;
                 texte = champ == 'R' ? sql.toUtf8() : texte + sql.toUtf8();
                 trouvee = true;
