@@ -3,6 +3,7 @@
 #include "connection/MemoireConnexion.h"
 #include "core/U_Config.h"
 #include "base/Erreurs.h"
+#include "data/ContenuArchive.h"
 #include "data/AdresseServeur.h"
 #include "data/ConfianceServeur.h"
 #include "data/EmpreinteCertificat.h"
@@ -74,6 +75,9 @@ const char *const AIDE =
     "  psql [--proprietaire] [arguments psql]\n"
     "                             ouvre psql sur la base avec le compte SQL du logiciel\n"
     "                             (--proprietaire : au nom du rôle propriétaire, comme l'installation)\n"
+    "  reference-archive FICHIER  écrit la référence du contenu d'une archive authentique (sauvegarde\n"
+    "                             pg_dump) : celle que le programme garde de chaque version du schéma\n"
+    "                             pour contrôler les archives qu'il ouvre (sql/archives/v<N>.ref)\n"
     "\n"
     "Droits : les tables et procédures appartiennent au rôle propriétaire (réglage de\n"
     "déploiement [SQL] Proprietaire, défaut ormizan_proprietaire), auquel aucun poste ne se\n"
@@ -223,6 +227,18 @@ int MettreAJour(const TCible &c)
     Ligne(QStringLiteral("Mise à jour de la base « %1 » (version %2 → %3)...").arg(c.p.Base).arg(v).arg(VERSION_SCHEMA));
     const QString fichier = MettreAJourBase(d, Progression, MessageServeur);
     Ligne(QStringLiteral("Base mise à jour.\nSauvegarde préalable : %1").arg(fichier));
+    return 0;
+}
+
+// Reference of the contents of genuine archive `fichier`, on the standard output.
+int ReferenceArchiveFichier(const QStringList &args)
+{
+    if (args.size() != 1) {
+        fputs("Usage : ormizan-admin reference-archive FICHIER\n", stderr);
+        return 2;
+    }
+    const TNomsArchive noms{Deploiement::RoleProprietaire(), Deploiement::UtilisateurSql()};
+    fputs(TexteReference(ReferenceArchive(LireArchivePg(args.first()), noms)).toUtf8().constData(), stdout);
     return 0;
 }
 
@@ -514,6 +530,8 @@ int main(int argc, char *argv[])
             return MettreAJour(Cible(args.mid(1)));
         if (commande == QLatin1String("version"))
             return Version(Cible(args.mid(1)));
+        if (commande == QLatin1String("reference-archive"))
+            return ReferenceArchiveFichier(args.mid(1));
         if (commande == QLatin1String("psql"))
             return Psql(Cible(args.mid(1)));
         if (commande == QLatin1String("demo"))

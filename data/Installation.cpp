@@ -1,4 +1,5 @@
 #include "data/Installation.h"
+#include "base/CheminsSurs.h"
 #include "base/Deploiement.h"
 #include "base/Erreurs.h"
 #include "data/Proprietaire.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QProcessEnvironment>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QScopeGuard>
 
@@ -224,11 +226,16 @@ QString MettreAJourBase(TData1 &d, const TProgression &progression, const TMessa
     const TConnexionPg c(OuvrirConnexionInstallation(p, base, 1800000));
     Relayer(c, messages);
 
+    // The database's name made a file name as the server makes it for its backups: path
+    // separators, drive colons, wildcards, quotes and control characters become "_".
+    QString nomBase = base;
+    nomBase.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f\\x7f]")), QStringLiteral("_"));
     const QString nom = QStringLiteral("%1_avant_v%2_%3.bak")
-                            .arg(base)
+                            .arg(nomBase)
                             .arg(VERSION_SCHEMA)
                             .arg(MaintenantServeur().toString(QStringLiteral("yyyyMMdd_HHmmss")));
-    const QString fichier = QDir(DossierSauvegardes(p.Serveur)).filePath(nom);
+    // Whatever the name, the backup stays in the backup folder.
+    const QString fichier = CheminDansDossier(DossierSauvegardes(p.Serveur), nom);
     // Taken by the installing role, which reads everything the owner does (the software's
     // login cannot read the passwords nor the server's private tables).
     QProcessEnvironment outils = EnvironnementOutilsPg(c);

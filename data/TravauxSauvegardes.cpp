@@ -1,6 +1,8 @@
 #include "data/TravauxSauvegardes.h"
+#include "base/CheminsSurs.h"
 #include "base/Deploiement.h"
 #include "base/Erreurs.h"
+#include "data/ContenuArchive.h"
 #include "data/Installation.h"
 #include "data/Proprietaire.h"
 #include "data/RequetePg.h"
@@ -54,8 +56,8 @@ QString ValeurConnexion(const QString &v)
 TResultatArchivage Empaqueter(const TTravailServeur &t, const QString &fichier, const QString &motDePasse)
 {
     TResultatArchivage r{fichier, QString()};
-    const QString zip = QFileInfo(fichier).path() + QLatin1Char('/') + QFileInfo(fichier).completeBaseName() + QStringLiteral(".zip");
     try {
+        const QString zip = CheminDansDossier(QFileInfo(fichier).path(), QFileInfo(fichier).completeBaseName() + QStringLiteral(".zip"));
         Suivre(t, QStringLiteral("Compression de l'archive..."));
         // pg_dump -Fc compresses the backup itself: the ZIP stores it as it is.
         ZipCreer(fichier, zip, MotDePasse(motDePasse), EModeZip::Stocke);
@@ -137,6 +139,34 @@ void LancerRestauration(const TTravailServeur &t, const QString &base, const QSt
     }
 }
 
+// The software's login as the working database's rights name it (the role granted the use of
+// its schema), the deployment's setting when none is.
+QString LoginDesDroits(PGconn *c)
+{
+    const QString login = ValeurPg(c, "SELECT min(r.rolname) FROM pg_namespace n CROSS JOIN LATERAL aclexplode(n.nspacl) a "
+                                      "JOIN pg_roles r ON r.oid = a.grantee WHERE n.nspname = 'dbo' AND a.grantee <> n.nspowner");
+    return login.isEmpty() ? Deploiement::UtilisateurSql() : login;
+}
+
+// What a genuine archive of this program may hold: the schema of the working database the
+// request comes from (the current version, as installed here) and the references the program
+// carries for the current and the previous schema versions.
+QList<TReferenceArchive> ReferencesAdmises(const TTravailServeur &t, const TNomsArchive &noms)
+{
+    QTemporaryDir dossier;
+    if (!dossier.isValid())
+        throw EOrmizan(EOrmizan::FichierCreation, QStringLiteral("Dossier temporaire impossible à créer."));
+    const QString schema = dossier.filePath(QStringLiteral("schema.dump"));
+    LancerOutilPg(QStringLiteral("pg_dump"), {QStringLiteral("-Fc"), QStringLiteral("--schema-only"), QStringLiteral("-f"), schema},
+                  t.Outils);
+    QList<TReferenceArchive> r{ReferenceArchive(LireArchivePg(schema), noms)};
+    const QMap<int, TReferenceArchive> embarquees = ReferencesEmbarquees();
+    for (int v = VERSION_SCHEMA; v >= VERSION_SCHEMA - 1; --v)
+        if (embarquees.contains(v))
+            r << embarquees.value(v);
+    return r;
+}
+
 bool EstArchive(const QString &nom)
 {
     return nom.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive) || nom.endsWith(QLatin1String(".ghbak"), Qt::CaseInsensitive);
@@ -150,8 +180,10 @@ TResultatArchivage ArchiverSurServeur(const TTravailServeur &t, const QString &m
 {
     Suivre(t, QStringLiteral("Sauvegarde de la base..."));
     QDir().mkpath(t.Dossier);
-    const QString fichier = ValeurPg(t.Connexion, "SELECT dbo.P_Archive('S', $1)", {t.Dossier.toUtf8()});
-    return Enregistree(t.Connexion, fichier, [&] {
+    const QString nom = ValeurPg(t.Connexion, "SELECT dbo.P_Archive('S', $1)", {t.Dossier.toUtf8()});
+    return Enregistree(t.Connexion, nom, [&] {
+        // The server names the file: written, renamed and deleted only inside the backup folder.
+        const QString fichier = CheminSousDossier(t.Dossier, nom);
         EcrireSauvegardeVerifiee(t.Outils, fichier);
         const TResultatArchivage r = Empaqueter(t, fichier, motDePasse);
         if (r.Fichier != fichier)
@@ -173,10 +205,7 @@ QString SauvegardeDuJour(const TTravailServeur &t)
     return Enregistree(t.Connexion, nom, [&] {
         Suivre(t, QStringLiteral("Sauvegarde de la base..."));
         // The server names the file; it must stay inside the backup folder.
-        if (nom.isEmpty() || nom.contains(QLatin1Char('/')) || nom.contains(QLatin1Char('\\')) || nom == QLatin1String("..")
-            || nom == QLatin1String("."))
-            throw EOrmizan(EOrmizan::Interne, QStringLiteral("Nom de sauvegarde refusé : %1").arg(nom));
-        const QString fichier = QDir(t.Dossier).filePath(nom);
+        const QString fichier = CheminDansDossier(t.Dossier, nom);
         EcrireSauvegardeVerifiee(t.Outils, fichier);
         return fichier;
     });
@@ -222,20 +251,34 @@ QString RestaurerSurServeur(const TTravailServeur &t, const QString &nom, const 
     // The server decides which database may be replaced, before anything is touched.
     ValeurPg(t.Connexion, "SELECT dbo.P_Archive('R', $1, $2)", {chemin.toUtf8(), baseArchive.toUtf8()});
 
-    // A ZIP is extracted into a folder of its own inside the backup folder, removed in every outcome.
+    // The backup is read from a folder of the service's own inside the backup folder (private,
+    // removed in every outcome): a ZIP extracted there, a .ghbak copied there, so that the
+    // file checked below is the file restored, whatever happens in the shared folder meanwhile.
     QTemporaryDir extraction(QDir(t.Dossier).filePath(QStringLiteral(".ouverture_XXXXXX")));
-    QString sauvegarde = chemin;
+    if (!extraction.isValid())
+        throw EOrmizan(EOrmizan::FichierCreation,
+                       QStringLiteral("Dossier d'extraction impossible à créer : %1").arg(extraction.path()));
+    QString sauvegarde;
     if (nom.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)) {
-        if (!extraction.isValid())
-            throw EOrmizan(EOrmizan::FichierCreation,
-                           QStringLiteral("Dossier d'extraction impossible à créer : %1").arg(extraction.path()));
         Suivre(t, QStringLiteral("Extraction de l'archive..."));
         sauvegarde = ZipExtraire(chemin, extraction.path(), MotDePasse(motDePasse));
+    } else {
+        Suivre(t, QStringLiteral("Lecture de l'archive..."));
+        sauvegarde = extraction.filePath(QStringLiteral("archive.ghbak"));
+        QFile source(chemin);
+        if (!source.copy(sauvegarde))
+            throw EOrmizan(EOrmizan::Autre, QStringLiteral("Archive impossible à lire : %1 (%2).")
+                                                .arg(QDir::toNativeSeparators(chemin), source.errorString()));
     }
 
     // The older archive database is dropped only once the file's contents were read.
     // Event triggers are left out: an archive needs none.
     const QStringList entrees = TableDesMatieres(sauvegarde);
+    // Nothing is restored from an archive that holds more, less or other than what this
+    // program writes: its contents are compared with a genuine archive's first.
+    Suivre(t, QStringLiteral("Contrôle du contenu de l'archive..."));
+    const TNomsArchive noms{Deploiement::RoleProprietaire(), LoginDesDroits(t.Connexion)};
+    VerifierContenuArchive(LireArchivePg(sauvegarde), ReferencesAdmises(t, noms), noms);
     QTemporaryFile liste;
     if (!liste.open())
         throw EOrmizan(EOrmizan::FichierCreation, QStringLiteral("Fichier temporaire impossible à créer."));

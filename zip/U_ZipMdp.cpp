@@ -1,4 +1,5 @@
 #include "zip/U_ZipMdp.h"
+#include "base/CheminsSurs.h"
 #include "zip/ZipChiffrement.h"
 #include "zip/ZipEcriture.h"
 #include "zip/ZipFichiers.h"
@@ -41,9 +42,12 @@ QByteArray EnteteChiffrement(TChiffreZip &chiffre, quint32 crc)
     return entete;
 }
 
-// File name of the entry inside the destination folder.
+// File name of the entry inside the destination folder: a relative folder part is dropped
+// (archives packed again by a standard archiver), a name leaving the folder is refused.
 QString NomExtrait(const TEntree &e)
 {
+    if (NomHorsDossier(e.Nom))
+        throw EZipMdp(ZipMessages::NomHorsDossier(e.Nom.left(200).replace(QChar(0), QLatin1Char(' '))));
     const QString nom = NomFichierSansDossier(e.Nom);
     if (nom.isEmpty())
         throw EZipMdp(ZipMessages::Illisible());
@@ -196,7 +200,16 @@ QString ZipExtraire(const QString &archive, const QString &dossier, const QStrin
     QFile f(archive);
     OuvrirArchive(f);
     const TEntree e = LocaliserEntree(f);
-    const QString chemin = QDir(dossier).filePath(NomExtrait(e));
+    // The file, or the link already there under its name, must really lie in the folder.
+    const QString nom = NomExtrait(e);
+    try {
+        CheminDansDossier(dossier, nom);
+    } catch (const EZipMdp &) {
+        throw;
+    } catch (const EOrmizan &e) {
+        throw EZipMdp(e.Message());
+    }
+    const QString chemin = QDir(dossier).filePath(nom);
 
     // Written beside its final name and renamed once checked: a failure leaves
     // neither a partial file nor a damaged previous one.

@@ -1,5 +1,7 @@
 #include "zip/ZipNoms.h"
 
+#include <QStringList>
+
 namespace {
 
 // Characters of code page 437 for the bytes 0x80 to 0xFF (the lower half is ASCII).
@@ -42,4 +44,12 @@ QString NomFichierSansDossier(const QString &nom)
         return QString();
 #endif
     return fichier;
+}
+
+bool NomHorsDossier(const QString &nom)
+{
+    const QString unifie = QString(nom).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (unifie.startsWith(QLatin1Char('/')) || (unifie.size() >= 2 && unifie.at(1) == QLatin1Char(':')))
+        return true;
+    return unifie.split(QLatin1Char('/')).contains(QLatin1String(".."));
 }

@@ -11,3 +11,7 @@ QString NomDepuisOctets(const QByteArray &octets, bool utf8);
 // when nothing usable as a file name remains ("", ".", "..", a NUL character), so
 // that an entry can never write outside the destination folder.
 QString NomFichierSansDossier(const QString &nom);
+
+// `nom` names a place outside the folder it is extracted to: an absolute name ("/x",
+// "\\serveur\x", "C:x") or a ".." part. Such an entry is refused, never shortened.
+bool NomHorsDossier(const QString &nom);

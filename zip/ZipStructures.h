@@ -41,6 +41,11 @@ namespace ZipMessages {
 inline QString SourceTropGrande() { return QStringLiteral("Fichier trop volumineux pour une archive zip (4 Go maximum)."); }
 inline QString ArchiveTropGrande() { return QStringLiteral("Archive trop volumineuse (4 Go maximum)."); }
 inline QString Illisible() { return QStringLiteral("Archive zip illisible."); }
+// An entry named outside the destination folder (a ".." part, an absolute name).
+inline QString NomHorsDossier(const QString &nom)
+{
+    return QStringLiteral("Archive refusée : le fichier « %1 » de l'archive zip sortirait de son dossier.").arg(nom);
+}
 inline QString MethodeNonGeree() { return QStringLiteral("Methode de compression non geree (chiffrement AES ?). Utiliser un zip standard."); }
 inline QString MotDePasseIncorrect() { return QStringLiteral("Mot de passe de l'archive incorrect."); }
 inline QString Tronquee() { return QStringLiteral("Archive zip tronquee."); }

@@ -3,11 +3,14 @@
 // the protected ZIP into the server's folder, lists it, restores it into the user's archive
 // database, drops that database; two logins opening archives at once get two databases;
 // the daily backup is taken once whatever the number of sessions; the requests the server
-// or the service refuse; and the message a workstation gives when nobody takes its request.
+// or the service refuse; the paths the server names kept inside the backup folder; and the
+// message a workstation gives when nobody takes its request.
 #include "BaseTest.h"
 #include "data/Archives.h"
 #include "base/Erreurs.h"
+#include "data/RequetePg.h"
 #include "data/Sauvegardes.h"
+#include "data/ServeurLocal.h"
 #include "data/ServiceSauvegardes.h"
 #include "data/TravauxSauvegardes.h"
 #include "zip/U_ZipMdp.h"
@@ -64,6 +67,9 @@ private Q_SLOTS:
     {
         for (const QString &f : std::as_const(FAEffacer))
             QFile::remove(f);
+        TData1 maitre;
+        ConnecterProprietaire(maitre);
+        maitre.Executer(QStringLiteral("DROP DATABASE IF EXISTS \"%1_CHEMINS\" WITH (FORCE)").arg(BASE));
     }
 
     // Archive, change the working database, open the archive: the old state is there; the
@@ -242,6 +248,99 @@ private Q_SLOTS:
         QFile::remove(lien);
         QVERIFY2(texte.contains(message), qPrintable(texte));
         QCOMPARE(Bases(d, BASE + QStringLiteral("_Restor_admin")), 0);
+    }
+
+    // Paths the server's procedures name for a backup (P_Archive, P_Sauvegarde_Auto, here made
+    // to answer what a changed server could): the service writes, renames and deletes only
+    // inside the backup folder, links followed; a refusal is recorded, nothing outside changes.
+    // %1: the backup folder, %2: a folder outside it.
+    void cheminsDuServeur_data()
+    {
+        QTest::addColumn<QString>("procedure");
+        QTest::addColumn<QString>("nom");
+        QTest::addColumn<QString>("attendu"); // the file kept, or empty when refused
+        QTest::newRow("archive dans le dossier") << "P_Archive" << "%1/essai.ghbak" << "%1/essai.zip";
+        QTest::newRow("archive : remontée") << "P_Archive" << "%1/../essai.ghbak" << QString();
+        QTest::newRow("archive : dossier nommé par remontée") << "P_Archive" << "%2/../sauvegardes/essai.ghbak" << QString();
+        QTest::newRow("archive : chemin absolu ailleurs") << "P_Archive" << "%2/essai.ghbak" << QString();
+        QTest::newRow("archive : lien vers l'extérieur") << "P_Archive" << "%1/lien.ghbak" << QString();
+        QTest::newRow("archive : lien à la place du zip") << "P_Archive" << "%1/lien.ghbak.ghbak" << "%1/lien.ghbak.ghbak";
+        QTest::newRow("sauvegarde du jour dans le dossier") << "P_Sauvegarde_Auto" << "jour.bak" << "%1/jour.bak";
+        QTest::newRow("sauvegarde du jour : remontée") << "P_Sauvegarde_Auto" << "../jour.bak" << QString();
+        QTest::newRow("sauvegarde du jour : chemin absolu") << "P_Sauvegarde_Auto" << "%2/jour.bak" << QString();
+        QTest::newRow("sauvegarde du jour : lien vers l'extérieur") << "P_Sauvegarde_Auto" << "lien.ghbak" << QString();
+    }
+    void cheminsDuServeur()
+    {
+        QFETCH(QString, procedure);
+        QFETCH(QString, nom);
+        QFETCH(QString, attendu);
+        const QString base = BASE + QStringLiteral("_CHEMINS");
+        CloneModele(base);
+        QTemporaryDir racine;
+        const QString dossier = racine.filePath(QStringLiteral("sauvegardes"));
+        const QString dehors = racine.filePath(QStringLiteral("dehors"));
+        QVERIFY(QDir().mkpath(dossier) && QDir().mkpath(dehors));
+        const auto remplir = [&](QString t) { return t.replace(QLatin1String("%1"), dossier).replace(QLatin1String("%2"), dehors); };
+        nom = remplir(nom);
+        attendu = remplir(attendu);
+        // Files outside that links of the folder point to: they must stay as they are.
+        for (const QString &f : {QStringLiteral("cible.ghbak"), QStringLiteral("cible.zip")}) {
+            QFile c(dehors + QLatin1Char('/') + f);
+            QVERIFY(c.open(QIODevice::WriteOnly));
+            c.write("intact");
+        }
+        QVERIFY(QFile::link(dehors + QStringLiteral("/cible.ghbak"), dossier + QStringLiteral("/lien.ghbak")));
+        QVERIFY(QFile::link(dehors + QStringLiteral("/cible.zip"), dossier + QStringLiteral("/lien.ghbak.zip")));
+        {
+            const TConnexionPg admin(ServeurLocal::OuvrirAdministration(base));
+            const QByteArray litteral = "'" + nom.toUtf8().replace("'", "''") + "'";
+            if (procedure == QLatin1String("P_Archive"))
+                ExecuterPg(admin, "CREATE OR REPLACE FUNCTION dbo.P_Archive(action char(1), chemin varchar DEFAULT NULL, "
+                                  "base varchar DEFAULT NULL) RETURNS varchar LANGUAGE sql AS $$ "
+                                  "INSERT INTO dbo.sauvegardes (type, fichier) VALUES ('ARCHIVE', " + litteral + ") RETURNING fichier $$");
+            else
+                ExecuterPg(admin, "CREATE OR REPLACE FUNCTION dbo.P_Sauvegarde_Auto() RETURNS TABLE (sauvegarde_faite boolean, "
+                                  "derniere_sauvegarde timestamp, fichier varchar) LANGUAGE sql AS $$ "
+                                  "INSERT INTO dbo.sauvegardes (type, fichier) VALUES ('AUTO', " + litteral + ") "
+                                  "RETURNING true, localtimestamp::timestamp, fichier $$");
+        }
+        const TConnexionPg c(ServeurLocal::ConnexionSocket(ServeurLocal::Port(), base, Deploiement::RoleProprietaire()));
+        TTravailServeur t;
+        t.Connexion = c;
+        t.Outils = EnvironnementOutilsPg(c);
+        t.Dossier = dossier;
+        QString garde, avertissement;
+        const QString texte = Texte([&] {
+            if (procedure == QLatin1String("P_Archive")) {
+                const TResultatArchivage r = ArchiverSurServeur(t);
+                garde = r.Fichier;
+                avertissement = r.Avertissement;
+            } else {
+                garde = SauvegardeDuJour(t);
+            }
+        });
+        const QString etat = ValeurPg(c, "SELECT etat || coalesce(' ' || message, '') FROM dbo.sauvegardes ORDER BY id DESC LIMIT 1");
+        if (attendu.isEmpty()) {
+            QVERIFY2(texte.startsWith(QStringLiteral("Chemin refusé : ")), qPrintable(texte));
+            QVERIFY2(etat.startsWith(QStringLiteral("ECHEC Chemin refusé")), qPrintable(etat));
+            QCOMPARE(QDir(dossier).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot),
+                     QStringList({QStringLiteral("lien.ghbak"), QStringLiteral("lien.ghbak.zip")}));
+        } else {
+            QCOMPARE(texte, QStringLiteral("(aucune erreur)"));
+            QCOMPARE(garde, attendu);
+            QVERIFY(QFileInfo(garde).isFile() && QFileInfo(garde).size() > 1000);
+            QVERIFY2(etat == QLatin1String("REUSSIE"), qPrintable(etat));
+            // A ZIP that would have been written through a link is given up: the backup stays.
+            QCOMPARE(avertissement.isEmpty(), !garde.endsWith(QLatin1String(".ghbak")));
+        }
+        QCOMPARE(QDir(dehors).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList({QStringLiteral("cible.ghbak"), QStringLiteral("cible.zip")}));
+        QCOMPARE(QDir(racine.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+        for (const QString &f : {QStringLiteral("cible.ghbak"), QStringLiteral("cible.zip")}) {
+            QFile l(dehors + QLatin1Char('/') + f);
+            QVERIFY(l.open(QIODevice::ReadOnly));
+            QCOMPARE(l.readAll(), QByteArray("intact"));
+        }
     }
 
     // The daily backup: however many sessions open, one request, one backup in 20 hours.

@@ -162,6 +162,41 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/ormizan-interdit")));
     }
 
+    // A database whose name holds path separators and "..": the upgrade's backup is written
+    // inside the backup folder all the same, under the name made safe.
+    void miseAJourNomAvecChemin()
+    {
+        const QString nom = QStringLiteral("ORMIZAN_ESSAI/../MAJ");
+        CloneModele(nom);
+        QTemporaryDir racine;
+        const QString sauvegardes = racine.filePath(QStringLiteral("sauvegardes"));
+        const QString ini = racine.filePath(QStringLiteral("deploiement.ini"));
+        {
+            QFile f(ini);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[SAUVEGARDE]\nDossier=" + sauvegardes.toUtf8() + "\n");
+        }
+        qputenv("ORMIZAN_DEPLOIEMENT", ini.toUtf8());
+        Deploiement::Recharger();
+        auto retablir = qScopeGuard([&] {
+            qunsetenv("ORMIZAN_DEPLOIEMENT");
+            Deploiement::Recharger();
+            TData1 maitre;
+            ConnecterProprietaire(maitre);
+            maitre.Executer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(nom));
+        });
+        TData1 d;
+        ConnecterTest(d, nom);
+        TData1 proprietaire;
+        ConnecterProprietaire(proprietaire, nom);
+        proprietaire.Executer(QStringLiteral("UPDATE dbo.parametres SET valeur = '11' WHERE cle = 'VERSION_BASE'"));
+        const QString fichier = MettreAJourBase(d);
+        QCOMPARE(VersionBase(d), VERSION_SCHEMA);
+        QCOMPARE(QFileInfo(fichier).absolutePath(), QFileInfo(sauvegardes).canonicalFilePath());
+        QVERIFY2(QFileInfo(fichier).fileName().startsWith(QStringLiteral("ORMIZAN_ESSAI_.._MAJ_avant_v")), qPrintable(fichier));
+        QCOMPARE(QDir(racine.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{QStringLiteral("deploiement.ini")});
+    }
+
     void session()
     {
         const QString nom = QStringLiteral("ORMIZAN_ESSAI_SESSION");

@@ -237,23 +237,32 @@ private Q_SLOTS:
         QVERIFY(parEntete > 0);
     }
 
-    // Extraction uses the file name only: nothing can be written outside the folder.
+    // Extraction uses the file name only: a relative folder part is dropped, a name that
+    // leaves the folder (absolute, "..") is refused; nothing is ever written outside the folder.
     void nomsEntree_data()
     {
         QTest::addColumn<QByteArray>("nom");
         QTest::addColumn<bool>("utf8");
-        QTest::addColumn<QString>("attendu"); // empty: refused as unreadable
-        QTest::newRow("dossiers") << QByteArray("sauvegardes/2026/ormizan.bak") << true << "ormizan.bak";
-        QTest::newRow("remontee") << QByteArray("../../evasion.bak") << true << "evasion.bak";
-        QTest::newRow("remontee windows") << QByteArray("..\\..\\evasion.bak") << true << "evasion.bak";
-        QTest::newRow("absolu") << QByteArray("/etc/evasion.bak") << true << "evasion.bak";
-        QTest::newRow("utf8") << QString::fromUtf8("café.bak").toUtf8() << true << QString::fromUtf8("café.bak");
-        QTest::newRow("cp437") << QByteArray("caf\x82 \x8e.bak") << false << QString::fromUtf8("café Ä.bak");
-        QTest::newRow("parent") << QByteArray("..") << true << QString();
-        QTest::newRow("point") << QByteArray("sauvegardes/.") << true << QString();
-        QTest::newRow("dossier seul") << QByteArray("sauvegardes/") << true << QString();
-        QTest::newRow("vide") << QByteArray() << true << QString();
-        QTest::newRow("nul") << QByteArray("a\0b.bak", 7) << true << QString();
+        QTest::addColumn<QString>("attendu"); // empty: refused with `message`
+        QTest::addColumn<QString>("message");
+        const QString horsDossier = QStringLiteral("Archive refusée : le fichier « %1 » de l'archive zip sortirait de son dossier.");
+        QTest::newRow("dossiers") << QByteArray("sauvegardes/2026/ormizan.bak") << true << "ormizan.bak" << QString();
+        QTest::newRow("remontee") << QByteArray("../../evasion.bak") << true << QString() << horsDossier.arg("../../evasion.bak");
+        QTest::newRow("remontee windows") << QByteArray("..\\..\\evasion.bak") << true << QString()
+                                          << horsDossier.arg("..\\..\\evasion.bak");
+        QTest::newRow("remontee au milieu") << QByteArray("sauvegardes/../../evasion.bak") << true << QString()
+                                            << horsDossier.arg("sauvegardes/../../evasion.bak");
+        QTest::newRow("absolu") << QByteArray("/etc/evasion.bak") << true << QString() << horsDossier.arg("/etc/evasion.bak");
+        QTest::newRow("partage windows") << QByteArray("\\\\serveur\\evasion.bak") << true << QString()
+                                         << horsDossier.arg("\\\\serveur\\evasion.bak");
+        QTest::newRow("lecteur windows") << QByteArray("C:evasion.bak") << true << QString() << horsDossier.arg("C:evasion.bak");
+        QTest::newRow("utf8") << QString::fromUtf8("café.bak").toUtf8() << true << QString::fromUtf8("café.bak") << QString();
+        QTest::newRow("cp437") << QByteArray("caf\x82 \x8e.bak") << false << QString::fromUtf8("café Ä.bak") << QString();
+        QTest::newRow("parent") << QByteArray("..") << true << QString() << horsDossier.arg("..");
+        QTest::newRow("point") << QByteArray("sauvegardes/.") << true << QString() << ILLISIBLE;
+        QTest::newRow("dossier seul") << QByteArray("sauvegardes/") << true << QString() << ILLISIBLE;
+        QTest::newRow("vide") << QByteArray() << true << QString() << ILLISIBLE;
+        QTest::newRow("nul") << QByteArray("a\0b.bak", 7) << true << QString() << ILLISIBLE;
     }
 
     void nomsEntree()
@@ -261,6 +270,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, nom);
         QFETCH(bool, utf8);
         QFETCH(QString, attendu);
+        QFETCH(QString, message);
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("x/y/sortie")));
         const QString sortie = dir.filePath(QStringLiteral("x/y/sortie"));
@@ -271,7 +281,7 @@ private Q_SLOTS:
         Ecrire(archive, AvecNom(Lire(archive), nom, utf8));
 
         if (attendu.isEmpty()) {
-            QCOMPARE(Refus([&] { ZipExtraire(archive, sortie, MotDePasseTest()); }), ILLISIBLE);
+            QCOMPARE(Refus([&] { ZipExtraire(archive, sortie, MotDePasseTest()); }), message);
             QVERIFY(!ZipVerifier(archive, MotDePasseTest()));
             QCOMPARE(Fichiers(sortie), QStringList());
         } else {
@@ -282,6 +292,42 @@ private Q_SLOTS:
         }
         QCOMPARE(Fichiers(dir.filePath(QStringLiteral("x"))), QStringList());
         QCOMPARE(Fichiers(dir.path()), QStringList({QStringLiteral("a.zip"), QStringLiteral("s.bak")}));
+    }
+
+    // A symbolic link already in the folder under the entry's name is followed: to a file of
+    // the folder, that file is replaced; out of the folder (or broken), the extraction is
+    // refused and the file outside is left as it was.
+    void lienDansDossier_data()
+    {
+        QTest::addColumn<QString>("cible"); // relative to the test's folder
+        QTest::addColumn<bool>("admis");
+        QTest::newRow("vers le dossier") << "sortie/autre.bak" << true;
+        QTest::newRow("hors du dossier") << "dehors.bak" << false;
+        QTest::newRow("lien cassé hors du dossier") << "absent.bak" << false;
+    }
+    void lienDansDossier()
+    {
+        QFETCH(QString, cible);
+        QFETCH(bool, admis);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("sortie")));
+        const QString source = dir.filePath(QStringLiteral("s.bak"));
+        Ecrire(source, "donnees");
+        Ecrire(dir.filePath(QStringLiteral("sortie/autre.bak")), "ancien");
+        Ecrire(dir.filePath(QStringLiteral("dehors.bak")), "ancien");
+        const QString archive = dir.filePath(QStringLiteral("a.zip"));
+        ZipCreer(source, archive, MotDePasseTest());
+        QVERIFY(QFile::link(dir.filePath(cible), dir.filePath(QStringLiteral("sortie/s.bak"))));
+        const QString sortie = dir.filePath(QStringLiteral("sortie"));
+        if (admis) {
+            QCOMPARE(ZipExtraire(archive, sortie, MotDePasseTest()), sortie + QStringLiteral("/s.bak"));
+            QCOMPARE(Lire(dir.filePath(cible)), QByteArray("donnees"));
+        } else {
+            QCOMPARE(Refus([&] { ZipExtraire(archive, sortie, MotDePasseTest()); }),
+                     QStringLiteral("Chemin refusé : « s.bak » n'est pas dans le dossier %1.").arg(QDir::toNativeSeparators(sortie)));
+            QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("absent.bak"))));
+        }
+        QCOMPARE(Lire(dir.filePath(QStringLiteral("dehors.bak"))), QByteArray("ancien"));
     }
 
     void sourceTropGrande()
