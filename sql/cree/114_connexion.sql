@@ -28,11 +28,11 @@ BEGIN
             MESSAGE = 'Ouverture de session impossible : le rôle propriétaire de la base ne peut pas lire l''état des connexions (pg_read_all_stats).';
     END IF;
 
-    -- Trailing blanks of the typed login do not count; letter case does not matter.
+    -- Blanks around the typed login do not count; letter case does not matter.
     SELECT u.id, u.mot_de_passe, u.actif
       INTO v_id, v_stocke, v_actif
       FROM dbo.utilisateurs u
-     WHERE u.login = rtrim(F_Ouvrir_Session.identifiant, ' ');
+     WHERE u.login = dbo.F_Login_Normalise(F_Ouvrir_Session.identifiant);
 
     IF v_id IS NULL OR NOT dbo.F_Mdp_Valide(v_stocke, F_Ouvrir_Session.mot_de_passe) THEN
         INSERT INTO dbo.journal_audit (utilisateur_id, poste_travail, table_nom, enregistrement_id, action, nouvelles_valeurs)

@@ -17,15 +17,13 @@ DECLARE
     v_rot    char(2);
     v_id     integer;
 BEGIN
-    IF v_date IS NULL OR NOT isfinite(v_date) THEN
-        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Date invalide.';
-    END IF;
     SELECT p.id, p.heure_debut INTO v_poste, v_debut
       FROM dbo.postes p
      WHERE p.code = P_Creer_Dossier.poste_code;
     IF v_poste IS NULL THEN
-        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Poste inconnu.';
+        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Poste inconnu : M, A ou N attendu.';
     END IF;
+    PERFORM dbo.F_Date_Saisie(v_date, 'DOSSIER', 'Date du dossier');
 
     SELECT d.id INTO v_id
       FROM dbo.dossiers_production d
@@ -90,8 +88,25 @@ BEGIN
 END;
 $$;
 
--- Creates in advance the files of every date from du to au inclusive, shifts M, A, N
--- in this order (for a scheduled job); existing files are left as they are.
+-- Refuses (50004) a period of generation without both bounds, ending before it starts,
+-- longer than a year, or reaching outside the window of the files' dates.
+CREATE OR REPLACE FUNCTION dbo.P_Exiger_Periode_Generation(du date, au date)
+RETURNS void
+LANGUAGE plpgsql STABLE
+AS $$
+BEGIN
+    PERFORM dbo.F_Date_Saisie(P_Exiger_Periode_Generation.du, 'DOSSIER', 'Du');
+    PERFORM dbo.F_Date_Saisie(P_Exiger_Periode_Generation.au, 'DOSSIER', 'Au');
+    IF P_Exiger_Periode_Generation.au < P_Exiger_Periode_Generation.du THEN
+        RAISE EXCEPTION USING ERRCODE = '50004',
+            MESSAGE = 'La date « Au » doit être postérieure ou égale à la date « Du ».';
+    END IF;
+    PERFORM dbo.F_Entier_Borne(P_Exiger_Periode_Generation.au - P_Exiger_Periode_Generation.du + 1, 'JOURS_GENERATION');
+END;
+$$;
+
+-- Creates in advance the files of every date from du to au inclusive (a year at most),
+-- shifts M, A, N in this order (for a scheduled job); existing files are left as they are.
 CREATE OR REPLACE FUNCTION dbo.P_Generer_Dossiers(du date, au date)
 RETURNS void
 LANGUAGE plpgsql
@@ -103,9 +118,7 @@ BEGIN
     IF dbo.F_User_Id() IS NULL THEN
         RAISE EXCEPTION USING ERRCODE = '50001', MESSAGE = 'Session non authentifiée.';
     END IF;
-    IF NOT isfinite(P_Generer_Dossiers.du) OR NOT isfinite(P_Generer_Dossiers.au) THEN
-        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Date invalide.';
-    END IF;
+    PERFORM dbo.P_Exiger_Periode_Generation(P_Generer_Dossiers.du, P_Generer_Dossiers.au);
     v_jour := P_Generer_Dossiers.du;
     WHILE v_jour <= P_Generer_Dossiers.au LOOP
         FOREACH v_poste IN ARRAY ARRAY['M', 'A', 'N'] LOOP

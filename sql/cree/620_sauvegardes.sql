@@ -66,11 +66,12 @@ RETURNS varchar
 LANGUAGE plpgsql
 AS $$
 DECLARE
-    v_dossier  varchar := coalesce(P_Archive.chemin, '');
+    v_dossier  text;
     v_prefixe  text := current_database() || '_Restor_';
     v_fichier  varchar;
 BEGIN
     IF upper(P_Archive.action) = 'S' THEN
+        v_dossier := coalesce(dbo.F_Texte_Saisi(P_Archive.chemin, 'DOSSIER_ARCHIVE'), '');
         v_fichier := dbo.F_Nom_Fichier(current_database()) || '__' || to_char(dbo.F_Maintenant(), 'YYYY-MM-DD')
                      || '__' || to_char(dbo.F_Maintenant(), 'HH24-MI') || '.ghbak';
         IF v_dossier <> '' THEN
