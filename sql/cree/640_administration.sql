@@ -144,16 +144,20 @@ BEGIN
     PERFORM dbo.P_Exiger_Droit('ADMIN_PARAMETRES');
     v_cle := dbo.F_Texte_Saisi(v_cle, 'CLE_PARAMETRE');
     v_valeur := dbo.F_Texte_Saisi(v_valeur, 'VALEUR_PARAMETRE', false);
-    IF v_valeur IS NULL THEN
-        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Le champ « Valeur » est obligatoire.';
-    END IF;
     IF v_norme = 'DATE_DEBUT_STOCKS' THEN
-        IF dbo.F_Texte_Date(v_valeur) IS NULL OR dbo.F_Texte_Date(v_valeur) < date '2000-01-01'
-           OR dbo.F_Texte_Date(v_valeur) > dbo.F_Maintenant()::date + 366 THEN
+        IF dbo.F_Texte_Date(v_valeur) IS NULL THEN
             RAISE EXCEPTION USING ERRCODE = '50004',
                 MESSAGE = 'Date de début du suivi des stocks invalide (format AAAA-MM-JJ).';
         END IF;
+        IF dbo.F_Texte_Date(v_valeur) NOT BETWEEN date '2000-01-01' AND dbo.F_Maintenant()::date + 366 THEN
+            RAISE EXCEPTION USING ERRCODE = '50004',
+                MESSAGE = format('Le champ « Date de début du suivi des stocks » doit être une date comprise entre le 01/01/2000 et le %s.',
+                                 dbo.F_Date_Texte(dbo.F_Maintenant()::date + 366));
+        END IF;
         v_valeur := trim(v_valeur);
+    END IF;
+    IF v_valeur IS NULL THEN
+        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Le champ « Valeur » est obligatoire.';
     END IF;
     IF v_norme = 'VERSION_BASE' THEN
         RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Paramètre réservé.';
