@@ -191,8 +191,7 @@ $$;
 -- A typed text checked against its limit, or a refusal (50004) naming the field: control
 -- characters other than tab and line breaks, fewer visible characters than the minimum
 -- (a mandatory text made only of spaces or invisible characters is empty), more
--- characters than the column holds. A mandatory text is returned without what shows
--- nothing at its ends; an optional one as typed (NULL when missing).
+-- characters than the column holds. Returned as typed (NULL when missing).
 CREATE OR REPLACE FUNCTION dbo.F_Texte_Saisi(texte text, cle text, obligatoire boolean DEFAULT NULL)
 RETURNS text
 LANGUAGE plpgsql STABLE
@@ -214,7 +213,6 @@ BEGIN
             MESSAGE = format('Le champ « %s » contient un caractère de contrôle interdit.', v_limite.champ);
     END IF;
     IF v_obligatoire THEN
-        v_texte := dbo.F_Texte_Nettoye(v_texte);
         IF v_visibles < v_limite.minimum THEN
             RAISE EXCEPTION USING ERRCODE = '50004',
                 MESSAGE = format('Le champ « %s » doit contenir au moins %s caractères.', v_limite.champ,

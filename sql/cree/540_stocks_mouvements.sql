@@ -105,7 +105,7 @@ BEGIN
         ELSIF v_type = '2C' THEN
             INSERT INTO dbo.sorties_deuxieme_choix (date_heure, date_operationnelle, produit_id, nb_palettes, destination,
                                                     reference, commentaire, op_guid, saisi_par, saisi_le)
-            VALUES (v_dh, v_jour, v_produit, v_nb, v_texte, v_ref, v_comm, v_guid, v_user, dbo.F_Maintenant())
+            VALUES (v_dh, v_jour, v_produit, v_nb, trim(v_texte), v_ref, v_comm, v_guid, v_user, dbo.F_Maintenant())
             ON CONFLICT ON CONSTRAINT UQ_sorties_2c_guid DO NOTHING
             RETURNING id INTO v_id;
         ELSE
