@@ -13,7 +13,7 @@ using TProgression = std::function<void(int fait, int total)>;
 using TMessagesServeur = std::function<void(const QString &ligne)>;
 
 // Schema version this program installs and expects.
-constexpr int VERSION_SCHEMA = 12;
+constexpr int VERSION_SCHEMA = 13;
 
 // Runs the embedded script `ressource` (":/sql/" + name) batch by batch on `c`:
 // lines holding only "GO" (any case) separate batches; with markers, only the lines

@@ -9,7 +9,7 @@ DECLARE
     a essai.attendu_v1;
 BEGIN
     SELECT * INTO a FROM essai.attendu_v1;
-    PERFORM essai.egal((SELECT valeur FROM dbo.parametres WHERE cle = 'VERSION_BASE'), '12', 'version du schéma');
+    PERFORM essai.egal((SELECT valeur FROM dbo.parametres WHERE cle = 'VERSION_BASE'), '13', 'version du schéma');
 
     -- Rotation calendar 1 takes over the version-1 settings, which disappear.
     PERFORM essai.egal((SELECT concat_ws('|', id, date_effet, date_reference, duree_jours, motif, coalesce(cree_par::text, '-'))
