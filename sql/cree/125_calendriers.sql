@@ -78,7 +78,7 @@ AS $$
 #variable_conflict use_column
 DECLARE
     v_cal   integer := P_Admin_Modifier_Rotation.calendrier_id;
-    v_code  char(2) := P_Admin_Modifier_Rotation.code;
+    v_code  text    := rtrim(P_Admin_Modifier_Rotation.code);
     v_m     integer := P_Admin_Modifier_Rotation.equipe_matin;
     v_a     integer := P_Admin_Modifier_Rotation.equipe_apres_midi;
     v_n     integer := P_Admin_Modifier_Rotation.equipe_nuit;
