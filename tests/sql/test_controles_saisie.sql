@@ -246,7 +246,7 @@ BEGIN
       FROM unnest(cas, etats, messages, refus, codes, durees) AS x (appel, etat, message, refus, codes, duree);
 END $$;
 
--- Outcomes: the server's own codes only, the values no plant types refused, no call long.
+-- Outcomes: the server's own codes only, the values no plant types refused, no runaway.
 DO $$
 DECLARE
     r record;
@@ -261,7 +261,9 @@ BEGIN
     FOR r IN SELECT * FROM essai.resultats WHERE etat IS NOT NULL AND coalesce(message, '') !~ '[a-zé]{3}' LOOP
         RAISE EXCEPTION 'ÉCHEC : refus sans message : %', r.appel;
     END LOOP;
-    FOR r IN SELECT * FROM essai.resultats WHERE duree > interval '5 seconds' LOOP
+    -- (a runaway, such as files generated over centuries, would take minutes; hashing the
+    -- longest passwords takes seconds on a busy machine)
+    FOR r IN SELECT * FROM essai.resultats WHERE duree > interval '20 seconds' LOOP
         RAISE EXCEPTION 'ÉCHEC : appel de % : %', r.duree, r.appel;
     END LOOP;
 END $$;
@@ -290,6 +292,89 @@ BEGIN
         IF v_etat IS DISTINCT FROM '50001' THEN
             RAISE EXCEPTION 'ÉCHEC : sans session, % «%» : %', v_etat, v_message, v_sql;
         END IF;
+    END LOOP;
+END $$;
+
+-- Logins are stored trimmed and in lower case, and found that way at the log-in; a login
+-- with blanks inside, or made of invisible characters only, is refused.
+SELECT essai.connecter('admin', 'admin');
+DO $$
+DECLARE
+    c record;
+    v_id integer;
+BEGIN
+    v_id := (SELECT r.id FROM dbo.P_Admin_Enregistrer_Utilisateur(NULL, U&'\00A0 Chef.B\200B ', 'Chef B', 3, true, 'mdp12345') r);
+    PERFORM essai.egal((SELECT login::text FROM dbo.utilisateurs WHERE id = v_id), 'chef.b', 'identifiant enregistré nettoyé');
+    FOR c IN SELECT * FROM (VALUES ('CHEF.B'), ('chef.b  '), (U&'\FEFFChef.b')) AS t (saisi) LOOP
+        PERFORM essai.egal((SELECT issue || '|' || id FROM dbo.F_Ouvrir_Session(c.saisi, 'mdp12345', NULL)), 'OK|' || v_id,
+                           'connexion sous « ' || c.saisi || ' »');
+        PERFORM essai.erreur(format('SELECT * FROM dbo.P_Admin_Enregistrer_Utilisateur(NULL, %L, ''Autre'', 3, true, ''abcd'')', c.saisi),
+                             '50001', NULL, 'sans le droit');
+        PERFORM essai.connecter('admin', 'admin');
+        PERFORM essai.erreur(format('SELECT * FROM dbo.P_Admin_Enregistrer_Utilisateur(NULL, %L, ''Autre'', 3, true, ''abcd'')', c.saisi),
+                             '50004', 'L''identifiant « chef.b » est déjà utilisé par un autre compte.', 'doublon « ' || c.saisi || ' »');
+    END LOOP;
+    FOR c IN SELECT * FROM (VALUES
+            (U&'\200B', 'Le champ « Identifiant » est obligatoire.'),
+            ('chef b', 'Le champ « Identifiant » ne peut contenir ni espace ni caractère invisible.'),
+            (U&'chef\00A0b', 'Le champ « Identifiant » ne peut contenir ni espace ni caractère invisible.'),
+            (repeat('x', 51), 'Le champ « Identifiant » ne peut pas dépasser 50 caractères (51 saisis).')) AS t (saisi, message) LOOP
+        PERFORM essai.erreur(format('SELECT * FROM dbo.P_Admin_Enregistrer_Utilisateur(NULL, %L, ''Autre'', 3, true, ''abcd'')', c.saisi),
+                             '50004', c.message, 'identifiant « ' || c.saisi || ' »');
+    END LOOP;
+    PERFORM essai.erreur($q$SELECT * FROM dbo.P_Admin_Enregistrer_Utilisateur(NULL, 'autre', U&'\00A0\00A0\00A0', 1, true, 'abcd')$q$,
+                         '50004', 'Le champ « Nom complet » est obligatoire.', 'nom en espaces insécables');
+    PERFORM essai.erreur($q$SELECT * FROM dbo.P_Admin_Enregistrer_Utilisateur(999999, 'autre', 'Autre', 3, true, NULL)$q$,
+                         '50004', 'Compte introuvable (identifiant 999999).', 'compte inconnu');
+END $$;
+
+-- A deactivated product takes no new entry (new records, new movements), while the
+-- records it already has stay correctable.
+DO $$
+DECLARE
+    j date := (SELECT val::date FROM essai.fx WHERE cle = 'jour');
+    d integer := (SELECT val::integer FROM essai.fx WHERE cle = 'd');
+    c record;
+BEGIN
+    PERFORM essai.connecter('admin', 'admin');
+    PERFORM dbo.P_Admin_Modifier_Produit(2, 'Brique B12', false);
+    FOR c IN SELECT * FROM (VALUES
+            (format('P_Enregistrer_Sechage(%s, 1, 2, 10)', d)),
+            (format('P_Enregistrer_Depilage(%s, 1, 2, 10, 0)', d)),
+            (format('P_Ajouter_Sortie_Four(%s, 1, 2, 1, gen_random_uuid())', d)),
+            (format('P_Enregistrer_Fabrication(%s, 1, 2, 20, 2000, 3, 10, 5, NULL, NULL, ''10:30'')', d)),
+            (format('P_Ajouter_Mouvement_Stock(''2C'', %L, 2, 1, ''Client'', NULL, NULL, gen_random_uuid())', j + time '10:00')),
+            (format('P_Enregistrer_Stock_Journee(%L, 2, 0, 0, 1, 1, 1)', j))) AS t (appel) LOOP
+        PERFORM essai.erreur('SELECT * FROM dbo.' || c.appel, '50004',
+                             'Ce produit est désactivé : il n''accepte plus de nouvelle saisie.', 'produit désactivé : ' || c.appel);
+    END LOOP;
+    -- Its record of dryer 2 in the file is corrected.
+    PERFORM dbo.P_Enregistrer_Sechage(d, 2, 2, 31);
+    PERFORM dbo.P_Admin_Modifier_Produit(2, 'Brique B12', true);
+END $$;
+
+-- A die change happens strictly inside the file's shift (06:00 is segment 1's start).
+DO $$
+DECLARE
+    j date := (SELECT val::date FROM essai.fx WHERE cle = 'jour');
+    c record;
+    v_etat text;
+BEGIN
+    PERFORM essai.connecter('admin', 'admin');
+    FOR c IN SELECT * FROM (VALUES
+            ('M', '05:59', false), ('M', '06:00', false), ('M', '06:01', true), ('M', '13:59', true), ('M', '14:00', false),
+            ('N', '21:59', false), ('N', '22:01', true), ('N', '23:59', true), ('N', '00:00', true), ('N', '05:59', true),
+            ('N', '06:00', false)) AS t (poste, heure, accepte) LOOP
+        BEGIN
+            PERFORM dbo.P_Enregistrer_Fabrication(essai.dossier(j - 5, c.poste), 1, 1, 10, 1000, 3, 10, 5);
+            PERFORM dbo.P_Enregistrer_Fabrication(essai.dossier(j - 5, c.poste), 1, 2, 10, 1000, 3, 10, 5, NULL, 2, c.heure::time);
+            v_etat := NULL;
+            RAISE EXCEPTION USING ERRCODE = 'P0009';
+        EXCEPTION WHEN SQLSTATE 'P0009' THEN NULL;
+                  WHEN SQLSTATE '50004' THEN v_etat := '50004';
+        END;
+        PERFORM essai.egal(coalesce(v_etat, 'accepté'), CASE WHEN c.accepte THEN 'accepté' ELSE '50004' END,
+                           'changement à ' || c.heure || ' dans un dossier ' || c.poste);
     END LOOP;
 END $$;
 
