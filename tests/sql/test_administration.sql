@@ -55,7 +55,7 @@ DECLARE
 BEGIN
     PERFORM essai.erreur($q$SELECT dbo.P_Admin_Modifier_Parametre('VERSION_BASE', '7')$q$, '50004', 'Paramètre réservé.', 'VERSION_BASE');
     PERFORM essai.erreur($q$SELECT dbo.P_Admin_Modifier_Parametre('version_base', '6')$q$, '50004', 'Paramètre réservé.', 'version_base');
-    PERFORM essai.egal((SELECT valeur FROM dbo.parametres WHERE cle = 'VERSION_BASE'), '12', 'version inchangée');
+    PERFORM essai.egal((SELECT valeur FROM dbo.parametres WHERE cle = 'VERSION_BASE'), '13', 'version inchangée');
     FOR c IN SELECT * FROM (VALUES ('2026-13-01'), ('2026-02-30'), ('15/03/2026'), ('demain'), (''), (NULL)) AS t (valeur) LOOP
         PERFORM essai.erreur(format('SELECT dbo.P_Admin_Modifier_Parametre(%L, %L)', 'DATE_DEBUT_STOCKS', c.valeur), '50004',
             'Date de début du suivi des stocks invalide (format AAAA-MM-JJ).', 'début des stocks «' || coalesce(c.valeur, 'NULL') || '»');

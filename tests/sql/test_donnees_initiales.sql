@@ -23,7 +23,7 @@ BEGIN
         $q$SELECT cle::text, valeur::text, description::text FROM dbo.parametres WHERE cle <> 'ADRESSE'$q$,
         $q$VALUES ('SOCIETE', 'EURL ORMIZAN', 'Raison sociale'),
                   ('DATE_DEBUT_STOCKS', to_char(localtimestamp, 'YYYY-MM-DD'), 'Début du suivi des stocks (AAAA-MM-JJ) : flux antérieurs ignorés'),
-                  ('VERSION_BASE', '12', 'Version du schéma de la base')$q$, 'paramètres');
+                  ('VERSION_BASE', '13', 'Version du schéma de la base')$q$, 'paramètres');
     PERFORM essai.egal((SELECT description FROM dbo.parametres WHERE cle = 'ADRESSE'), 'Adresse', 'paramètre ADRESSE');
 
     PERFORM essai.memes_lignes($q$SELECT id, code::text, libelle::text FROM dbo.roles$q$,
