@@ -162,9 +162,10 @@ BEGIN
     END IF;
 
     -- The moulding counter restarts at every shift: the line's segments share 8 hours.
-    IF v_autres + v_compteur > 28800 THEN
+    IF v_autres + v_compteur > (dbo.F_Limite('COMPTEUR_MOULEUSE')).maximum THEN
         RAISE EXCEPTION USING ERRCODE = '50004',
-            MESSAGE = 'Compteur de moulage incohérent : le total du poste dépasse la durée d''un poste (28 800 s).';
+            MESSAGE = format('Compteur de moulage incohérent : le total du poste dépasse la durée d''un poste (%s s).',
+                             dbo.F_Nombre_Texte((dbo.F_Limite('COMPTEUR_MOULEUSE')).maximum));
     END IF;
 
     v_ref := dbo.F_Reference_Exigee(v_produit, v_date);
