@@ -36,7 +36,7 @@ inline constexpr TLimiteSaisie LIMITES_SAISIE[] = {
     {"BRIQUES_PAR_WAGON", 1, 20000},
     {"PILES_PAR_WAGON", 1, 100},
     {"POIDS_BRIQUE_KG", 0.001, 100},
-    {"DUREE_ROTATION", 1, 31},
+    {"DUREE_ROTATION", 1, 30},
     {"JOURS_GENERATION", 1, 366},
     {"OBSERVATION", 0, 500},
     {"COMMENTAIRE", 0, 1000},

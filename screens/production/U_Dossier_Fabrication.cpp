@@ -377,7 +377,7 @@ void TF_Dossier::AnnulerSegment(int n)
         Protege([&] { RechargerLigne(n); });
         return;
     }
-    QVector<TChamp> champs = {Limite(Champ(QStringLiteral("Motif de l'annulation"), gcMemo, QVariant(), true), 300)};
+    QVector<TChamp> champs = {Limite(Champ(QStringLiteral("Motif de l'annulation"), gcMemo, QVariant(), true), MaxSaisie("MOTIF_ANNULATION"))};
     if (!Dialogue(Traduire(QStringLiteral("Annuler le produit ")) + F.Segment->itemText(i) + Traduire(QStringLiteral(" (ligne "))
                       + QString::number(n) + QLatin1Char(')'),
                   champs,

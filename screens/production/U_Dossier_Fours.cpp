@@ -239,7 +239,7 @@ void TF_Dossier::AnnulerSortie()
     const TLigneCapturee sortie = SortieChoisie();
     if (sortie.Vide())
         return;
-    QVector<TChamp> champs = {Limite(Champ(QStringLiteral("Motif de l'annulation"), gcMemo, QVariant(), true), 300)};
+    QVector<TChamp> champs = {Limite(Champ(QStringLiteral("Motif de l'annulation"), gcMemo, QVariant(), true), MaxSaisie("MOTIF_ANNULATION_SORTIE"))};
     const QString titre = Traduire(QStringLiteral("Annuler la sortie : four ")) + sortie.Valeur(QStringLiteral("four")).toString()
                           + QStringLiteral(", ") + sortie.Valeur(QStringLiteral("produit")).toString() + QStringLiteral(", ")
                           + sortie.Valeur(QStringLiteral("nb_wagons")).toString() + Traduire(QStringLiteral(" wagon(s)"));

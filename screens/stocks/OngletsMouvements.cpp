@@ -247,7 +247,7 @@ void TF_Stocks::AnnulerMouvement(int AIndex)
                           + QStringLiteral(", ") + QString::number(mouvement.Valeur(QStringLiteral("nb_palettes")).toLongLong())
                           + QStringLiteral(" palette(s) du ")
                           + mouvement.Valeur(QStringLiteral("date_heure")).toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
-    QVector<TChamp> champs = {Limite(Champ(QStringLiteral("Motif de l'annulation"), gcMemo, QVariant(), true), 300)};
+    QVector<TChamp> champs = {Limite(Champ(QStringLiteral("Motif de l'annulation"), gcMemo, QVariant(), true), MaxSaisie("MOTIF_ANNULATION"))};
     if (!Dialogue(titre, champs,
                   QStringLiteral("Le mouvement n'est pas supprimé : il reste dans l'historique comme annulé, avec le "
                                  "motif. Les stocks sont recalculés."),

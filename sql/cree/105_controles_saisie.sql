@@ -45,7 +45,7 @@ CREATE OR REPLACE VIEW dbo.V_Limites_Saisie AS
         ('PILES_PAR_WAGON',      'ENTIER',  'Piles par wagon', 1, 100),
         ('POIDS_BRIQUE_KG',      'DECIMAL', 'Poids d''une brique (kg)', 0.001, 100),
         -- Planning.
-        ('DUREE_ROTATION',       'ENTIER',  'Durée d''une rotation (jours)', 1, 31),
+        ('DUREE_ROTATION',       'ENTIER',  'Durée d''une rotation (jours)', 1, 30),
         ('JOURS_GENERATION',     'ENTIER',  'Nombre de jours générés', 1, 366),
         -- Texts: minimum visible characters, maximum length (that of the column).
         ('OBSERVATION',          'TEXTE',   'Observation', 0, 500),

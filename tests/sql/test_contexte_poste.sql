@@ -114,10 +114,10 @@ BEGIN
     FOR c IN SELECT * FROM (VALUES
             (NULL::date, '2099-01-20'::date, 3, 'Essai', 'Le champ « Date d''effet » est obligatoire.'),
             ('2099-01-10', NULL, 3, 'Essai', 'Le champ « Date de référence » est obligatoire.'),
-            ('2099-01-10', '2099-01-20', 0, 'Essai', 'Le champ « Durée d''une rotation (jours) » doit être compris entre 1 et 31 (0 saisi).'),
-            ('2099-01-10', '2099-01-20', -2, 'Essai', 'Le champ « Durée d''une rotation (jours) » doit être compris entre 1 et 31 (-2 saisi).'),
+            ('2099-01-10', '2099-01-20', 0, 'Essai', 'Le champ « Durée d''une rotation (jours) » doit être compris entre 1 et 30 (0 saisi).'),
+            ('2099-01-10', '2099-01-20', -2, 'Essai', 'Le champ « Durée d''une rotation (jours) » doit être compris entre 1 et 30 (-2 saisi).'),
             ('2099-01-10', '2099-01-20', 2147483647, 'Essai',
-             'Le champ « Durée d''une rotation (jours) » doit être compris entre 1 et 31 (2 147 483 647 saisi).'),
+             'Le champ « Durée d''une rotation (jours) » doit être compris entre 1 et 30 (2 147 483 647 saisi).'),
             ('2099-01-10', '2099-01-20', NULL, 'Essai', 'Le champ « Durée d''une rotation (jours) » est obligatoire.'),
             ('2099-01-10', '2099-01-20', 3, '  ab  ', 'Le champ « Motif » doit contenir au moins 3 caractères.'),
             ('2099-01-10', '2099-01-20', 3, NULL, 'Le champ « Motif » est obligatoire.'),
