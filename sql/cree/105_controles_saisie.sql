@@ -358,15 +358,27 @@ BEGIN
 END;
 $$;
 
--- Refuses (50004) an equipment number (line, dryer, kiln, unstacking line) other than 1 or 2.
-CREATE OR REPLACE FUNCTION dbo.P_Exiger_Numero(numero integer, champ text)
+-- Refuses (50004) an equipment number (moulding line, dryer, kiln, unstacking line) other
+-- than 1 or 2, or, when the entry needs it (actif true), a piece of equipment deactivated.
+CREATE OR REPLACE FUNCTION dbo.P_Exiger_Equipement(type text, numero integer, champ text, actif boolean DEFAULT false)
 RETURNS void
-LANGUAGE plpgsql IMMUTABLE
+LANGUAGE plpgsql STABLE
 AS $$
+DECLARE
+    v_libelle text;
 BEGIN
-    IF P_Exiger_Numero.numero IS NULL OR P_Exiger_Numero.numero NOT IN (1, 2) THEN
+    IF P_Exiger_Equipement.numero IS NULL OR P_Exiger_Equipement.numero NOT IN (1, 2) THEN
         RAISE EXCEPTION USING ERRCODE = '50004',
-            MESSAGE = format('Le champ « %s » doit valoir 1 ou 2.', P_Exiger_Numero.champ);
+            MESSAGE = format('Le champ « %s » doit valoir 1 ou 2.', P_Exiger_Equipement.champ);
+    END IF;
+    IF P_Exiger_Equipement.actif THEN
+        SELECT e.libelle INTO v_libelle
+          FROM dbo.equipements e
+         WHERE e.type = P_Exiger_Equipement.type AND e.numero = P_Exiger_Equipement.numero AND NOT e.actif;
+        IF FOUND THEN
+            RAISE EXCEPTION USING ERRCODE = '50004',
+                MESSAGE = format('L''équipement « %s » est désactivé : il n''accepte plus de nouvelle saisie.', v_libelle);
+        END IF;
     END IF;
 END;
 $$;

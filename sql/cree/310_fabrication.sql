@@ -76,7 +76,7 @@ BEGIN
     PERFORM dbo.P_Exiger_Droit('SAISIE_FABRICATION');
     -- What the ids name: the file (locked for the rest of the transaction), line, product.
     v_date := dbo.P_Verrou_Dossier(v_dossier);
-    PERFORM dbo.P_Exiger_Numero(v_ligne, 'Ligne');
+    PERFORM dbo.P_Exiger_Equipement('LIGNE', v_ligne, 'Ligne');
     PERFORM dbo.P_Exiger_Produit(v_produit, false);
     -- The values typed.
     v_piles := dbo.F_Entier_Borne(P_Enregistrer_Fabrication.nb_piles, 'NB_PILES');
@@ -159,6 +159,10 @@ BEGIN
     -- A new segment, or a segment given another product, needs a product still active.
     IF v_produit IS DISTINCT FROM v_produit_actuel THEN
         PERFORM dbo.P_Exiger_Produit(v_produit);
+    END IF;
+    -- A new segment needs its line in service.
+    IF v_id IS NULL THEN
+        PERFORM dbo.P_Exiger_Equipement('LIGNE', v_ligne, 'Ligne', true);
     END IF;
 
     -- The moulding counter restarts at every shift: the line's segments share 8 hours.

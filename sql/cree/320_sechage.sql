@@ -25,7 +25,7 @@ BEGIN
     PERFORM dbo.P_Exiger_Droit('SAISIE_SECHAGE');
     -- What the ids name: the file (locked for the rest of the transaction), dryer, product.
     v_date := dbo.P_Verrou_Dossier(v_dossier);
-    PERFORM dbo.P_Exiger_Numero(v_sechoir, 'Séchoir');
+    PERFORM dbo.P_Exiger_Equipement('SECHOIR', v_sechoir, 'Séchoir');
     PERFORM dbo.P_Exiger_Produit(v_produit, false);
     -- The values typed.
     v_decharge := dbo.F_Entier_Borne(P_Enregistrer_Sechage.nb_claies_dechargees, 'CLAIES_DECHARGEES');
@@ -36,9 +36,10 @@ BEGIN
       FROM dbo.sechage s
      WHERE s.dossier_id = v_dossier AND s.sechoir = v_sechoir AND s.produit_id = v_produit
        FOR UPDATE;
-    -- A new record needs a product still active.
+    -- A new record needs a product still active and its dryer in service.
     IF v_id IS NULL THEN
         PERFORM dbo.P_Exiger_Produit(v_produit);
+        PERFORM dbo.P_Exiger_Equipement('SECHOIR', v_sechoir, 'Séchoir', true);
     END IF;
     IF v_id IS NOT NULL THEN
         UPDATE dbo.sechage s

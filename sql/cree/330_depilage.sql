@@ -27,7 +27,7 @@ BEGIN
     PERFORM dbo.P_Exiger_Droit('SAISIE_DEPILAGE');
     -- What the ids name: the file (locked for the rest of the transaction), line, product.
     v_date := dbo.P_Verrou_Dossier(v_dossier);
-    PERFORM dbo.P_Exiger_Numero(v_ligne, 'Ligne de dépilage');
+    PERFORM dbo.P_Exiger_Equipement('DEPILAGE', v_ligne, 'Ligne de dépilage');
     PERFORM dbo.P_Exiger_Produit(v_produit, false);
     -- The values typed.
     v_palettes := dbo.F_Entier_Borne(P_Enregistrer_Depilage.nb_palettes, 'PALETTES_DEPILEES');
@@ -44,9 +44,10 @@ BEGIN
       FROM dbo.depilage x
      WHERE x.dossier_id = v_dossier AND x.ligne = v_ligne AND x.produit_id = v_produit
        FOR UPDATE;
-    -- A new record needs a product still active.
+    -- A new record needs a product still active and its unstacking line in service.
     IF v_id IS NULL THEN
         PERFORM dbo.P_Exiger_Produit(v_produit);
+        PERFORM dbo.P_Exiger_Equipement('DEPILAGE', v_ligne, 'Ligne de dépilage', true);
     END IF;
     IF v_id IS NOT NULL THEN
         UPDATE dbo.depilage x

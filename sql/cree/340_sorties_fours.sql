@@ -64,7 +64,7 @@ BEGIN
     ELSE
         -- What the ids name: the file (locked for the rest of the transaction), kiln, product.
         v_date := dbo.P_Verrou_Dossier(v_dossier);
-        PERFORM dbo.P_Exiger_Numero(v_four, 'Four');
+        PERFORM dbo.P_Exiger_Equipement('FOUR', v_four, 'Four', true);
         PERFORM dbo.P_Exiger_Produit(v_produit);
         -- The values typed, and the kiln's cars of the shift with this exit.
         PERFORM dbo.F_Entier_Borne(v_wagons, 'NB_WAGONS');

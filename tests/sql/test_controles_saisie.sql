@@ -328,8 +328,8 @@ BEGIN
                          '50004', 'Compte introuvable (identifiant 999999).', 'compte inconnu');
 END $$;
 
--- A deactivated product takes no new entry (new records, new movements), while the
--- records it already has stay correctable.
+-- A deactivated product or piece of equipment takes no new entry (new records, new
+-- movements), while the records it already has stay correctable.
 DO $$
 DECLARE
     j date := (SELECT val::date FROM essai.fx WHERE cle = 'jour');
@@ -351,6 +351,19 @@ BEGIN
     -- Its record of dryer 2 in the file is corrected.
     PERFORM dbo.P_Enregistrer_Sechage(d, 2, 2, 31);
     PERFORM dbo.P_Admin_Modifier_Produit(2, 'Brique B12', true);
+
+    -- The same for a piece of equipment taken out of service: kiln 2 and dryer 1.
+    UPDATE dbo.equipements SET actif = false WHERE (type, numero) IN (('FOUR', 2), ('SECHOIR', 1));
+    FOR c IN SELECT * FROM (VALUES
+            (format('P_Ajouter_Sortie_Four(%s, 2, 1, 1, gen_random_uuid())', d), 'FOUR'),
+            (format('P_Enregistrer_Sechage(%s, 1, 2, 10)', d), 'SECHOIR')) AS t (appel, type) LOOP
+        PERFORM essai.erreur('SELECT * FROM dbo.' || c.appel, '50004',
+                             format('L''équipement « %s » est désactivé : il n''accepte plus de nouvelle saisie.',
+                                    (SELECT libelle FROM dbo.equipements WHERE type = c.type AND numero = CASE c.type WHEN 'FOUR' THEN 2 ELSE 1 END)),
+                             'équipement désactivé : ' || c.appel);
+    END LOOP;
+    PERFORM dbo.P_Enregistrer_Sechage(d, 1, 1, 29);
+    UPDATE dbo.equipements SET actif = true;
 END $$;
 
 -- A die change happens strictly inside the file's shift (06:00 is segment 1's start).
