@@ -70,7 +70,7 @@ const char *const AIDE =
     "Bases de données :\n"
     "  install [--si-absente]     crée et installe une nouvelle base (--si-absente : ne fait rien,\n"
     "                             sans erreur, quand la base est déjà installée)\n"
-    "  upgrade                    sauvegarde puis met la base à jour (version 12)\n"
+    "  upgrade                    sauvegarde puis met la base à jour (version 13)\n"
     "  version                    affiche la version du schéma de la base\n"
     "  psql [--proprietaire] [arguments psql]\n"
     "                             ouvre psql sur la base avec le compte SQL du logiciel\n"

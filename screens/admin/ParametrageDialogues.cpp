@@ -1,4 +1,5 @@
 #include "screens/admin/ParametrageDialogues.h"
+#include "core/LimitesSaisie.h"
 #include "ui/Dialogue.h"
 
 #include <QTime>
@@ -36,8 +37,8 @@ using TResultat = std::optional<TEcriture>;
 
 TResultat Equipe(const TLigneCapturee &l)
 {
-    QVector<TChamp> c = {Limite(Champ(QStringLiteral("Nom"), gcTexte, l.Valeur(QStringLiteral("nom")), true), 100),
-                         Limite(Champ(QStringLiteral("Chef d'équipe"), gcTexte, l.Valeur(QStringLiteral("chef_equipe"))), 100)};
+    QVector<TChamp> c = {Limite(Champ(QStringLiteral("Nom"), gcTexte, l.Valeur(QStringLiteral("nom")), true), MaxSaisie("NOM_EQUIPE")),
+                         Limite(Champ(QStringLiteral("Chef d'équipe"), gcTexte, l.Valeur(QStringLiteral("chef_equipe"))), MaxSaisie("CHEF_EQUIPE"))};
     if (!Dialogue(QStringLiteral("Équipe ") + l.Valeur(QStringLiteral("code")).toString(), c, QString(), LARGEUR))
         return {};
     return TEcriture{SQL_EQUIPE, {l.Valeur(QStringLiteral("id")), c.at(0).Valeur, c.at(1).Valeur}};
@@ -82,7 +83,7 @@ TResultat Poste(const TLigneCapturee &l)
 
 TResultat Equipement(const TLigneCapturee &l)
 {
-    QVector<TChamp> c = {Limite(Champ(QStringLiteral("Libellé"), gcTexte, l.Valeur(QStringLiteral("libelle")), true), 50),
+    QVector<TChamp> c = {Limite(Champ(QStringLiteral("Libellé"), gcTexte, l.Valeur(QStringLiteral("libelle")), true), MaxSaisie("LIBELLE_EQUIPEMENT")),
                          Champ(QStringLiteral("Actif"), gcCase, l.Valeur(QStringLiteral("actif")))};
     if (!Dialogue(QStringLiteral("Équipement"), c, QString(), LARGEUR))
         return {};
@@ -92,7 +93,7 @@ TResultat Equipement(const TLigneCapturee &l)
 TResultat Parametre(const TLigneCapturee &l)
 {
     const QString cle = l.Valeur(QStringLiteral("cle")).toString();
-    QVector<TChamp> c = {Limite(Champ(QStringLiteral("Valeur"), gcTexte, l.Valeur(QStringLiteral("valeur")), true), 200)};
+    QVector<TChamp> c = {Limite(Champ(QStringLiteral("Valeur"), gcTexte, l.Valeur(QStringLiteral("valeur")), true), MaxSaisie("VALEUR_PARAMETRE"))};
     const QString note = l.Valeur(QStringLiteral("description")).toString() + QLatin1Char('\n')
                          + QStringLiteral("Format des dates : AAAA-MM-JJ.");
     if (!Dialogue(QStringLiteral("Paramètre ") + cle, c, note, LARGEUR))
@@ -119,11 +120,11 @@ bool CreerCalendrierRotation()
 {
     const QDate dans7 = AujourdhuiServeur().addDays(7);
     TChamp duree = Champ(QStringLiteral("Durée de chaque rotation (jours)"), gcEntier, 2, true);
-    duree.Min = 1;
-    duree.Max = 30;
+    duree.Min = LimiteSaisie("DUREE_ROTATION").Min;
+    duree.Max = LimiteSaisie("DUREE_ROTATION").Max;
     QVector<TChamp> c = {Champ(QStringLiteral("Date d'effet (premier jour du nouveau calendrier)"), gcDate, dans7, true),
                          Champ(QStringLiteral("Date de référence (premier jour de la rotation R1)"), gcDate, dans7, true),
-                         duree, Limite(Champ(QStringLiteral("Motif du changement"), gcMemo, QVariant(), true), 300)};
+                         duree, Limite(Champ(QStringLiteral("Motif du changement"), gcMemo, QVariant(), true), MaxSaisie("MOTIF_CALENDRIER"))};
     if (!Dialogue(QStringLiteral("Nouveau calendrier des rotations"), c,
                   QStringLiteral("Les dossiers déjà créés gardent leur équipe ; l'ancien calendrier reste dans "
                                  "l'historique. Modifiez ensuite les rotations du nouveau calendrier (double-clic sur "

@@ -1,4 +1,5 @@
 #include "screens/admin/U_References.h"
+#include "core/LimitesSaisie.h"
 #include "screens/admin/OutilsAdmin.h"
 #include "ui/Apparence.h"
 #include "ui/Application.h"
@@ -58,14 +59,15 @@ const QStringList COLONNES_REFERENCES = {
 struct TValeurReference {
     const char *champ;
     const char *libelle;
+    const char *limite; // key of the server's limits
 };
 const TValeurReference VALEURS[] = {
-    {"pieces_par_coupe", "Pièces par coupe"},
-    {"pieces_par_claie", "Pièces par claie"},
-    {"pieces_par_butee", "Pièces par mouvement de butée"},
-    {"pieces_par_palette", "Pièces par palette de dépilage"},
-    {"briques_par_wagon", "Briques par wagon"},
-    {"piles_par_wagon", "Piles par wagon"},
+    {"pieces_par_coupe", "Pièces par coupe", "PIECES_PAR_COUPE"},
+    {"pieces_par_claie", "Pièces par claie", "PIECES_PAR_CLAIE"},
+    {"pieces_par_butee", "Pièces par mouvement de butée", "PIECES_PAR_BUTEE"},
+    {"pieces_par_palette", "Pièces par palette de dépilage", "PIECES_PAR_PALETTE"},
+    {"briques_par_wagon", "Briques par wagon", "BRIQUES_PAR_WAGON"},
+    {"piles_par_wagon", "Piles par wagon", "PILES_PAR_WAGON"},
 };
 
 } // namespace
@@ -140,11 +142,13 @@ void TF_References::NouvelleReference()
     QVector<TChamp> champs = {Champ(QStringLiteral("Date d'effet"), gcDate, AujourdhuiServeur().addDays(1), true)};
     for (const TValeurReference &v : VALEURS) {
         TChamp c = Champ(QString::fromUtf8(v.libelle), gcEntier, courant(v.champ), true);
-        c.Min = 1;
+        c.Min = LimiteSaisie(v.limite).Min;
+        c.Max = LimiteSaisie(v.limite).Max;
         champs << c;
     }
-    champs << Champ(QStringLiteral("Poids par brique (kg)"), gcDecimal, courant("poids_brique_kg"), true)
-           << Limite(Champ(QStringLiteral("Motif du changement"), gcMemo, QVariant(), true), 200);
+    TChamp poids = Champ(QStringLiteral("Poids par brique (kg)"), gcDecimal, courant("poids_brique_kg"), true);
+    poids.Max = LimiteSaisie("POIDS_BRIQUE_KG").Max; // (a weight of 0 is refused by the server, the field naming it)
+    champs << poids << Limite(Champ(QStringLiteral("Motif du changement"), gcMemo, QVariant(), true), MaxSaisie("MOTIF_REFERENCE"));
     if (!Dialogue(QStringLiteral("Nouvelle référence - ") + Data1()->ProduitCode(produit), champs,
                   QStringLiteral("Applicable aux dossiers à partir de la date d'effet. Les dossiers déjà saisis ne "
                                  "sont pas recalculés ; les dossiers transmis ou validés ne peuvent pas être concernés."),
@@ -166,7 +170,7 @@ void TF_References::ModifierProduit()
     const TLigneCapturee produit(Q_Produits->Jeu(), ligne, {QStringLiteral("id")},
                                  {QStringLiteral("designation"), QStringLiteral("actif")});
     QVector<TChamp> champs = {
-        Limite(Champ(QStringLiteral("Désignation"), gcTexte, produit.Valeur(QStringLiteral("designation")), true), 100),
+        Limite(Champ(QStringLiteral("Désignation"), gcTexte, produit.Valeur(QStringLiteral("designation")), true), MaxSaisie("DESIGNATION_PRODUIT")),
         Champ(QStringLiteral("Actif"), gcCase, produit.Valeur(QStringLiteral("actif"))),
     };
     if (!Dialogue(QStringLiteral("Produit ") + produit.Valeur(QStringLiteral("code")).toString(), champs, QString(), 460))

@@ -1,4 +1,5 @@
 #include "screens/admin/U_Utilisateurs.h"
+#include "core/LimitesSaisie.h"
 #include "screens/admin/OutilsAdmin.h"
 #include "ui/Apparence.h"
 #include "ui/Application.h"
@@ -217,8 +218,8 @@ void TF_Utilisateurs::EditerUtilisateur(const TLigneCapturee &compte)
         return nouveau ? defaut : compte.Valeur(QString::fromLatin1(champ));
     };
     QVector<TChamp> champs = {
-        Limite(Champ(QStringLiteral("Identifiant"), gcTexte, valeur("login", QVariant()), true), 50),
-        Limite(Champ(QStringLiteral("Nom complet"), gcTexte, valeur("nom_complet", QVariant()), true), 100),
+        Limite(Champ(QStringLiteral("Identifiant"), gcTexte, valeur("login", QVariant()), true), MaxSaisie("LOGIN")),
+        Limite(Champ(QStringLiteral("Nom complet"), gcTexte, valeur("nom_complet", QVariant()), true), MaxSaisie("NOM_COMPLET")),
         ChampListe(QStringLiteral("Profil"), FRolesLib, ids, valeur("role_id", PROFIL_PAR_DEFAUT)),
         Champ(QStringLiteral("Compte actif"), gcCase, valeur("actif", true)),
         Champ(nouveau ? QStringLiteral("Mot de passe initial") : QStringLiteral("Nouveau mot de passe"), gcMotDePasse,

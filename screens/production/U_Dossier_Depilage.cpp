@@ -1,6 +1,7 @@
 // Unstacking tab of the production file: the two unstacking lines side by side, pallets
 // unstacked and to recycle per product, bricks read from the server.
 #include "base/Erreurs.h"
+#include "core/LimitesSaisie.h"
 #include "data/U_Data1.h"
 #include "screens/production/U_Dossier.h"
 #include "screens/production/U_Dossier_Requetes.h"
@@ -39,8 +40,8 @@ QWidget *TF_Dossier::ConstruireDepilage()
         int ligne = 1;
         for (const TProduit &p : produits) {
             g->addWidget(Texte(p.Code, true), ligne, 0);
-            TEditeurNombre *pal = Entier(QStringLiteral("Dépilées ") + p.Code),
-                           *rec = Entier(QStringLiteral("dont à recycler ") + p.Code);
+            TEditeurNombre *pal = Entier(QStringLiteral("Dépilées ") + p.Code, MaxSaisie("PALETTES_DEPILEES")),
+                           *rec = Entier(QStringLiteral("dont à recycler ") + p.Code, MaxSaisie("PALETTES_RECYCLER"));
             pal->setFixedWidth(100);
             rec->setFixedWidth(100);
             D.Palettes << pal;

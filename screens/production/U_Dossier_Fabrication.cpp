@@ -1,6 +1,7 @@
 // Moulding tabs of the production file: the product segments of a line (start of shift,
 // then one per die change), their entry, the server's results and the cancellation.
 #include "base/Erreurs.h"
+#include "core/LimitesSaisie.h"
 #include "data/U_Data1.h"
 #include "screens/production/U_Dossier.h"
 #include "screens/production/U_Dossier_Requetes.h"
@@ -76,19 +77,19 @@ QWidget *TF_Dossier::ConstruireFabrication(int n)
     F.Heure = new TEditeurHeure;
     F.Heure->setFixedWidth(130);
     F.L_Heure = champ(QStringLiteral("Heure du changement de filière"), F.Heure);
-    F.Piles = Entier(QStringLiteral("Nombre de piles fabriquées"));
+    F.Piles = Entier(QStringLiteral("Nombre de piles fabriquées"), MaxSaisie("NB_PILES"));
     champ(QStringLiteral("Nombre de piles fabriquées"), F.Piles);
-    F.Mouleuse = Entier(QStringLiteral("Compteur de moulage (s)"));
+    F.Mouleuse = Entier(QStringLiteral("Compteur de moulage (s)"), MaxSaisie("COMPTEUR_MOULEUSE"));
     F.L_Heures = Texte(QString(), false, Gris());
     champ(QStringLiteral("Compteur de moulage (s)"), F.Mouleuse, F.L_Heures);
-    F.Claies = Entier(QStringLiteral("Claies chargées dans le séchoir"));
+    F.Claies = Entier(QStringLiteral("Claies chargées dans le séchoir"), MaxSaisie("CLAIES_CHARGEES"));
     champ(QStringLiteral("Claies chargées dans le séchoir"), F.Claies);
-    F.Coupeur = Entier(QStringLiteral("Nombre de coupes"));
+    F.Coupeur = Entier(QStringLiteral("Nombre de coupes"), MaxSaisie("COMPTEUR_COUPEUR"));
     champ(QStringLiteral("Nombre de coupes"), F.Coupeur);
-    F.Butee = Entier(QStringLiteral("Mouvements de butée"));
+    F.Butee = Entier(QStringLiteral("Mouvements de butée"), MaxSaisie("COMPTEUR_BUTEE"));
     champ(QStringLiteral("Mouvements de butée"), F.Butee);
     F.Obs = new QLineEdit;
-    F.Obs->setMaxLength(500);
+    F.Obs->setMaxLength(MaxSaisie("OBSERVATION"));
     F.Obs->setMinimumWidth(300);
     g->addWidget(Texte(QStringLiteral("Observation")), ligne, 0);
     g->addWidget(F.Obs, ligne, 1, 1, 2);
@@ -376,7 +377,7 @@ void TF_Dossier::AnnulerSegment(int n)
         Protege([&] { RechargerLigne(n); });
         return;
     }
-    QVector<TChamp> champs = {Limite(Champ(QStringLiteral("Motif de l'annulation"), gcMemo, QVariant(), true), 300)};
+    QVector<TChamp> champs = {Limite(Champ(QStringLiteral("Motif de l'annulation"), gcMemo, QVariant(), true), MaxSaisie("MOTIF_ANNULATION"))};
     if (!Dialogue(Traduire(QStringLiteral("Annuler le produit ")) + F.Segment->itemText(i) + Traduire(QStringLiteral(" (ligne "))
                       + QString::number(n) + QLatin1Char(')'),
                   champs,

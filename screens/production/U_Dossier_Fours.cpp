@@ -1,6 +1,7 @@
 // Kiln exits tab of the production file: a new exit recorded at once under its operation
 // id, the totals of each kiln, the grid of the exits in force, their change and cancellation.
 #include "base/Erreurs.h"
+#include "core/LimitesSaisie.h"
 #include "data/U_Data1.h"
 #include "screens/production/U_Dossier.h"
 #include "screens/production/U_Dossier_Requetes.h"
@@ -62,7 +63,7 @@ QWidget *TF_Dossier::ConstruireFours()
         for (const TProduit &p : d->Produits)
             C_ProduitFour->addItem(p.Code, p.Id);
     C_ProduitFour->setCurrentIndex(-1);
-    E_Wagons = Entier(QStringLiteral("Nombre de wagons sortis"), 999);
+    E_Wagons = Entier(QStringLiteral("Nombre de wagons sortis"), MaxSaisie("NB_WAGONS"));
     g->addWidget(Texte(QStringLiteral("Four")), 0, 0);
     g->addWidget(C_Four, 0, 1, Qt::AlignLeft);
     g->addWidget(Texte(QStringLiteral("Produit")), 1, 0);
@@ -238,7 +239,7 @@ void TF_Dossier::AnnulerSortie()
     const TLigneCapturee sortie = SortieChoisie();
     if (sortie.Vide())
         return;
-    QVector<TChamp> champs = {Limite(Champ(QStringLiteral("Motif de l'annulation"), gcMemo, QVariant(), true), 300)};
+    QVector<TChamp> champs = {Limite(Champ(QStringLiteral("Motif de l'annulation"), gcMemo, QVariant(), true), MaxSaisie("MOTIF_ANNULATION_SORTIE"))};
     const QString titre = Traduire(QStringLiteral("Annuler la sortie : four ")) + sortie.Valeur(QStringLiteral("four")).toString()
                           + QStringLiteral(", ") + sortie.Valeur(QStringLiteral("produit")).toString() + QStringLiteral(", ")
                           + sortie.Valeur(QStringLiteral("nb_wagons")).toString() + Traduire(QStringLiteral(" wagon(s)"));

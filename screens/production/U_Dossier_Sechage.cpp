@@ -1,6 +1,7 @@
 // Dryer tabs of the production file: one row per active product, the racks unloaded
 // typed, the racks loaded and every quantity and rate read from the server.
 #include "base/Erreurs.h"
+#include "core/LimitesSaisie.h"
 #include "data/U_Data1.h"
 #include "screens/production/U_Dossier.h"
 #include "screens/production/U_Dossier_Requetes.h"
@@ -60,7 +61,7 @@ QWidget *TF_Dossier::ConstruireSechage(int n)
             return l;
         };
         S.R_Chargees << resultat(1);
-        TEditeurNombre *e = Entier(QStringLiteral("Claies déchargées ") + p.Code);
+        TEditeurNombre *e = Entier(QStringLiteral("Claies déchargées ") + p.Code, MaxSaisie("CLAIES_DECHARGEES"));
         S.Claies << e;
         champs << e;
         g->addWidget(e, ligne, 2);
@@ -80,7 +81,7 @@ QWidget *TF_Dossier::ConstruireSechage(int n)
     auto *obs = new QHBoxLayout;
     obs->addWidget(Texte(QStringLiteral("Observation")));
     S.Obs = new QLineEdit;
-    S.Obs->setMaxLength(500);
+    S.Obs->setMaxLength(MaxSaisie("OBSERVATION"));
     obs->addWidget(S.Obs, 1);
     corps->addLayout(obs);
     SuivreModifications(S.Obs, [this, n] { MarquerSec(n); });

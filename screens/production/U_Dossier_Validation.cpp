@@ -1,6 +1,7 @@
 // "Contrôle et validation" tab of the production file: the control list, the buttons of
 // the validation circuit with their dialogs, and the comments of the file.
 #include "base/Erreurs.h"
+#include "core/LimitesSaisie.h"
 #include "data/U_Data1.h"
 #include "screens/production/U_Dossier.h"
 #include "screens/production/U_Dossier_Requetes.h"
@@ -172,7 +173,7 @@ void TF_Dossier::ValiderChef()
             return;
         confirme = true;
     }
-    QVector<TChamp> champs = {Limite(Champ(QStringLiteral("Commentaire (facultatif)"), gcMemo), 1000)};
+    QVector<TChamp> champs = {Limite(Champ(QStringLiteral("Commentaire (facultatif)"), gcMemo), MaxSaisie("COMMENTAIRE"))};
     if (!Dialogue(QStringLiteral("Validation du dossier par le chef de poste"), champs, QString(), 460))
         return;
     if (!Protege([&] {
@@ -222,7 +223,7 @@ void TF_Dossier::Transmission(bool informer)
 
 void TF_Dossier::ValiderDirection()
 {
-    QVector<TChamp> champs = {Limite(Champ(QStringLiteral("Commentaire (facultatif)"), gcMemo), 1000)};
+    QVector<TChamp> champs = {Limite(Champ(QStringLiteral("Commentaire (facultatif)"), gcMemo), MaxSaisie("COMMENTAIRE"))};
     if (!Dialogue(QStringLiteral("Validation définitive par la Direction"), champs,
                   QStringLiteral("Le dossier sera officiellement validé et verrouillé contre toute modification."), 460))
         return;
@@ -242,7 +243,7 @@ void TF_Dossier::RetournerCorrection()
                                   QStringLiteral("SECHOIR_1"), QStringLiteral("SECHOIR_2"), QStringLiteral("DEPILAGE"),
                                   QStringLiteral("FOURS")};
     QVector<TChamp> champs = {ChampListe(QStringLiteral("Rubrique concernée"), libelles, valeurs, QString()),
-                              Limite(Champ(QStringLiteral("Corrections demandées"), gcMemo, QVariant(), true), 1000)};
+                              Limite(Champ(QStringLiteral("Corrections demandées"), gcMemo, QVariant(), true), MaxSaisie("COMMENTAIRE"))};
     if (!Dialogue(QStringLiteral("Retourner le dossier pour correction"), champs,
                   QStringLiteral("Le commentaire est obligatoire : il sera affiché au chef de poste."), 500))
         return;
@@ -256,7 +257,7 @@ void TF_Dossier::RetournerCorrection()
 
 void TF_Dossier::Reouvrir()
 {
-    QVector<TChamp> champs = {Limite(Champ(QStringLiteral("Motif de la réouverture"), gcMemo, QVariant(), true), 1000)};
+    QVector<TChamp> champs = {Limite(Champ(QStringLiteral("Motif de la réouverture"), gcMemo, QVariant(), true), MaxSaisie("MOTIF_REOUVERTURE"))};
     if (!Dialogue(QStringLiteral("Réouvrir un dossier validé"), champs,
                   QStringLiteral("La réouverture est inscrite dans le journal d'audit. Le dossier devra repasser par "
                                  "tout le circuit de validation."),
@@ -268,7 +269,7 @@ void TF_Dossier::Reouvrir()
 
 void TF_Dossier::AjouterObservation()
 {
-    QVector<TChamp> champs = {Limite(Champ(QStringLiteral("Observation"), gcMemo, QVariant(), true), 1000)};
+    QVector<TChamp> champs = {Limite(Champ(QStringLiteral("Observation"), gcMemo, QVariant(), true), MaxSaisie("COMMENTAIRE"))};
     if (!Dialogue(QStringLiteral("Ajouter une observation au dossier"), champs, QString(), 460))
         return;
     Protege([&] {

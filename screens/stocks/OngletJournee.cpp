@@ -1,6 +1,7 @@
 // Tab "Saisie de 06h00": the stock day, one panel per active product with its five
 // inputs and its display recomputed at every keystroke, and the save product by product.
 #include "base/Erreurs.h"
+#include "core/LimitesSaisie.h"
 #include "data/U_Data1.h"
 #include "screens/stocks/AffichageJour.h"
 #include "screens/stocks/DispositionPanneaux.h"
@@ -137,22 +138,22 @@ QWidget *TF_Stocks::PanneauProduit(QWidget *parent, TJour &j)
         g->addWidget(controle, r++, 2, alignement);
         return controle;
     };
-    auto saisie = [&](const QString &libelle) {
-        auto *e = new TEditeurNombre(false, 0, 999999999);
+    auto saisie = [&](const QString &libelle, const char *limite) {
+        auto *e = new TEditeurNombre(false, 0, MaxSaisie(limite));
         e->Libelle = libelle + QStringLiteral(" (") + j.Code + QLatin1Char(')');
         e->setAlignment(Qt::AlignCenter);
         e->setFixedSize(110, 28);
         e->setFont(PoliceUI(10));
         return ligne(libelle, e, Qt::AlignRight);
     };
-    j.Declasses = saisie(QStringLiteral("Palettes déclassées en 2e choix"));
-    j.Casses = saisie(QStringLiteral("Palettes déclarées en casse"));
-    j.InvConf = saisie(QStringLiteral("Inventaire physique : stock conforme"));
-    j.Inv2c = saisie(QStringLiteral("Inventaire physique : 2e choix"));
-    j.InvRec = saisie(QStringLiteral("Inventaire physique : attente recyclage"));
+    j.Declasses = saisie(QStringLiteral("Palettes déclassées en 2e choix"), "DECLASSES_2C");
+    j.Casses = saisie(QStringLiteral("Palettes déclarées en casse"), "CASSES");
+    j.InvConf = saisie(QStringLiteral("Inventaire physique : stock conforme"), "INV_CONFORME");
+    j.Inv2c = saisie(QStringLiteral("Inventaire physique : 2e choix"), "INV_2C");
+    j.InvRec = saisie(QStringLiteral("Inventaire physique : attente recyclage"), "INV_RECYCLAGE");
     g->addWidget(Libelle(QStringLiteral("Observation")), r, 0);
     j.Obs = new QLineEdit;
-    j.Obs->setMaxLength(500);
+    j.Obs->setMaxLength(MaxSaisie("OBSERVATION"));
     j.Obs->setFixedHeight(28);
     g->addWidget(j.Obs, r++, 1, 1, 2);
 

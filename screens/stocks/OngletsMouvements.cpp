@@ -2,6 +2,7 @@
 // built by one routine: the entry panel with its operation identifier, and the list of
 // recorded movements with their cancellation.
 #include "base/Erreurs.h"
+#include "core/LimitesSaisie.h"
 #include "data/U_Data1.h"
 #include "screens/stocks/EditeurDateHeure.h"
 #include "screens/stocks/PanneauTitre.h"
@@ -105,22 +106,22 @@ void TF_Stocks::ConstruireMouvement(int AIndex, const QString &ACaption, const Q
         for (const TProduit &p : Data1()->Produits)
             m.C_Produit->addItem(p.Code, p.Id);
     champ(QStringLiteral("Produit"), m.C_Produit, 110);
-    m.E_Nb = new TEditeurNombre(false, 0, 999999999);
+    m.E_Nb = new TEditeurNombre(false, 0, MaxSaisie("PALETTES_MOUVEMENT"));
     m.E_Nb->Libelle = QStringLiteral("Nombre de palettes");
     m.E_Nb->setAlignment(Qt::AlignCenter);
     champ(QStringLiteral("Nombre de palettes"), m.E_Nb, 140);
     if (!ATexte.isEmpty()) {
         m.E_Texte = new QLineEdit;
-        m.E_Texte->setMaxLength(AIndex == 0 ? 50 : 100); // truck 50, destination 100
+        m.E_Texte->setMaxLength(MaxSaisie(AIndex == 0 ? "CAMION" : "DESTINATION"));
         champ(ATexte, m.E_Texte, 190);
     }
     if (!AReference.isEmpty()) {
         m.E_Ref = new QLineEdit;
-        m.E_Ref->setMaxLength(50);
+        m.E_Ref->setMaxLength(MaxSaisie("REFERENCE_MOUVEMENT"));
         champ(AReference, m.E_Ref, 190);
     }
     m.E_Comm = new QLineEdit;
-    m.E_Comm->setMaxLength(500);
+    m.E_Comm->setMaxLength(MaxSaisie("COMMENTAIRE_MOUVEMENT"));
     champ(QStringLiteral("Commentaire"), m.E_Comm, 0);
     g->setColumnStretch(colonne - 1, 1);
     m.B_Save = Bouton(saisie, ABouton, 200, [this, AIndex] { AjouterMouvement(AIndex); }, AIcone);
@@ -246,7 +247,7 @@ void TF_Stocks::AnnulerMouvement(int AIndex)
                           + QStringLiteral(", ") + QString::number(mouvement.Valeur(QStringLiteral("nb_palettes")).toLongLong())
                           + QStringLiteral(" palette(s) du ")
                           + mouvement.Valeur(QStringLiteral("date_heure")).toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
-    QVector<TChamp> champs = {Limite(Champ(QStringLiteral("Motif de l'annulation"), gcMemo, QVariant(), true), 300)};
+    QVector<TChamp> champs = {Limite(Champ(QStringLiteral("Motif de l'annulation"), gcMemo, QVariant(), true), MaxSaisie("MOTIF_ANNULATION"))};
     if (!Dialogue(titre, champs,
                   QStringLiteral("Le mouvement n'est pas supprimé : il reste dans l'historique comme annulé, avec le "
                                  "motif. Les stocks sont recalculés."),

@@ -37,11 +37,11 @@ BEGIN
     END IF;
     PERFORM set_config('ormizan.session', '', false);
     DELETE FROM dbo.sessions_connexion s WHERE s.pid = pg_backend_pid();
-    -- Trailing blanks of the typed login do not count; letter case does not matter.
+    -- Blanks around the typed login do not count; letter case does not matter.
     SELECT u.id, u.login, u.mot_de_passe INTO v_id, v_login, v_stocke
       FROM dbo.utilisateurs u
-     WHERE u.login = rtrim(F_Essai_Connexion.identifiant, ' ');
-    v_cle := lower(coalesce(v_login, left(rtrim(coalesce(F_Essai_Connexion.identifiant, ''), ' '), 50)));
+     WHERE u.login = dbo.F_Login_Normalise(F_Essai_Connexion.identifiant);
+    v_cle := lower(coalesce(v_login, left(coalesce(dbo.F_Login_Normalise(F_Essai_Connexion.identifiant), ''), 50)));
 
     -- The attempts at one login are taken one at a time.
     INSERT INTO dbo.blocages_connexion (cle) VALUES (v_cle) ON CONFLICT ON CONSTRAINT PK_blocages_connexion DO NOTHING;

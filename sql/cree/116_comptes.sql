@@ -61,8 +61,8 @@ AS $$
 #variable_conflict use_column
 DECLARE
     v_id     integer := P_Admin_Enregistrer_Utilisateur.id;
-    v_login  varchar := trim(P_Admin_Enregistrer_Utilisateur.login);
-    v_nom    varchar := P_Admin_Enregistrer_Utilisateur.nom_complet;
+    v_login  text;
+    v_nom    text;
     v_role   integer := P_Admin_Enregistrer_Utilisateur.role_id;
     v_actif  boolean := P_Admin_Enregistrer_Utilisateur.actif;
     v_mdp    varchar := P_Admin_Enregistrer_Utilisateur.mot_de_passe;
@@ -71,8 +71,30 @@ DECLARE
     v_role_actuel integer;
 BEGIN
     PERFORM dbo.P_Exiger_Droit('ADMIN_UTILISATEURS');
-    IF coalesce(v_login, '') = '' OR coalesce(trim(v_nom), '') = '' THEN
-        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Identifiant et nom complet obligatoires.';
+    -- What the ids name: the account updated, the role.
+    IF v_id IS NOT NULL AND NOT EXISTS (SELECT 1 FROM dbo.utilisateurs u WHERE u.id = v_id) THEN
+        PERFORM dbo.P_Introuvable('Compte', v_id::text);
+    END IF;
+    IF v_role IS NULL THEN
+        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Le champ « Profil » est obligatoire.';
+    END IF;
+    IF NOT EXISTS (SELECT 1 FROM dbo.roles r WHERE r.id = v_role) THEN
+        PERFORM dbo.P_Introuvable('Profil', v_role::text);
+    END IF;
+    -- The values typed: the login is stored trimmed and in lower case, unique that way.
+    v_login := dbo.F_Login_Normalise(dbo.F_Texte_Saisi(P_Admin_Enregistrer_Utilisateur.login, 'LOGIN'));
+    IF v_login COLLATE "C" ~ dbo.F_Classe_Invisibles() THEN
+        RAISE EXCEPTION USING ERRCODE = '50004',
+            MESSAGE = 'Le champ « Identifiant » ne peut contenir ni espace ni caractère invisible.';
+    END IF;
+    IF EXISTS (SELECT 1 FROM dbo.utilisateurs u
+                WHERE dbo.F_Login_Normalise(u.login) = v_login COLLATE "C" AND u.id IS DISTINCT FROM v_id) THEN
+        RAISE EXCEPTION USING ERRCODE = '50004',
+            MESSAGE = format('L''identifiant « %s » est déjà utilisé par un autre compte.', v_login);
+    END IF;
+    v_nom := dbo.F_Texte_Saisi(P_Admin_Enregistrer_Utilisateur.nom_complet, 'NOM_COMPLET');
+    IF v_actif IS NULL THEN
+        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Le champ « Actif » est obligatoire.';
     END IF;
     IF v_long > 50 THEN
         RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Le mot de passe ne doit pas dépasser 50 caractères.';
@@ -124,8 +146,18 @@ DECLARE
     v_droit  varchar := P_Admin_Droit_Role.droit_code;
 BEGIN
     PERFORM dbo.P_Exiger_Droit('ADMIN_UTILISATEURS');
+    IF NOT EXISTS (SELECT 1 FROM dbo.roles r WHERE r.id = v_role) THEN
+        PERFORM dbo.P_Introuvable('Profil', v_role::text);
+    END IF;
+    IF NOT EXISTS (SELECT 1 FROM dbo.droits d WHERE d.code = v_droit) THEN
+        RAISE EXCEPTION USING ERRCODE = '50004',
+            MESSAGE = format('Droit « %s » introuvable.', left(coalesce(v_droit, ''), 50));
+    END IF;
+    IF P_Admin_Droit_Role.accorde IS NULL THEN
+        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Le champ « Accordé » est obligatoire.';
+    END IF;
     IF P_Admin_Droit_Role.accorde THEN
-        -- The right is stored with the catalogue's spelling; an unknown code fails on the foreign key.
+        -- The right is stored with the catalogue's spelling.
         INSERT INTO dbo.role_droits (role_id, droit_code)
         VALUES (v_role, coalesce((SELECT d.code FROM dbo.droits d WHERE d.code = v_droit), v_droit))
         ON CONFLICT ON CONSTRAINT UQ_role_droits DO NOTHING;

@@ -1,6 +1,21 @@
 -- Administration of the versioned rotation calendars: a new dated calendar, the teams
 -- of a rotation of a calendar that applies to no production file yet, and their list.
 
+-- Refuses (50004) a team id that names no team, the field named.
+CREATE OR REPLACE FUNCTION dbo.P_Exiger_Equipe(equipe_id integer, champ text)
+RETURNS void
+LANGUAGE plpgsql STABLE
+AS $$
+BEGIN
+    IF P_Exiger_Equipe.equipe_id IS NULL THEN
+        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = format('Le champ « %s » est obligatoire.', P_Exiger_Equipe.champ);
+    END IF;
+    IF NOT EXISTS (SELECT 1 FROM dbo.equipes e WHERE e.id = P_Exiger_Equipe.equipe_id) THEN
+        PERFORM dbo.P_Introuvable('Équipe', P_Exiger_Equipe.equipe_id::text);
+    END IF;
+END;
+$$;
+
 -- Creates a calendar effective after the last production file, starting as a copy of the
 -- rotations in force at its effective date, and returns its id (right ADMIN_PLANNING).
 CREATE OR REPLACE FUNCTION dbo.P_Admin_Nouveau_Calendrier(
@@ -16,21 +31,16 @@ DECLARE
     v_effet     date    := P_Admin_Nouveau_Calendrier.date_effet;
     v_ref       date    := P_Admin_Nouveau_Calendrier.date_reference;
     v_duree     integer := P_Admin_Nouveau_Calendrier.duree_jours;
-    v_motif     varchar := dbo.F_Texte_Borne(P_Admin_Nouveau_Calendrier.motif, 300, 'Motif');
+    v_motif     text;
     v_dernier   date;
     v_source    integer;
     v_id        integer;
 BEGIN
     PERFORM dbo.P_Exiger_Droit('ADMIN_PLANNING');
-    IF v_effet IS NULL OR v_ref IS NULL OR NOT isfinite(v_effet) OR NOT isfinite(v_ref) THEN
-        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Date d''effet et date de référence obligatoires.';
-    END IF;
-    IF v_duree IS NULL OR v_duree <= 0 THEN
-        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Durée de rotation invalide.';
-    END IF;
-    IF char_length(trim(coalesce(v_motif, ''))) < 3 THEN
-        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Le motif du changement de calendrier est obligatoire.';
-    END IF;
+    PERFORM dbo.F_Date_Saisie(v_effet, 'EFFET', 'Date d''effet');
+    PERFORM dbo.F_Date_Saisie(v_ref, 'EFFET', 'Date de référence');
+    PERFORM dbo.F_Entier_Borne(v_duree, 'DUREE_ROTATION');
+    v_motif := dbo.F_Texte_Saisi(P_Admin_Nouveau_Calendrier.motif, 'MOTIF_CALENDRIER');
     SELECT max(d.date_operationnelle) INTO v_dernier FROM dbo.dossiers_production d;
     IF v_effet <= v_dernier THEN
         RAISE EXCEPTION USING ERRCODE = '50004',
@@ -54,7 +64,7 @@ END;
 $$;
 
 -- Sets the four teams of a rotation of a calendar (right ADMIN_PLANNING), refused once a
--- production file falls under the calendar; an unknown rotation code changes nothing.
+-- production file falls under the calendar, for an unknown rotation code or team.
 CREATE OR REPLACE FUNCTION dbo.P_Admin_Modifier_Rotation(
     calendrier_id      integer,
     code               char(2),
@@ -68,7 +78,7 @@ AS $$
 #variable_conflict use_column
 DECLARE
     v_cal   integer := P_Admin_Modifier_Rotation.calendrier_id;
-    v_code  char(2) := P_Admin_Modifier_Rotation.code;
+    v_code  text    := rtrim(P_Admin_Modifier_Rotation.code);
     v_m     integer := P_Admin_Modifier_Rotation.equipe_matin;
     v_a     integer := P_Admin_Modifier_Rotation.equipe_apres_midi;
     v_n     integer := P_Admin_Modifier_Rotation.equipe_nuit;
@@ -78,6 +88,14 @@ BEGIN
     IF NOT EXISTS (SELECT 1 FROM dbo.calendriers_rotation c WHERE c.id = v_cal) THEN
         RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Calendrier introuvable.';
     END IF;
+    IF NOT EXISTS (SELECT 1 FROM dbo.rotations r WHERE r.calendrier_id = v_cal AND r.code = v_code) THEN
+        RAISE EXCEPTION USING ERRCODE = '50004',
+            MESSAGE = format('Rotation « %s » introuvable dans ce calendrier.', coalesce(rtrim(v_code), ''));
+    END IF;
+    PERFORM dbo.P_Exiger_Equipe(v_m, 'Équipe du matin');
+    PERFORM dbo.P_Exiger_Equipe(v_a, 'Équipe de l''après-midi');
+    PERFORM dbo.P_Exiger_Equipe(v_n, 'Équipe de nuit');
+    PERFORM dbo.P_Exiger_Equipe(v_r, 'Équipe au repos');
     IF EXISTS (SELECT 1
                FROM (SELECT DISTINCT d.date_operationnelle FROM dbo.dossiers_production d) j
                CROSS JOIN LATERAL dbo.F_Calendrier(j.date_operationnelle) k

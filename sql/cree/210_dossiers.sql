@@ -17,15 +17,13 @@ DECLARE
     v_rot    char(2);
     v_id     integer;
 BEGIN
-    IF v_date IS NULL OR NOT isfinite(v_date) THEN
-        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Date invalide.';
-    END IF;
     SELECT p.id, p.heure_debut INTO v_poste, v_debut
       FROM dbo.postes p
      WHERE p.code = P_Creer_Dossier.poste_code;
     IF v_poste IS NULL THEN
-        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Poste inconnu.';
+        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Poste inconnu : M, A ou N attendu.';
     END IF;
+    PERFORM dbo.F_Date_Saisie(v_date, 'DOSSIER', 'Date du dossier');
 
     SELECT d.id INTO v_id
       FROM dbo.dossiers_production d
@@ -99,27 +97,57 @@ BEGIN
 END;
 $$;
 
--- Creates in advance the files of every date from du to au inclusive, shifts M, A, N
--- in this order (right ADMIN_PLANNING); existing files are left as they are.
+-- Refuses (50004) a period of generation without both bounds, ending before it starts,
+-- longer than a year, or reaching outside the window of the files' dates.
+CREATE OR REPLACE FUNCTION dbo.P_Exiger_Periode_Generation(du date, au date)
+RETURNS void
+LANGUAGE plpgsql STABLE
+AS $$
+BEGIN
+    PERFORM dbo.F_Date_Saisie(P_Exiger_Periode_Generation.du, 'DOSSIER', 'Du');
+    PERFORM dbo.F_Date_Saisie(P_Exiger_Periode_Generation.au, 'DOSSIER', 'Au');
+    IF P_Exiger_Periode_Generation.au < P_Exiger_Periode_Generation.du THEN
+        RAISE EXCEPTION USING ERRCODE = '50004',
+            MESSAGE = 'La date « Au » doit être postérieure ou égale à la date « Du ».';
+    END IF;
+    PERFORM dbo.F_Entier_Borne(P_Exiger_Periode_Generation.au - P_Exiger_Periode_Generation.du + 1, 'JOURS_GENERATION');
+END;
+$$;
+
+-- Creates in advance the files of every date from du to au inclusive (a year at most),
+-- shifts M, A, N in this order (right ADMIN_PLANNING); existing files are left as they are.
 CREATE OR REPLACE FUNCTION dbo.P_Generer_Dossiers(du date, au date)
 RETURNS void
 LANGUAGE plpgsql
 AS $$
-DECLARE
-    v_jour  date;
-    v_poste char(1);
 BEGIN
     PERFORM dbo.P_Exiger_Droit('ADMIN_PLANNING');
-    IF NOT isfinite(P_Generer_Dossiers.du) OR NOT isfinite(P_Generer_Dossiers.au) THEN
-        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Date invalide.';
-    END IF;
-    v_jour := P_Generer_Dossiers.du;
-    WHILE v_jour <= P_Generer_Dossiers.au LOOP
-        FOREACH v_poste IN ARRAY ARRAY['M', 'A', 'N'] LOOP
-            PERFORM dbo.P_Creer_Dossier(v_jour, v_poste);
-        END LOOP;
-        v_jour := v_jour + 1;
-    END LOOP;
+    PERFORM dbo.P_Exiger_Periode_Generation(P_Generer_Dossiers.du, P_Generer_Dossiers.au);
+    -- In one statement (a year of files in well under a second): every shift of a date
+    -- starts on that date, so its team is the one the date's rotation gives the shift, under
+    -- the calendar in force that day, as P_Creer_Dossier finds it one file at a time.
+    WITH crees AS (
+        INSERT INTO dbo.dossiers_production AS d (date_operationnelle, poste_id, equipe_id, rotation_code, statut, cree_par)
+        SELECT j.jour, p.id,
+               CASE p.code WHEN 'M' THEN r.equipe_matin WHEN 'A' THEN r.equipe_apres_midi ELSE r.equipe_nuit END,
+               r.code, 'DRAFT', dbo.F_User_Id()
+          FROM generate_series(P_Generer_Dossiers.du, P_Generer_Dossiers.au, interval '1 day') g (t)
+         CROSS JOIN LATERAL (SELECT g.t::date AS jour) j
+         CROSS JOIN LATERAL dbo.F_Calendrier(j.jour) k
+          JOIN dbo.rotations r
+            ON r.calendrier_id = k.id AND r.ordre = dbo.F_Ordre_Rotation(j.jour, k.date_reference, k.duree_jours)
+         CROSS JOIN dbo.postes p
+         WHERE NOT EXISTS (SELECT 1 FROM dbo.dossiers_production x
+                            WHERE x.date_operationnelle = j.jour AND x.poste_id = p.id)
+         ORDER BY j.jour, p.ordre
+        -- (a file a simultaneous call creates meanwhile is left to it)
+        ON CONFLICT ON CONSTRAINT UQ_dossiers_date_poste DO NOTHING
+        RETURNING d.id
+    )
+    INSERT INTO dbo.validations (dossier_id, action, ancien_statut, nouveau_statut, utilisateur_id, commentaire)
+    SELECT c.id, 'CREATION', NULL, 'DRAFT', dbo.F_User_Id(), 'Création automatique du dossier'
+      FROM crees c
+     ORDER BY c.id;
 END;
 $$;
 GO

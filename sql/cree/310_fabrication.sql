@@ -13,6 +13,19 @@ AS $$
              + 86400)::integer) % 86400
 $$;
 
+-- True when a time of day falls strictly inside a shift running from debut to fin (across
+-- midnight for the night shift); a shift whose end is its start lasts the whole day.
+CREATE OR REPLACE FUNCTION dbo.F_Heure_Dans_Poste(heure time, debut time, fin time)
+RETURNS boolean
+LANGUAGE sql IMMUTABLE
+AS $$
+    SELECT e.ecart > 0 AND e.ecart < CASE WHEN e.duree = 0 THEN 86400 ELSE e.duree END
+    FROM (SELECT ((extract(epoch FROM F_Heure_Dans_Poste.heure) - extract(epoch FROM F_Heure_Dans_Poste.debut)
+                   + 86400)::integer) % 86400 AS ecart,
+                 ((extract(epoch FROM F_Heure_Dans_Poste.fin) - extract(epoch FROM F_Heure_Dans_Poste.debut)
+                   + 86400)::integer) % 86400 AS duree) e
+$$;
+
 -- Records (inserts or updates) a moulding segment of a line and returns its row of
 -- V_Fabrication (right SAISIE_FABRICATION). ordre NULL adds the next segment after a die
 -- change; the die-change time, chronology, previous product and the 8-hour moulding
@@ -37,16 +50,17 @@ DECLARE
     v_dossier   integer := P_Enregistrer_Fabrication.dossier_id;
     v_ligne     integer := P_Enregistrer_Fabrication.ligne;
     v_produit   integer := P_Enregistrer_Fabrication.produit_id;
-    v_piles     integer := P_Enregistrer_Fabrication.nb_piles;
-    v_compteur  integer := P_Enregistrer_Fabrication.compteur_mouleuse_sec;
-    v_claies    integer := P_Enregistrer_Fabrication.nb_claies_chargees;
-    v_coupes    integer := P_Enregistrer_Fabrication.compteur_coupeur;
-    v_butee     integer := P_Enregistrer_Fabrication.compteur_butee;
-    v_obs       varchar := dbo.F_Texte_Borne(P_Enregistrer_Fabrication.observation, 500, 'Observation');
-    v_ordre     integer := P_Enregistrer_Fabrication.ordre;
-    v_heure     time := dbo.F_Heure_Valide(P_Enregistrer_Fabrication.heure_changement, 'Heure du changement');
+    v_piles     integer;
+    v_compteur  integer;
+    v_claies    integer;
+    v_coupes    integer;
+    v_butee     integer;
+    v_obs       text;
+    v_ordre     integer;
+    v_heure     time;
     v_date      date;
     v_precedent integer;
+    v_suivant   integer;
     v_ref       dbo.references_production;
     v_theo      integer;
     v_charge    integer;
@@ -55,20 +69,24 @@ DECLARE
     v_autres    bigint;
     v_id        integer;
     v_annule    boolean;
+    v_produit_actuel integer;
+    v_debut     time;
+    v_fin       time;
 BEGIN
     PERFORM dbo.P_Exiger_Droit('SAISIE_FABRICATION');
-    IF v_ligne IS NULL OR v_ligne NOT IN (1, 2) THEN
-        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Ligne de fabrication invalide.';
-    END IF;
-    IF v_produit IS NULL OR v_piles IS NULL OR v_compteur IS NULL OR v_claies IS NULL
-       OR v_coupes IS NULL OR v_butee IS NULL THEN
-        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Tous les champs de la fabrication sont obligatoires.';
-    END IF;
-    IF v_piles < 0 OR v_compteur < 0 OR v_claies < 0 OR v_coupes < 0 OR v_butee < 0 THEN
-        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Les valeurs négatives sont interdites.';
-    END IF;
-
+    -- What the ids name: the file (locked for the rest of the transaction), line, product.
     v_date := dbo.P_Verrou_Dossier(v_dossier);
+    PERFORM dbo.P_Exiger_Equipement('LIGNE', v_ligne, 'Ligne');
+    PERFORM dbo.P_Exiger_Produit(v_produit, false);
+    -- The values typed.
+    v_piles := dbo.F_Entier_Borne(P_Enregistrer_Fabrication.nb_piles, 'NB_PILES');
+    v_compteur := dbo.F_Entier_Borne(P_Enregistrer_Fabrication.compteur_mouleuse_sec, 'COMPTEUR_MOULEUSE');
+    v_claies := dbo.F_Entier_Borne(P_Enregistrer_Fabrication.nb_claies_chargees, 'CLAIES_CHARGEES');
+    v_coupes := dbo.F_Entier_Borne(P_Enregistrer_Fabrication.compteur_coupeur, 'COMPTEUR_COUPEUR');
+    v_butee := dbo.F_Entier_Borne(P_Enregistrer_Fabrication.compteur_butee, 'COMPTEUR_BUTEE');
+    v_ordre := dbo.F_Entier_Borne(P_Enregistrer_Fabrication.ordre, 'ORDRE_SEGMENT', false);
+    v_heure := dbo.F_Heure_Valide(P_Enregistrer_Fabrication.heure_changement, 'Heure du changement');
+    v_obs := dbo.F_Texte_Saisi(P_Enregistrer_Fabrication.observation, 'OBSERVATION');
 
     -- A new segment after a die change takes the next number of the line, cancelled
     -- segments included (a number is never reused). The file lock serialises this read.
@@ -76,6 +94,7 @@ BEGIN
         SELECT coalesce(max(f.ordre), 0) + 1 INTO v_ordre
           FROM dbo.fabrication f
          WHERE f.dossier_id = v_dossier AND f.ligne = v_ligne;
+        PERFORM dbo.F_Entier_Borne(v_ordre, 'ORDRE_SEGMENT');
     END IF;
 
     IF v_ordre > 1 THEN
@@ -95,6 +114,15 @@ BEGIN
             RAISE EXCEPTION USING ERRCODE = '50004',
                 MESSAGE = 'Changement de filière : le nouveau produit doit être différent du produit précédent.';
         END IF;
+        -- A die change happens during the file's own shift (its start is segment 1's).
+        SELECT p.heure_debut, p.heure_fin INTO v_debut, v_fin
+          FROM dbo.dossiers_production d JOIN dbo.postes p ON p.id = d.poste_id
+         WHERE d.id = v_dossier;
+        IF NOT dbo.F_Heure_Dans_Poste(v_heure, v_debut, v_fin) THEN
+            RAISE EXCEPTION USING ERRCODE = '50004',
+                MESSAGE = format('Le champ « Heure du changement » doit être compris dans le poste du dossier (après %s et avant %s).',
+                                 to_char(v_debut, 'HH24:MI'), to_char(v_fin, 'HH24:MI'));
+        END IF;
         -- Times of change strictly increase with the segment number.
         IF EXISTS (SELECT 1 FROM dbo.fabrication f
                     WHERE f.dossier_id = v_dossier AND f.ligne = v_ligne AND NOT f.annule
@@ -107,20 +135,41 @@ BEGIN
     ELSE
         v_heure := NULL;
     END IF;
+    -- The product also differs from the next segment's in force (a die change changes the
+    -- product, whichever segment is corrected, the first one included).
+    SELECT f.produit_id INTO v_suivant
+      FROM dbo.fabrication f
+     WHERE f.dossier_id = v_dossier AND f.ligne = v_ligne AND f.ordre > v_ordre AND NOT f.annule
+     ORDER BY f.ordre
+     LIMIT 1;
+    IF v_suivant = v_produit THEN
+        RAISE EXCEPTION USING ERRCODE = '50004',
+            MESSAGE = 'Changement de filière : le produit doit être différent de celui du produit suivant de la ligne.';
+    END IF;
 
     -- The line's other segments in force, and the segment itself when it exists (read under
     -- the file's lock, so nothing changes them before the write).
     SELECT coalesce(sum(f.compteur_mouleuse_sec::bigint) FILTER (WHERE f.ordre <> v_ordre AND NOT f.annule), 0),
            max(f.id) FILTER (WHERE f.ordre = v_ordre),
-           bool_or(f.annule) FILTER (WHERE f.ordre = v_ordre)
-      INTO v_autres, v_id, v_annule
+           bool_or(f.annule) FILTER (WHERE f.ordre = v_ordre),
+           max(f.produit_id) FILTER (WHERE f.ordre = v_ordre)
+      INTO v_autres, v_id, v_annule, v_produit_actuel
       FROM dbo.fabrication f
      WHERE f.dossier_id = v_dossier AND f.ligne = v_ligne;
+    -- A new segment, or a segment given another product, needs a product still active.
+    IF v_produit IS DISTINCT FROM v_produit_actuel THEN
+        PERFORM dbo.P_Exiger_Produit(v_produit);
+    END IF;
+    -- A new segment needs its line in service.
+    IF v_id IS NULL THEN
+        PERFORM dbo.P_Exiger_Equipement('LIGNE', v_ligne, 'Ligne', true);
+    END IF;
 
     -- The moulding counter restarts at every shift: the line's segments share 8 hours.
-    IF v_autres + v_compteur > 28800 THEN
+    IF v_autres + v_compteur > (dbo.F_Limite('COMPTEUR_MOULEUSE')).maximum THEN
         RAISE EXCEPTION USING ERRCODE = '50004',
-            MESSAGE = 'Compteur de moulage incohérent : le total du poste dépasse la durée d''un poste (28 800 s).';
+            MESSAGE = format('Compteur de moulage incohérent : le total du poste dépasse la durée d''un poste (%s s).',
+                             dbo.F_Nombre_Texte((dbo.F_Limite('COMPTEUR_MOULEUSE')).maximum));
     END IF;
 
     v_ref := dbo.F_Reference_Exigee(v_produit, v_date);
@@ -185,15 +234,12 @@ LANGUAGE plpgsql
 AS $$
 DECLARE
     v_id      integer := P_Annuler_Fabrication.id;
-    v_motif   varchar := dbo.F_Texte_Borne(P_Annuler_Fabrication.motif, 300, 'Motif d''annulation');
+    v_motif   text;
     v_dossier integer;
     v_ligne   integer;
     v_passe   integer;
 BEGIN
     PERFORM dbo.P_Exiger_Droit('SAISIE_FABRICATION');
-    IF char_length(trim(coalesce(v_motif, ''))) < 3 THEN
-        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Le motif d''annulation est obligatoire.';
-    END IF;
     -- Checked before locking the file (so a cancelled or missing segment is reported
     -- first), and again under the lock, where nothing can change any more.
     FOR v_passe IN 1..2 LOOP
@@ -213,6 +259,7 @@ BEGIN
                 MESSAGE = 'Annulez d''abord les changements de filière qui suivent le produit de début de poste.';
         END IF;
     END LOOP;
+    v_motif := dbo.F_Texte_Saisi(P_Annuler_Fabrication.motif, 'MOTIF_ANNULATION');
 
     UPDATE dbo.fabrication f
        SET annule = true,

@@ -16,30 +16,31 @@ DECLARE
     v_dossier  integer := P_Enregistrer_Sechage.dossier_id;
     v_sechoir  integer := P_Enregistrer_Sechage.sechoir;
     v_produit  integer := P_Enregistrer_Sechage.produit_id;
-    v_decharge integer := P_Enregistrer_Sechage.nb_claies_dechargees;
-    v_obs      varchar := dbo.F_Texte_Borne(P_Enregistrer_Sechage.observation, 500, 'Observation');
+    v_decharge integer;
+    v_obs      text;
     v_date     date;
     v_ref      dbo.references_production;
     v_id       integer;
 BEGIN
     PERFORM dbo.P_Exiger_Droit('SAISIE_SECHAGE');
-    IF v_sechoir IS NULL OR v_sechoir NOT IN (1, 2) THEN
-        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Séchoir invalide.';
-    END IF;
-    IF v_produit IS NULL OR v_decharge IS NULL THEN
-        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Produit et nombre de claies déchargées obligatoires.';
-    END IF;
-    IF v_decharge < 0 THEN
-        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Les valeurs négatives sont interdites.';
-    END IF;
-
+    -- What the ids name: the file (locked for the rest of the transaction), dryer, product.
     v_date := dbo.P_Verrou_Dossier(v_dossier);
+    PERFORM dbo.P_Exiger_Equipement('SECHOIR', v_sechoir, 'Séchoir');
+    PERFORM dbo.P_Exiger_Produit(v_produit, false);
+    -- The values typed.
+    v_decharge := dbo.F_Entier_Borne(P_Enregistrer_Sechage.nb_claies_dechargees, 'CLAIES_DECHARGEES');
+    v_obs := dbo.F_Texte_Saisi(P_Enregistrer_Sechage.observation, 'OBSERVATION');
     v_ref := dbo.F_Reference_Exigee(v_produit, v_date);
 
     SELECT s.id INTO v_id
       FROM dbo.sechage s
      WHERE s.dossier_id = v_dossier AND s.sechoir = v_sechoir AND s.produit_id = v_produit
        FOR UPDATE;
+    -- A new record needs a product still active and its dryer in service.
+    IF v_id IS NULL THEN
+        PERFORM dbo.P_Exiger_Produit(v_produit);
+        PERFORM dbo.P_Exiger_Equipement('SECHOIR', v_sechoir, 'Séchoir', true);
+    END IF;
     IF v_id IS NOT NULL THEN
         UPDATE dbo.sechage s
            SET nb_claies_dechargees = v_decharge,

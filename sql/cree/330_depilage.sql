@@ -17,29 +17,26 @@ DECLARE
     v_dossier   integer := P_Enregistrer_Depilage.dossier_id;
     v_ligne     integer := P_Enregistrer_Depilage.ligne;
     v_produit   integer := P_Enregistrer_Depilage.produit_id;
-    v_palettes  integer := P_Enregistrer_Depilage.nb_palettes;
-    v_recycler  integer := coalesce(P_Enregistrer_Depilage.nb_palettes_recycler, 0);
+    v_palettes  integer;
+    v_recycler  integer;
     v_date      date;
     v_ref       dbo.references_production;
     v_briques   integer;
     v_id        integer;
 BEGIN
     PERFORM dbo.P_Exiger_Droit('SAISIE_DEPILAGE');
-    IF v_ligne IS NULL OR v_ligne NOT IN (1, 2) THEN
-        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Ligne de dépilage invalide.';
-    END IF;
-    IF v_produit IS NULL OR v_palettes IS NULL THEN
-        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Produit et nombre de palettes obligatoires.';
-    END IF;
-    IF v_palettes < 0 OR v_recycler < 0 THEN
-        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Les valeurs négatives sont interdites.';
-    END IF;
+    -- What the ids name: the file (locked for the rest of the transaction), line, product.
+    v_date := dbo.P_Verrou_Dossier(v_dossier);
+    PERFORM dbo.P_Exiger_Equipement('DEPILAGE', v_ligne, 'Ligne de dépilage');
+    PERFORM dbo.P_Exiger_Produit(v_produit, false);
+    -- The values typed.
+    v_palettes := dbo.F_Entier_Borne(P_Enregistrer_Depilage.nb_palettes, 'PALETTES_DEPILEES');
+    v_recycler := dbo.F_Entier_Borne(coalesce(P_Enregistrer_Depilage.nb_palettes_recycler, 0), 'PALETTES_RECYCLER');
     IF v_recycler > v_palettes THEN
         RAISE EXCEPTION USING ERRCODE = '50004',
             MESSAGE = 'Les palettes à recycler ne peuvent pas dépasser les palettes dépilées.';
     END IF;
 
-    v_date := dbo.P_Verrou_Dossier(v_dossier);
     v_ref := dbo.F_Reference_Exigee(v_produit, v_date);
     v_briques := v_palettes * v_ref.pieces_par_palette;
 
@@ -47,6 +44,11 @@ BEGIN
       FROM dbo.depilage x
      WHERE x.dossier_id = v_dossier AND x.ligne = v_ligne AND x.produit_id = v_produit
        FOR UPDATE;
+    -- A new record needs a product still active and its unstacking line in service.
+    IF v_id IS NULL THEN
+        PERFORM dbo.P_Exiger_Produit(v_produit);
+        PERFORM dbo.P_Exiger_Equipement('DEPILAGE', v_ligne, 'Ligne de dépilage', true);
+    END IF;
     IF v_id IS NOT NULL THEN
         UPDATE dbo.depilage x
            SET nb_palettes = v_palettes,

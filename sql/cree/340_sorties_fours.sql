@@ -2,6 +2,29 @@
 -- client, so that a repeated sending returns the exit already recorded; modified or
 -- cancelled one by one.
 
+-- Refuses (50004) a kiln's cars of a shift, this exit's included and the exit sauf_id
+-- left out, past the limit of cars of one kiln in a shift.
+CREATE OR REPLACE FUNCTION dbo.P_Exiger_Wagons_Poste(dossier_id integer, four integer, sauf_id integer, nb_wagons integer)
+RETURNS void
+LANGUAGE plpgsql STABLE
+AS $$
+DECLARE
+    v_limite dbo.V_Limites_Saisie := dbo.F_Limite('NB_WAGONS');
+    v_total  bigint;
+BEGIN
+    SELECT coalesce(sum(sf.nb_wagons), 0) + P_Exiger_Wagons_Poste.nb_wagons INTO v_total
+      FROM dbo.sorties_fours sf
+     WHERE sf.dossier_id = P_Exiger_Wagons_Poste.dossier_id AND sf.four = P_Exiger_Wagons_Poste.four
+       AND NOT sf.annule AND sf.id IS DISTINCT FROM P_Exiger_Wagons_Poste.sauf_id;
+    IF v_total > v_limite.maximum THEN
+        RAISE EXCEPTION USING ERRCODE = '50004',
+            MESSAGE = format('Le champ « %s » du four %s ne peut pas dépasser %s wagons sur un poste (%s avec cette sortie).',
+                             v_limite.champ, P_Exiger_Wagons_Poste.four, dbo.F_Nombre_Texte(v_limite.maximum),
+                             dbo.F_Nombre_Texte(v_total));
+    END IF;
+END;
+$$;
+
 -- Records a kiln exit (bricks and tonnes from the reference in force) and returns it from
 -- V_Sorties_Fours (right SAISIE_FOURS). An operation id already recorded returns that exit
 -- and records nothing, even when its file has been locked since.
@@ -23,20 +46,29 @@ DECLARE
     v_date     date;
     v_ref      dbo.references_production;
     v_id       integer;
+    v_deja     record;
 BEGIN
     PERFORM dbo.P_Exiger_Droit('SAISIE_FOURS');
-    IF v_four IS NULL OR v_four NOT IN (1, 2) THEN
-        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Four invalide.';
+    IF v_guid IS NULL THEN
+        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Le champ « Identifiant d''opération » est obligatoire.';
     END IF;
-    IF v_produit IS NULL OR v_wagons IS NULL OR v_guid IS NULL THEN
-        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Four, produit et nombre de wagons obligatoires.';
-    END IF;
-    IF v_wagons <= 0 THEN
-        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Le nombre de wagons doit être supérieur à zéro.';
-    END IF;
-
-    IF NOT EXISTS (SELECT 1 FROM dbo.sorties_fours sf WHERE sf.op_guid = v_guid) THEN
+    -- A repeated sending of the same operation answers with its exit, even when its file
+    -- has been locked since; the identifier of another operation is refused.
+    SELECT sf.id, sf.dossier_id, sf.four, sf.produit_id, sf.nb_wagons, sf.annule INTO v_deja
+      FROM dbo.sorties_fours sf WHERE sf.op_guid = v_guid;
+    IF FOUND THEN
+        PERFORM dbo.P_Exiger_Meme_Operation(
+            (v_deja.dossier_id, v_deja.four, v_deja.produit_id, v_deja.nb_wagons)
+                IS NOT DISTINCT FROM (v_dossier, v_four, v_produit, v_wagons),
+            v_deja.annule);
+    ELSE
+        -- What the ids name: the file (locked for the rest of the transaction), kiln, product.
         v_date := dbo.P_Verrou_Dossier(v_dossier);
+        PERFORM dbo.P_Exiger_Equipement('FOUR', v_four, 'Four', true);
+        PERFORM dbo.P_Exiger_Produit(v_produit);
+        -- The values typed, and the kiln's cars of the shift with this exit.
+        PERFORM dbo.F_Entier_Borne(v_wagons, 'NB_WAGONS');
+        PERFORM dbo.P_Exiger_Wagons_Poste(v_dossier, v_four, NULL, v_wagons);
         v_ref := dbo.F_Reference_Exigee(v_produit, v_date);
         -- A simultaneous sending of the same operation that got here first wins; this one
         -- then inserts nothing and answers with that exit.
@@ -49,6 +81,13 @@ BEGIN
         RETURNING sf.id INTO v_id;
         IF v_id IS NOT NULL THEN
             PERFORM dbo.P_MAJ_Statut_Saisie(v_dossier);
+        ELSE
+            SELECT sf.dossier_id, sf.four, sf.produit_id, sf.nb_wagons, sf.annule INTO v_deja
+              FROM dbo.sorties_fours sf WHERE sf.op_guid = v_guid;
+            PERFORM dbo.P_Exiger_Meme_Operation(
+                (v_deja.dossier_id, v_deja.four, v_deja.produit_id, v_deja.nb_wagons)
+                    IS NOT DISTINCT FROM (v_dossier, v_four, v_produit, v_wagons),
+                v_deja.annule);
         END IF;
     END IF;
     RETURN QUERY SELECT * FROM dbo.V_Sorties_Fours v WHERE v.op_guid = v_guid;
@@ -70,21 +109,25 @@ DECLARE
     v_date     date;
     v_ref      dbo.references_production;
     v_passe    integer;
+    v_four     integer;
+    v_actuel   integer;
 BEGIN
     PERFORM dbo.P_Exiger_Droit('SAISIE_FOURS');
-    IF v_wagons IS NULL OR v_wagons <= 0 THEN
-        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Le nombre de wagons doit être supérieur à zéro.';
-    END IF;
     -- Checked before locking the file and again under the lock.
     FOR v_passe IN 1..2 LOOP
         IF v_passe = 2 THEN
             v_date := dbo.P_Verrou_Dossier(v_dossier);
         END IF;
-        SELECT sf.dossier_id INTO v_dossier FROM dbo.sorties_fours sf WHERE sf.id = v_id AND NOT sf.annule;
+        SELECT sf.dossier_id, sf.four, sf.produit_id INTO v_dossier, v_four, v_actuel
+          FROM dbo.sorties_fours sf WHERE sf.id = v_id AND NOT sf.annule;
         IF NOT FOUND THEN
             RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Sortie introuvable ou annulée.';
         END IF;
     END LOOP;
+    -- Another product must still be active.
+    PERFORM dbo.P_Exiger_Produit(v_produit, v_produit IS DISTINCT FROM v_actuel);
+    PERFORM dbo.F_Entier_Borne(v_wagons, 'NB_WAGONS');
+    PERFORM dbo.P_Exiger_Wagons_Poste(v_dossier, v_four, v_id, v_wagons);
 
     v_ref := dbo.F_Reference_Exigee(v_produit, v_date);
     UPDATE dbo.sorties_fours sf
@@ -111,14 +154,11 @@ LANGUAGE plpgsql
 AS $$
 DECLARE
     v_id       integer := P_Annuler_Sortie_Four.id;
-    v_motif    varchar := dbo.F_Texte_Borne(P_Annuler_Sortie_Four.motif, 300, 'Motif d''annulation');
+    v_motif    text;
     v_dossier  integer;
     v_passe    integer;
 BEGIN
     PERFORM dbo.P_Exiger_Droit('SAISIE_FOURS');
-    IF char_length(trim(coalesce(v_motif, ''))) = 0 THEN
-        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Le motif d''annulation est obligatoire.';
-    END IF;
     FOR v_passe IN 1..2 LOOP
         IF v_passe = 2 THEN
             PERFORM dbo.P_Verrou_Dossier(v_dossier);
@@ -128,6 +168,7 @@ BEGIN
             RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Sortie introuvable ou déjà annulée.';
         END IF;
     END LOOP;
+    v_motif := dbo.F_Texte_Saisi(P_Annuler_Sortie_Four.motif, 'MOTIF_ANNULATION_SORTIE');
 
     UPDATE dbo.sorties_fours sf
        SET annule = true,

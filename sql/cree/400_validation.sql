@@ -32,12 +32,13 @@ LANGUAGE plpgsql
 AS $$
 DECLARE
     v_id          integer := P_Valider_Chef.dossier_id;
-    v_commentaire varchar := dbo.F_Texte_Borne(P_Valider_Chef.commentaire, 1000, 'Commentaire');
+    v_commentaire text;
     v_statut      varchar;
     v_bloquants   text;
 BEGIN
     PERFORM dbo.P_Exiger_Droit('VALIDATION_CHEF');
     PERFORM dbo.P_Verrou_Dossier(v_id);
+    v_commentaire := dbo.F_Texte_Saisi(P_Valider_Chef.commentaire, 'COMMENTAIRE');
     SELECT d.statut INTO v_statut FROM dbo.dossiers_production d WHERE d.id = v_id;
     IF v_statut NOT IN ('DRAFT', 'READY', 'RETURNED', 'REOPENED') THEN
         RAISE EXCEPTION USING ERRCODE = '50003',
@@ -74,14 +75,18 @@ CREATE OR REPLACE FUNCTION dbo.P_Transmettre_Direction(dossier_id integer, comme
 RETURNS void
 LANGUAGE plpgsql
 AS $$
+DECLARE
+    v_statut      varchar;
+    v_commentaire text;
 BEGIN
     PERFORM dbo.P_Exiger_Droit('VALIDATION_CHEF');
-    IF dbo.F_Statut_Verrouille(P_Transmettre_Direction.dossier_id) <> 'CHEF_VALIDATED' THEN
+    v_statut := dbo.F_Statut_Verrouille(P_Transmettre_Direction.dossier_id);
+    v_commentaire := dbo.F_Texte_Saisi(P_Transmettre_Direction.commentaire, 'COMMENTAIRE');
+    IF v_statut <> 'CHEF_VALIDATED' THEN
         RAISE EXCEPTION USING ERRCODE = '50003',
             MESSAGE = 'Seul un dossier validé par le chef de poste peut être transmis à la Direction.';
     END IF;
-    PERFORM dbo.P_Changer_Statut(P_Transmettre_Direction.dossier_id, 'SUBMITTED', 'TRANSMISSION',
-                                 dbo.F_Texte_Borne(P_Transmettre_Direction.commentaire, 1000, 'Commentaire'));
+    PERFORM dbo.P_Changer_Statut(P_Transmettre_Direction.dossier_id, 'SUBMITTED', 'TRANSMISSION', v_commentaire);
 END;
 $$;
 
@@ -91,18 +96,21 @@ RETURNS void
 LANGUAGE plpgsql
 AS $$
 DECLARE
-    v_id integer := P_Valider_Direction.dossier_id;
+    v_id          integer := P_Valider_Direction.dossier_id;
+    v_statut      varchar;
+    v_commentaire text;
 BEGIN
     PERFORM dbo.P_Exiger_Droit('VALIDATION_DIRECTION');
-    IF dbo.F_Statut_Verrouille(v_id) <> 'SUBMITTED' THEN
+    v_statut := dbo.F_Statut_Verrouille(v_id);
+    v_commentaire := dbo.F_Texte_Saisi(P_Valider_Direction.commentaire, 'COMMENTAIRE');
+    IF v_statut <> 'SUBMITTED' THEN
         RAISE EXCEPTION USING ERRCODE = '50003',
             MESSAGE = 'Seul un dossier transmis à la Direction peut être validé définitivement.';
     END IF;
     UPDATE dbo.dossiers_production d
        SET valide_direction_par = dbo.F_User_Id(), valide_direction_le = dbo.F_Maintenant()
      WHERE d.id = v_id;
-    PERFORM dbo.P_Changer_Statut(v_id, 'VALIDATED_DIRECTION', 'VALIDATION_DIRECTION',
-                                 dbo.F_Texte_Borne(P_Valider_Direction.commentaire, 1000, 'Commentaire'));
+    PERFORM dbo.P_Changer_Statut(v_id, 'VALIDATED_DIRECTION', 'VALIDATION_DIRECTION', v_commentaire);
 END;
 $$;
 
@@ -116,15 +124,19 @@ LANGUAGE plpgsql
 AS $$
 DECLARE
     v_id          integer := P_Retourner_Correction.dossier_id;
-    v_commentaire varchar := dbo.F_Texte_Borne(P_Retourner_Correction.commentaire, 1000, 'Commentaire');
-    v_section     varchar := dbo.F_Texte_Borne(P_Retourner_Correction.section, 30, 'Section');
+    v_commentaire text;
+    v_section     text;
+    v_statut      varchar;
 BEGIN
     PERFORM dbo.P_Exiger_Droit('VALIDATION_DIRECTION');
-    IF char_length(trim(coalesce(v_commentaire, ''))) < 3 THEN
+    v_statut := dbo.F_Statut_Verrouille(v_id);
+    IF dbo.F_Longueur_Visible(P_Retourner_Correction.commentaire) < 3 THEN
         RAISE EXCEPTION USING ERRCODE = '50004',
             MESSAGE = 'Un commentaire précisant les corrections demandées est obligatoire.';
     END IF;
-    IF dbo.F_Statut_Verrouille(v_id) <> 'SUBMITTED' THEN
+    v_commentaire := dbo.F_Texte_Saisi(P_Retourner_Correction.commentaire, 'COMMENTAIRE', true);
+    v_section := dbo.F_Texte_Saisi(P_Retourner_Correction.section, 'SECTION');
+    IF v_statut <> 'SUBMITTED' THEN
         RAISE EXCEPTION USING ERRCODE = '50003',
             MESSAGE = 'Seul un dossier transmis à la Direction peut être retourné pour correction.';
     END IF;
@@ -146,13 +158,16 @@ LANGUAGE plpgsql
 AS $$
 DECLARE
     v_id    integer := P_Reouvrir_Dossier.dossier_id;
-    v_motif varchar := dbo.F_Texte_Borne(P_Reouvrir_Dossier.motif, 1000, 'Motif');
+    v_motif  text;
+    v_statut varchar;
 BEGIN
     PERFORM dbo.P_Exiger_Droit('REOUVERTURE');
-    IF char_length(trim(coalesce(v_motif, ''))) < 3 THEN
+    v_statut := dbo.F_Statut_Verrouille(v_id);
+    IF dbo.F_Longueur_Visible(P_Reouvrir_Dossier.motif) < 3 THEN
         RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Le motif de réouverture est obligatoire.';
     END IF;
-    IF dbo.F_Statut_Verrouille(v_id) <> 'VALIDATED_DIRECTION' THEN
+    v_motif := dbo.F_Texte_Saisi(P_Reouvrir_Dossier.motif, 'MOTIF_REOUVERTURE');
+    IF v_statut <> 'VALIDATED_DIRECTION' THEN
         RAISE EXCEPTION USING ERRCODE = '50003', MESSAGE = 'Seul un dossier validé par la Direction peut être réouvert.';
     END IF;
     UPDATE dbo.dossiers_production d

@@ -6,16 +6,23 @@ CREATE OR REPLACE FUNCTION dbo.P_Ajouter_Commentaire(dossier_id integer, texte v
 RETURNS void
 LANGUAGE plpgsql
 AS $$
+DECLARE
+    v_texte   text;
+    v_section text;
 BEGIN
     IF dbo.F_User_Id() IS NULL THEN
         RAISE EXCEPTION USING ERRCODE = '50001', MESSAGE = 'Session non authentifiée.';
     END IF;
-    IF char_length(trim(coalesce(P_Ajouter_Commentaire.texte, ''))) = 0 THEN
+    IF NOT EXISTS (SELECT 1 FROM dbo.dossiers_production d WHERE d.id = P_Ajouter_Commentaire.dossier_id) THEN
+        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Dossier introuvable.';
+    END IF;
+    IF dbo.F_Longueur_Visible(P_Ajouter_Commentaire.texte) = 0 THEN
         RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Commentaire vide.';
     END IF;
+    v_texte := dbo.F_Texte_Saisi(P_Ajouter_Commentaire.texte, 'COMMENTAIRE', true);
+    v_section := dbo.F_Texte_Saisi(P_Ajouter_Commentaire.section, 'SECTION');
     INSERT INTO dbo.commentaires (dossier_id, type, section, texte, utilisateur_id)
-    VALUES (P_Ajouter_Commentaire.dossier_id, 'OBSERVATION', dbo.F_Texte_Borne(P_Ajouter_Commentaire.section, 30, 'Section'),
-            dbo.F_Texte_Borne(P_Ajouter_Commentaire.texte, 1000, 'Commentaire'), dbo.F_User_Id());
+    VALUES (P_Ajouter_Commentaire.dossier_id, 'OBSERVATION', v_section, v_texte, dbo.F_User_Id());
 END;
 $$;
 GO

@@ -18,29 +18,26 @@ AS $$
 DECLARE
     v_jour     date    := P_Enregistrer_Stock_Journee.date_operationnelle;
     v_produit  integer := P_Enregistrer_Stock_Journee.produit_id;
-    v_decl     integer := coalesce(P_Enregistrer_Stock_Journee.nb_declasses_2c, 0);
-    v_casses   integer := coalesce(P_Enregistrer_Stock_Journee.nb_casses, 0);
-    v_inv_c    integer := P_Enregistrer_Stock_Journee.inv_conforme;
-    v_inv_2    integer := P_Enregistrer_Stock_Journee.inv_2c;
-    v_inv_r    integer := P_Enregistrer_Stock_Journee.inv_recyclage;
-    v_obs      varchar := dbo.F_Texte_Borne(P_Enregistrer_Stock_Journee.observation, 500, 'Observation');
+    v_decl     integer;
+    v_casses   integer;
+    v_inv_c    integer;
+    v_inv_2    integer;
+    v_inv_r    integer;
+    v_obs      text;
     v_user     integer;
     v_id       integer;
 BEGIN
     PERFORM dbo.P_Exiger_Droit('SAISIE_STOCKS');
-    IF v_jour IS NULL OR NOT isfinite(v_jour) OR v_produit IS NULL THEN
-        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Journée et produit obligatoires.';
-    END IF;
-    IF v_jour > (SELECT c.date_operationnelle FROM dbo.F_Contexte_Poste(dbo.F_Maintenant()) c) THEN
-        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Cette journée n''est pas encore commencée.';
-    END IF;
-    IF v_jour < dbo.F_Debut_Stocks() THEN
-        RAISE EXCEPTION USING ERRCODE = '50004',
-            MESSAGE = 'Journée antérieure au début du suivi des stocks (paramètre DATE_DEBUT_STOCKS).';
-    END IF;
-    IF v_decl < 0 OR v_casses < 0 OR v_inv_c < 0 OR v_inv_2 < 0 OR v_inv_r < 0 THEN
-        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Les quantités ne peuvent pas être négatives.';
-    END IF;
+    -- The product (a day not entered yet needs it active), then the values typed.
+    PERFORM dbo.P_Exiger_Produit(v_produit,
+        NOT EXISTS (SELECT 1 FROM dbo.stock_journees s WHERE s.date_operationnelle = v_jour AND s.produit_id = v_produit));
+    PERFORM dbo.F_Date_Saisie(v_jour, 'STOCK', 'Journée');
+    v_decl := dbo.F_Entier_Borne(coalesce(P_Enregistrer_Stock_Journee.nb_declasses_2c, 0), 'DECLASSES_2C');
+    v_casses := dbo.F_Entier_Borne(coalesce(P_Enregistrer_Stock_Journee.nb_casses, 0), 'CASSES');
+    v_inv_c := dbo.F_Entier_Borne(P_Enregistrer_Stock_Journee.inv_conforme, 'INV_CONFORME', false);
+    v_inv_2 := dbo.F_Entier_Borne(P_Enregistrer_Stock_Journee.inv_2c, 'INV_2C', false);
+    v_inv_r := dbo.F_Entier_Borne(P_Enregistrer_Stock_Journee.inv_recyclage, 'INV_RECYCLAGE', false);
+    v_obs := dbo.F_Texte_Saisi(P_Enregistrer_Stock_Journee.observation, 'OBSERVATION');
 
     v_user := dbo.F_User_Id();
     PERFORM dbo.P_Verrou_Stock_Produit(v_produit);

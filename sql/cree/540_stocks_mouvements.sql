@@ -31,11 +31,9 @@ DECLARE
     v_dh       timestamp(0) := P_Ajouter_Mouvement_Stock.date_heure;
     v_produit  integer := P_Ajouter_Mouvement_Stock.produit_id;
     v_nb       integer := P_Ajouter_Mouvement_Stock.nb_palettes;
-    v_texte    varchar := dbo.F_Texte_Borne(P_Ajouter_Mouvement_Stock.camion_ou_destination,
-                                            CASE WHEN upper(rtrim(P_Ajouter_Mouvement_Stock.type)) = 'EXP' THEN 50 ELSE 100 END,
-                                            CASE WHEN upper(rtrim(P_Ajouter_Mouvement_Stock.type)) = 'EXP' THEN 'Camion' ELSE 'Destination' END);
-    v_ref      varchar := P_Ajouter_Mouvement_Stock.reference;
-    v_comm     varchar := dbo.F_Texte_Borne(P_Ajouter_Mouvement_Stock.commentaire, 500, 'Commentaire');
+    v_texte    text;
+    v_ref      text;
+    v_comm     text;
     v_guid     uuid := P_Ajouter_Mouvement_Stock.op_guid;
     v_jour     date;
     v_auto     varchar;
@@ -45,24 +43,37 @@ DECLARE
 BEGIN
     PERFORM dbo.P_Exiger_Droit(dbo.F_Droit_Mouvement(v_type));
     IF v_type IS NULL OR v_type NOT IN ('EXP', '2C', 'REC') THEN
-        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Type de mouvement inconnu.';
+        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Type de mouvement inconnu : EXP, 2C ou REC attendu.';
     END IF;
-    IF v_guid IS NULL OR v_produit IS NULL OR v_dh IS NULL OR NOT isfinite(v_dh) THEN
-        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Date, produit et quantité obligatoires.';
+    IF v_guid IS NULL THEN
+        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Le champ « Identifiant d''opération » est obligatoire.';
     END IF;
-    IF v_nb IS NULL OR v_nb <= 0 THEN
-        RAISE EXCEPTION USING ERRCODE = '50004',
-            MESSAGE = 'Le nombre de palettes doit être supérieur à zéro (palettes complètes).';
+    -- A product that exists (active for a new movement), then the values typed.
+    PERFORM dbo.P_Exiger_Produit(v_produit, false);
+    IF v_dh IS NULL OR NOT isfinite(v_dh) THEN
+        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Le champ « Date et heure » est obligatoire.';
     END IF;
+    v_nb := dbo.F_Entier_Borne(v_nb, 'PALETTES_MOUVEMENT');
     IF P_Ajouter_Mouvement_Stock.date_heure > dbo.F_Maintenant() + interval '10 minutes' THEN
         RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'La date et l''heure ne peuvent pas être dans le futur.';
     END IF;
-    IF v_type = '2C' AND trim(coalesce(v_texte, '')) = '' THEN
-        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Sortie de 2e choix : la destination est obligatoire.';
-    END IF;
     v_jour := (SELECT c.date_operationnelle FROM dbo.F_Contexte_Poste(v_dh) c);
     IF v_jour < dbo.F_Debut_Stocks() THEN
-        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Date antérieure au début du suivi des stocks.';
+        RAISE EXCEPTION USING ERRCODE = '50004',
+            MESSAGE = format('Date antérieure au début du suivi des stocks (%s).', dbo.F_Date_Texte(dbo.F_Debut_Stocks()));
+    END IF;
+    IF v_type = 'EXP' THEN
+        v_texte := dbo.F_Texte_Saisi(P_Ajouter_Mouvement_Stock.camion_ou_destination, 'CAMION');
+    ELSE
+        v_texte := dbo.F_Texte_Saisi(P_Ajouter_Mouvement_Stock.camion_ou_destination, 'DESTINATION', v_type = '2C');
+    END IF;
+    v_ref := dbo.F_Texte_Saisi(P_Ajouter_Mouvement_Stock.reference, 'REFERENCE_MOUVEMENT');
+    v_comm := dbo.F_Texte_Saisi(P_Ajouter_Mouvement_Stock.commentaire, 'COMMENTAIRE_MOUVEMENT');
+    -- The identifier of an operation of another type is refused.
+    IF EXISTS (SELECT 1 FROM dbo.expeditions e WHERE e.op_guid = v_guid AND v_type <> 'EXP')
+       OR EXISTS (SELECT 1 FROM dbo.sorties_deuxieme_choix s WHERE s.op_guid = v_guid AND v_type <> '2C')
+       OR EXISTS (SELECT 1 FROM dbo.recyclages r WHERE r.op_guid = v_guid AND v_type <> 'REC') THEN
+        PERFORM dbo.P_Exiger_Meme_Operation(false, false);
     END IF;
 
     -- A repeated sending (double click, network retry, or the same operation stored by another
@@ -70,18 +81,21 @@ BEGIN
     v_user := dbo.F_User_Id();
     LOOP
         IF v_type = 'EXP' THEN
-            SELECT e.id, e.date_operationnelle, e.produit_id INTO m FROM dbo.expeditions e WHERE e.op_guid = v_guid;
+            SELECT e.id, e.date_operationnelle, e.produit_id, e.nb_palettes, e.annule INTO m FROM dbo.expeditions e WHERE e.op_guid = v_guid;
         ELSIF v_type = '2C' THEN
-            SELECT s.id, s.date_operationnelle, s.produit_id INTO m FROM dbo.sorties_deuxieme_choix s WHERE s.op_guid = v_guid;
+            SELECT s.id, s.date_operationnelle, s.produit_id, s.nb_palettes, s.annule INTO m FROM dbo.sorties_deuxieme_choix s WHERE s.op_guid = v_guid;
         ELSE
-            SELECT r.id, r.date_operationnelle, r.produit_id INTO m FROM dbo.recyclages r WHERE r.op_guid = v_guid;
+            SELECT r.id, r.date_operationnelle, r.produit_id, r.nb_palettes, r.annule INTO m FROM dbo.recyclages r WHERE r.op_guid = v_guid;
         END IF;
         IF FOUND THEN
+            -- The same operation: same day, product and pallets.
+            PERFORM dbo.P_Exiger_Meme_Operation((m.date_operationnelle, m.produit_id, m.nb_palettes)
+                                                    IS NOT DISTINCT FROM (v_jour, v_produit, v_nb), m.annule);
             v_id := m.id;
-            v_jour := m.date_operationnelle;
-            v_produit := m.produit_id;
             EXIT;
         END IF;
+        -- A new movement needs a product still active.
+        PERFORM dbo.P_Exiger_Produit(v_produit);
         IF v_type = 'EXP' THEN
             INSERT INTO dbo.expeditions (date_heure, date_operationnelle, produit_id, nb_palettes, camion,
                                          commentaire, op_guid, saisi_par, saisi_le)
@@ -126,15 +140,22 @@ AS $$
 DECLARE
     v_type     varchar := upper(rtrim(P_Annuler_Mouvement_Stock.type));
     v_id       integer := P_Annuler_Mouvement_Stock.id;
-    v_motif    varchar := dbo.F_Texte_Borne(P_Annuler_Mouvement_Stock.motif, 300, 'Motif d''annulation');
+    v_motif    text;
+    v_existe   boolean;
     v_produit  integer;
     v_jour     date;
     v_user     integer;
 BEGIN
     PERFORM dbo.P_Exiger_Droit(dbo.F_Droit_Mouvement(v_type));
-    IF char_length(trim(coalesce(v_motif, ''))) < 3 THEN
-        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Le motif d''annulation est obligatoire.';
+    -- The movement in force first, then the reason.
+    v_existe := CASE v_type
+                    WHEN 'EXP' THEN EXISTS (SELECT 1 FROM dbo.expeditions e WHERE e.id = v_id AND NOT e.annule)
+                    WHEN '2C' THEN EXISTS (SELECT 1 FROM dbo.sorties_deuxieme_choix s WHERE s.id = v_id AND NOT s.annule)
+                    ELSE EXISTS (SELECT 1 FROM dbo.recyclages r WHERE r.id = v_id AND NOT r.annule) END;
+    IF NOT v_existe THEN
+        RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Mouvement introuvable ou déjà annulé.';
     END IF;
+    v_motif := dbo.F_Texte_Saisi(P_Annuler_Mouvement_Stock.motif, 'MOTIF_ANNULATION');
     v_user := dbo.F_User_Id();
 
     IF v_type = 'EXP' THEN

@@ -98,6 +98,7 @@ DECLARE
     v_refuse   boolean;
 BEGIN
     IF upper(P_Archive.action) = 'S' THEN
+        v_dossier := coalesce(dbo.F_Texte_Saisi(P_Archive.chemin, 'DOSSIER_ARCHIVE'), '');
         IF v_dossier = '' THEN
             v_dossier := coalesce(v_racine, '');
         END IF;

@@ -22,9 +22,10 @@ BEGIN
         v_archive := current_database() || '_Restor_' || (SELECT u.login FROM dbo.utilisateurs u WHERE u.id = dbo.F_User_Id());
         PERFORM dbo.P_Archive('R', NULL, v_archive);
     END IF;
-    IF v_type = 'RESTAURER' AND trim(coalesce(P_Demande_Serveur.parametre, '')) = '' THEN
+    IF v_type = 'RESTAURER' AND dbo.F_Longueur_Visible(P_Demande_Serveur.parametre) = 0 THEN
         RAISE EXCEPTION USING ERRCODE = '50004', MESSAGE = 'Aucune archive choisie.';
     END IF;
+    PERFORM dbo.F_Texte_Saisi(P_Demande_Serveur.parametre, 'PARAMETRE_DEMANDE');
     INSERT INTO dbo.demandes_serveur (type, parametre, base_archive, utilisateur_id, poste_travail, demandee_le)
     VALUES (v_type, left(P_Demande_Serveur.parametre, 400), v_archive, dbo.F_User_Id(), dbo.F_Poste_Travail(), dbo.F_Maintenant())
     RETURNING id INTO v_id;

@@ -64,12 +64,14 @@ LANGUAGE plpgsql
 AS $$
 #variable_conflict use_column
 DECLARE
-    v_code     varchar := P_Modele_Enregistrer.code;
-    v_libelle  varchar := P_Modele_Enregistrer.libelle;
+    v_code     text;
+    v_libelle  text;
     v_contenu  text := P_Modele_Enregistrer.contenu;
     v_user     integer;
 BEGIN
     PERFORM dbo.P_Exiger_Droit('MODELES_IMPRESSION');
+    v_code := dbo.F_Texte_Saisi(P_Modele_Enregistrer.code, 'CODE_MODELE');
+    v_libelle := dbo.F_Texte_Saisi(P_Modele_Enregistrer.libelle, 'LIBELLE_MODELE');
     v_user := dbo.F_User_Id();
     INSERT INTO dbo.modeles_impression AS m (code, libelle, contenu, modifie_par, modifie_le)
     VALUES (v_code, v_libelle, v_contenu, v_user, dbo.F_Maintenant())

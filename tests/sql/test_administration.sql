@@ -97,7 +97,7 @@ BEGIN
 END $$;
 
 -- References: reason required, one version per product and date, never from a date that
--- has files sent to or validated by management; the table's own checks refuse zeros.
+-- has files sent to or validated by management; zeros are refused with the field named.
 SELECT essai.en('chef');
 SELECT essai.saisir_tout(essai.dossier(essai.j(10), 'N'));
 SELECT essai.amener_a(essai.dossier(essai.j(10), 'N'), 'VALIDATED_DIRECTION');
@@ -121,7 +121,8 @@ BEGIN
         PERFORM essai.erreur('SELECT dbo.P_Admin_Ajouter_Reference' || c.args, '50004', c.message, 'référence ' || c.args);
     END LOOP;
     PERFORM essai.erreur(format($q$SELECT dbo.P_Admin_Ajouter_Reference(1, %L, 32, 0, 48, 176, 6912, 3, 4.000, 'Zéro')$q$, essai.j(20)),
-                         '23514', NULL, 'valeur nulle refusée par la table');
+                         '50004', 'Le champ « Pièces par claie » doit être compris entre 1 et 500 (0 saisi).',
+                         'valeur nulle refusée');
     PERFORM essai.egal((SELECT count(*) FROM dbo.references_production)::text, v_nb::text, 'aucune référence ajoutée');
 
     -- The day after the validated file, and the same date for another product, are accepted.
@@ -135,34 +136,40 @@ BEGIN
                        'en vigueur à sa date d''effet');
 END $$;
 
--- Teams, shift times, equipment and products; an unknown id changes nothing.
+-- Teams, shift times, equipment and products; an unknown id is refused.
 DO $$
 DECLARE
     v_postes text := (SELECT string_agg(concat_ws('|', id, heure_debut, heure_fin), ',' ORDER BY id) FROM dbo.postes);
 BEGIN
     PERFORM dbo.P_Admin_Modifier_Equipe(2, 'Équipe Bravo', 'M. Haddad');
-    PERFORM dbo.P_Admin_Modifier_Equipe(99, 'Inconnue', NULL);
+    PERFORM essai.erreur($q$SELECT dbo.P_Admin_Modifier_Equipe(99, 'Inconnue', NULL)$q$, '50004',
+                         'Équipe introuvable (identifiant 99).', 'équipe inconnue');
     PERFORM essai.egal((SELECT string_agg(concat_ws('|', id, code, nom, coalesce(chef_equipe, '-')), ',' ORDER BY id) FROM dbo.equipes),
                        '1|A|Équipe A|-,2|B|Équipe Bravo|M. Haddad,3|C|Équipe C|-,4|D|Équipe D|-', 'équipe modifiée');
 
     PERFORM dbo.P_Admin_Modifier_Equipement(7, 'Dépileuse 1', false);
-    PERFORM dbo.P_Admin_Modifier_Equipement(99, 'x', false);
+    PERFORM essai.erreur($q$SELECT dbo.P_Admin_Modifier_Equipement(99, 'x', false)$q$, '50004',
+                         'Équipement introuvable (identifiant 99).', 'équipement inconnu');
     PERFORM essai.egal((SELECT libelle || '|' || actif FROM dbo.equipements WHERE id = 7), 'Dépileuse 1|false', 'équipement modifié');
     PERFORM essai.egal((SELECT count(*) FROM dbo.equipements WHERE NOT actif)::text, '1', 'un seul équipement désactivé');
 
     PERFORM dbo.P_Admin_Modifier_Produit(2, 'Brique creuse B12', false);
-    PERFORM dbo.P_Admin_Modifier_Produit(99, 'x', false);
+    PERFORM essai.erreur($q$SELECT dbo.P_Admin_Modifier_Produit(99, 'x', false)$q$, '50004',
+                         'Produit introuvable (identifiant 99).', 'produit inconnu');
     PERFORM essai.egal((SELECT string_agg(code || '|' || designation || '|' || actif, ',' ORDER BY id) FROM dbo.produits),
                        'B08|Brique B08|true,B12|Brique creuse B12|false', 'produit désactivé');
     PERFORM essai.verifier(NOT EXISTS (SELECT 1 FROM dbo.V_Stock_Courant WHERE produit_id = 2), 'produit inactif hors du stock courant');
     PERFORM dbo.P_Admin_Modifier_Produit(2, 'Brique B12', true);
 
     -- Shift times decide the operational date of every later instant.
-    PERFORM dbo.P_Admin_Modifier_Poste(1, '05:00', '13:00');
+    PERFORM dbo.P_Admin_Modifier_Poste(1, '05:00', '14:00');
     PERFORM essai.egal((SELECT date_operationnelle || '|' || poste_code FROM dbo.F_Contexte_Poste('2026-10-29 05:30')),
                        '2026-10-29|M', 'nouvel horaire du matin');
+    PERFORM essai.egal((SELECT heure_fin::text FROM dbo.postes WHERE code = 'N'), '05:00:00',
+                       'la nuit finit au nouveau début du matin');
     PERFORM dbo.P_Admin_Modifier_Poste(1, '06:00', '14:00');
-    PERFORM dbo.P_Admin_Modifier_Poste(99, '01:00', '02:00');
+    PERFORM essai.erreur($q$SELECT dbo.P_Admin_Modifier_Poste(99, '01:00', '02:00')$q$, '50004',
+                         'Poste introuvable (identifiant 99).', 'poste inconnu');
     -- The three start times must keep their order within the day; a refusal changes nothing.
     PERFORM essai.erreur($q$SELECT dbo.P_Admin_Modifier_Poste(1, '15:00', '23:00')$q$, '50004',
         'Horaires incohérents : les postes Matin, Après-midi et Nuit doivent commencer dans cet ordre au cours de la journée.',
@@ -170,7 +177,17 @@ BEGIN
     PERFORM essai.erreur($q$SELECT dbo.P_Admin_Modifier_Poste(3, '13:00', '06:00')$q$, '50004',
         'Horaires incohérents : les postes Matin, Après-midi et Nuit doivent commencer dans cet ordre au cours de la journée.',
         'nuit avant l''après-midi');
-    PERFORM essai.erreur($q$SELECT dbo.P_Admin_Modifier_Poste(2, NULL, '22:00')$q$, '23502', NULL, 'heure absente');
+    -- Every hour of the day in exactly one shift: an end is the next shift's start, and no
+    -- time reaches 24:00.
+    PERFORM essai.erreur($q$SELECT dbo.P_Admin_Modifier_Poste(2, NULL, '22:00')$q$, '50004',
+                         'Les champs « Début » et « Fin » du poste sont obligatoires.', 'heure absente');
+    PERFORM essai.erreur($q$SELECT dbo.P_Admin_Modifier_Poste(1, '05:00', '13:00')$q$, '50004',
+        'Le champ « Fin » doit valoir 14:00, le début du poste suivant : chaque heure de la journée appartient à un seul poste.',
+        'trou entre le matin et l''après-midi');
+    PERFORM essai.erreur($q$SELECT dbo.P_Admin_Modifier_Poste(3, '24:00', '06:00')$q$, '50004',
+        'Le champ « Début » attend une heure de 00:00 à 23:59.', 'nuit à 24:00');
+    PERFORM essai.erreur($q$SELECT dbo.P_Admin_Modifier_Poste(3, '23:59:59.9', '06:00')$q$, '50004',
+        'Le champ « Début » attend une heure de 00:00 à 23:59.', 'nuit à 23:59:59,9');
     PERFORM essai.egal((SELECT string_agg(concat_ws('|', id, heure_debut, heure_fin), ',' ORDER BY id) FROM dbo.postes), v_postes,
                        'horaires inchangés');
 END $$;

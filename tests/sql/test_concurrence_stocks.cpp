@@ -111,7 +111,7 @@ private Q_SLOTS:
             const QByteArray pid = b.Pid();
             QString second;
             std::thread t([&] {
-                second = b.Valeur("SELECT mouvement_id || '|' || nb_palettes FROM dbo.P_Ajouter_Mouvement_Stock('EXP', $1, 1, 5, 'U', NULL, NULL, $2)",
+                second = b.Valeur("SELECT mouvement_id || '|' || camion_ou_destination FROM dbo.P_Ajouter_Mouvement_Stock('EXP', $1, 1, 4, 'U', NULL, NULL, $2)",
                                   {instant, guid});
             });
             const bool bloque = Bloque(obs, pid);
@@ -119,9 +119,9 @@ private Q_SLOTS:
             t.join();
             QVERIFY(bloque);
             const bool valide = QByteArray(fin) == "COMMIT";
-            QCOMPARE(second, valide ? premier + QStringLiteral("|4") : second.section(QLatin1Char('|'), 0, 0) + QStringLiteral("|5"));
-            QCOMPARE(obs.Valeur("SELECT count(*) || '|' || min(nb_palettes) FROM dbo.expeditions WHERE op_guid = $1", {guid}),
-                     valide ? QStringLiteral("1|4") : QStringLiteral("1|5"));
+            QCOMPARE(second, valide ? premier + QStringLiteral("|T") : second.section(QLatin1Char('|'), 0, 0) + QStringLiteral("|U"));
+            QCOMPARE(obs.Valeur("SELECT count(*) || '|' || min(camion) FROM dbo.expeditions WHERE op_guid = $1", {guid}),
+                     valide ? QStringLiteral("1|T") : QStringLiteral("1|U"));
         }
     }
 

@@ -92,6 +92,11 @@ BEGIN
 END $$;
 UPDATE dbo.postes SET heure_debut = CASE code WHEN 'M' THEN time '06:00' WHEN 'A' THEN time '14:00' ELSE time '22:00' END;
 
+-- The calendars below take effect in 2099, and a calendar is created at most a year ahead:
+-- the server's clock reads December 2098 for the rest of this suite.
+CREATE OR REPLACE FUNCTION dbo.F_Maintenant() RETURNS timestamp LANGUAGE sql STABLE
+AS $$ SELECT timestamp '2098-12-01 10:00' $$;
+
 -- Calendars: creation rules, copy of the rotations, editing while no file falls under it.
 DO $$
 DECLARE
@@ -107,13 +112,19 @@ BEGIN
 
     PERFORM essai.connecter('admin', 'admin');
     FOR c IN SELECT * FROM (VALUES
-            (NULL::date, '2099-01-20'::date, 3, 'Essai', 'Date d''effet et date de référence obligatoires.'),
-            ('2099-01-10', NULL, 3, 'Essai', 'Date d''effet et date de référence obligatoires.'),
-            ('2099-01-10', '2099-01-20', 0, 'Essai', 'Durée de rotation invalide.'),
-            ('2099-01-10', '2099-01-20', -2, 'Essai', 'Durée de rotation invalide.'),
-            ('2099-01-10', '2099-01-20', NULL, 'Essai', 'Durée de rotation invalide.'),
-            ('2099-01-10', '2099-01-20', 3, '  ab  ', 'Le motif du changement de calendrier est obligatoire.'),
-            ('2099-01-10', '2099-01-20', 3, NULL, 'Le motif du changement de calendrier est obligatoire.'),
+            (NULL::date, '2099-01-20'::date, 3, 'Essai', 'Le champ « Date d''effet » est obligatoire.'),
+            ('2099-01-10', NULL, 3, 'Essai', 'Le champ « Date de référence » est obligatoire.'),
+            ('2099-01-10', '2099-01-20', 0, 'Essai', 'Le champ « Durée d''une rotation (jours) » doit être compris entre 1 et 30 (0 saisi).'),
+            ('2099-01-10', '2099-01-20', -2, 'Essai', 'Le champ « Durée d''une rotation (jours) » doit être compris entre 1 et 30 (-2 saisi).'),
+            ('2099-01-10', '2099-01-20', 2147483647, 'Essai',
+             'Le champ « Durée d''une rotation (jours) » doit être compris entre 1 et 30 (2 147 483 647 saisi).'),
+            ('2099-01-10', '2099-01-20', NULL, 'Essai', 'Le champ « Durée d''une rotation (jours) » est obligatoire.'),
+            ('2099-01-10', '2099-01-20', 3, '  ab  ', 'Le champ « Motif » doit contenir au moins 3 caractères.'),
+            ('2099-01-10', '2099-01-20', 3, NULL, 'Le champ « Motif » est obligatoire.'),
+            ('2099-12-03', '2099-01-20', 3, 'Essai',
+             'Le champ « Date d''effet » doit être une date comprise entre le 01/01/2000 et le 02/12/2099.'),
+            ('1999-12-31', '2099-01-20', 3, 'Essai',
+             'Le champ « Date d''effet » doit être une date comprise entre le 01/01/2000 et le 02/12/2099.'),
             ('2000-01-01', '2099-01-20', 3, 'Essai', 'Un calendrier existe déjà à cette date d''effet.'))
             AS t (effet, ref, duree, motif, message)
     LOOP
@@ -133,11 +144,14 @@ BEGIN
     -- Editing rotations of calendars that no file falls under.
     PERFORM dbo.P_Admin_Modifier_Rotation(2, 'R1', 1, 2, 3, 4);
     PERFORM dbo.P_Admin_Modifier_Rotation(2, 'r2', 2, 3, 4, 1);
-    PERFORM dbo.P_Admin_Modifier_Rotation(2, 'R9', 4, 3, 2, 1);
+    PERFORM essai.erreur($q$SELECT dbo.P_Admin_Modifier_Rotation(2, 'R9', 4, 3, 2, 1)$q$, '50004',
+        'Rotation « R9 » introuvable dans ce calendrier.', 'code de rotation inconnu');
+    PERFORM essai.erreur($q$SELECT dbo.P_Admin_Modifier_Rotation(2, 'R1', 1, 2, 3, 99)$q$, '50004',
+        'Équipe introuvable (identifiant 99).', 'équipe inconnue');
     PERFORM dbo.P_Admin_Modifier_Rotation(1, 'R4', 1, 2, 4, 3);
     PERFORM essai.egal((SELECT string_agg(concat_ws(',', code, equipe_matin, equipe_apres_midi, equipe_nuit, equipe_repos), ';' ORDER BY ordre)
                           FROM dbo.rotations WHERE calendrier_id = 2),
-                       'R1,1,2,3,4;R2,2,3,4,1;R3,2,4,3,1;R4,1,2,4,3', 'rotations modifiées, code inconnu sans effet');
+                       'R1,1,2,3,4;R2,2,3,4,1;R3,2,4,3,1;R4,1,2,4,3', 'rotations modifiées, code inconnu refusé');
     PERFORM essai.erreur($q$SELECT dbo.P_Admin_Modifier_Rotation(2, 'R3', 1, 2, 3, 1)$q$, '50004',
         'Une équipe ne peut occuper qu''une seule position dans une rotation.', 'même équipe deux fois');
     PERFORM essai.erreur($q$SELECT dbo.P_Admin_Modifier_Rotation(99, 'R1', 1, 2, 3, 4)$q$, '50004',

@@ -111,7 +111,8 @@ BEGIN
 
     -- The explicit id of calendar 1 does not block the next calendar.
     PERFORM essai.connecter('admin', 'admin');
-    PERFORM essai.egal((SELECT id::text FROM dbo.P_Admin_Nouveau_Calendrier('2098-01-01', '2098-01-01', 2, 'Essai identité')), '2',
+    PERFORM essai.egal((SELECT id::text FROM dbo.P_Admin_Nouveau_Calendrier(dbo.F_Maintenant()::date + 30,
+                                                                           dbo.F_Maintenant()::date + 30, 2, 'Essai identité')), '2',
         'identité des calendriers après le calendrier 1');
 END $$;
 

@@ -64,9 +64,9 @@ BEGIN
 
     FOR c IN SELECT * FROM (VALUES ('X'), ('') , (NULL)) AS t (code) LOOP
         PERFORM essai.erreur(format('SELECT * FROM dbo.P_Ouvrir_Dossier(%L, %L)', '2026-10-28', c.code), '50004',
-                             'Poste inconnu.', 'poste ' || coalesce(c.code, 'NULL'));
+                             'Poste inconnu : M, A ou N attendu.', 'poste ' || coalesce(c.code, 'NULL'));
         PERFORM essai.erreur(format('SELECT dbo.P_Creer_Dossier(%L, %L)', '2026-10-28', c.code), '50004',
-                             'Poste inconnu.', 'P_Creer_Dossier, poste ' || coalesce(c.code, 'NULL'));
+                             'Poste inconnu : M, A ou N attendu.', 'P_Creer_Dossier, poste ' || coalesce(c.code, 'NULL'));
     END LOOP;
 END $$;
 
@@ -90,9 +90,10 @@ BEGIN
                                 UNION ALL SELECT max(id) - 1 FROM dbo.dossiers_production
                                 UNION ALL SELECT max(id) FROM dbo.dossiers_production) t),
                        'M, A et N créés dans cet ordre');
-    PERFORM dbo.P_Generer_Dossiers('2026-11-02', '2026-11-01');
+    PERFORM essai.erreur($q$SELECT dbo.P_Generer_Dossiers('2026-11-02', '2026-11-01')$q$, '50004',
+                         'La date « Au » doit être postérieure ou égale à la date « Du ».', 'période à l''envers');
     PERFORM essai.verifier(NOT EXISTS (SELECT 1 FROM dbo.dossiers_production WHERE date_operationnelle > '2026-11-01'),
-                           'période vide : rien de créé');
+                           'période à l''envers : rien de créé');
 END $$;
 
 -- The current file is the one of the server's clock.

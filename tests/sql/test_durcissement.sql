@@ -6,6 +6,19 @@
 \set ON_ERROR_STOP 1
 \ir outils/assertions.sql
 \ir outils/production.sql
+
+-- The refusal of a date outside the window of its kind, as the server words it.
+CREATE OR REPLACE FUNCTION essai.fenetre(champ text, genre text)
+RETURNS text LANGUAGE plpgsql AS $$
+DECLARE
+    v_message text;
+BEGIN
+    PERFORM dbo.F_Date_Saisie('infinity', genre, champ);
+    RETURN NULL;
+EXCEPTION WHEN SQLSTATE '50004' THEN
+    GET STACKED DIAGNOSTICS v_message = MESSAGE_TEXT;
+    RETURN v_message;
+END $$;
 SELECT essai.comptes_production();
 
 -- Over-long texts: one case per procedure and field, refused before anything is written.
@@ -34,7 +47,7 @@ BEGIN
              'Le champ « Section » ne peut pas dépasser 30 caractères (31 saisis).'),
             ('dir', format('P_Retourner_Correction(%s, repeat(''c'', 1001), ''Fabrication'')', d),
              'Le champ « Commentaire » ne peut pas dépasser 1000 caractères (1001 saisis).'),
-            ('admin', 'P_Admin_Nouveau_Calendrier(''2030-01-01'', ''2030-01-01'', 2, repeat(''m'', 301))',
+            ('admin', 'P_Admin_Nouveau_Calendrier(dbo.F_Maintenant()::date + 30, dbo.F_Maintenant()::date + 30, 2, repeat(''m'', 301))',
              'Le champ « Motif » ne peut pas dépasser 300 caractères (301 saisis).'),
             ('chef', 'P_Ajouter_Mouvement_Stock(''EXP'', dbo.F_Maintenant(), 1, 1, repeat(''k'', 51), NULL, NULL, gen_random_uuid())',
              'Le champ « Camion » ne peut pas dépasser 50 caractères (51 saisis).')) AS t (qui, appel, message)
@@ -55,7 +68,7 @@ DECLARE
     d integer;
 BEGIN
     PERFORM essai.en('chef');
-    d := essai.dossier('2026-10-29', 'M');
+    d := essai.dossier('2026-10-29', 'N');
     PERFORM dbo.P_Enregistrer_Fabrication(d, 1, 1, 50, 5000, 8, 40, 20);
     PERFORM essai.erreur(format('SELECT * FROM dbo.P_Enregistrer_Fabrication(%s, 1, 2, 50, 5000, 8, 40, 20, NULL, 2, ''24:00'')', d),
                          '50004', 'Le champ « Heure du changement » attend une heure de 00:00 à 23:59.', '24:00');
@@ -64,21 +77,24 @@ BEGIN
                        '05:59', 'heure juste avant la fin de la journée acceptée');
 END $$;
 
--- Dates that are not finite calendar dates: refused everywhere with the existing messages.
+-- Dates that are not finite calendar dates: refused everywhere, the field and its window named.
 DO $$
 DECLARE
     c record;
 BEGIN
     PERFORM essai.connecter('admin', 'admin');
     FOR c IN SELECT * FROM (VALUES
-            ('admin', 'P_Admin_Nouveau_Calendrier(''infinity'', ''2030-01-01'', 2, ''essai'')', 'Date d''effet et date de référence obligatoires.'),
-            ('admin', 'P_Admin_Nouveau_Calendrier(''2030-01-01'', ''infinity'', 2, ''essai'')', 'Date d''effet et date de référence obligatoires.'),
-            ('admin', 'P_Admin_Nouveau_Calendrier(''2030-01-01'', ''-infinity'', 2, ''essai'')', 'Date d''effet et date de référence obligatoires.'),
-            ('admin', 'P_Admin_Ajouter_Reference(1, ''infinity'', 32, 96, 48, 176, 6912, 3, 4, ''essai'')', 'Date invalide.'),
-            ('chef', 'P_Ouvrir_Dossier(''infinity'', ''M'')', 'Date invalide.'),
-            ('admin', 'P_Generer_Dossiers(''2026-10-01'', ''infinity'')', 'Date invalide.'),
-            ('chef', 'P_Enregistrer_Stock_Journee(''-infinity'', 1, 0, 0, 0, 0, 0)', 'Journée et produit obligatoires.'),
-            ('chef', 'P_Ajouter_Mouvement_Stock(''EXP'', ''infinity'', 1, 1, ''AB-1'', NULL, NULL, gen_random_uuid())', 'Date, produit et quantité obligatoires.'),
+            ('admin', 'P_Admin_Nouveau_Calendrier(''infinity'', ''2026-01-01'', 2, ''essai'')', essai.fenetre('Date d''effet', 'EFFET')),
+            ('admin', 'P_Admin_Nouveau_Calendrier(dbo.F_Maintenant()::date + 30, ''infinity'', 2, ''essai'')',
+             essai.fenetre('Date de référence', 'EFFET')),
+            ('admin', 'P_Admin_Nouveau_Calendrier(dbo.F_Maintenant()::date + 30, ''-infinity'', 2, ''essai'')',
+             essai.fenetre('Date de référence', 'EFFET')),
+            ('admin', 'P_Admin_Ajouter_Reference(1, ''infinity'', 32, 96, 48, 176, 6912, 3, 4, ''essai'')', essai.fenetre('Date d''effet', 'EFFET')),
+            ('chef', 'P_Ouvrir_Dossier(''infinity'', ''M'')', essai.fenetre('Date du dossier', 'DOSSIER')),
+            ('admin', 'P_Generer_Dossiers(''2026-10-01'', ''infinity'')', essai.fenetre('Au', 'DOSSIER')),
+            ('chef', 'P_Enregistrer_Stock_Journee(''-infinity'', 1, 0, 0, 0, 0, 0)', essai.fenetre('Journée', 'STOCK')),
+            ('chef', 'P_Ajouter_Mouvement_Stock(''EXP'', ''infinity'', 1, 1, ''AB-1'', NULL, NULL, gen_random_uuid())',
+             'Le champ « Date et heure » est obligatoire.'),
             ('dir', 'P_Rapport_Production(''-infinity'', ''2026-10-01'')', 'Date invalide.')) AS t (qui, appel, message)
     LOOP
         IF c.qui = 'admin' THEN PERFORM essai.connecter('admin', 'admin'); ELSE PERFORM essai.en(c.qui); END IF;

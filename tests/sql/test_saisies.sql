@@ -11,51 +11,58 @@ SELECT essai.comptes_production();
 DO $$
 DECLARE
     d integer;
+    e integer;
+    f integer;
+    k integer;
     c record;
     g uuid := gen_random_uuid();
 BEGIN
     PERFORM essai.en('chef');
     d := essai.dossier('2026-10-28', 'M');
+    -- A segment and a kiln exit in force on another file, for the cancellations.
+    e := essai.dossier('2026-10-27', 'M');
+    f := (SELECT x.id FROM dbo.P_Enregistrer_Fabrication(e, 1, 1, 150, 20000, 32, 100, 60) x);
+    k := (SELECT x.id FROM dbo.P_Ajouter_Sortie_Four(e, 1, 1, 2, gen_random_uuid()) x);
     FOR c IN SELECT * FROM (VALUES
-            ('P_Enregistrer_Fabrication(%1$s, 3, 1, 1, 1, 1, 1, 1)', 'Ligne de fabrication invalide.'),
-            ('P_Enregistrer_Fabrication(%1$s, NULL, 1, 1, 1, 1, 1, 1)', 'Ligne de fabrication invalide.'),
-            ('P_Enregistrer_Fabrication(%1$s, 1, NULL, 1, 1, 1, 1, 1)', 'Tous les champs de la fabrication sont obligatoires.'),
-            ('P_Enregistrer_Fabrication(%1$s, 1, 1, NULL, 1, 1, 1, 1)', 'Tous les champs de la fabrication sont obligatoires.'),
-            ('P_Enregistrer_Fabrication(%1$s, 1, 1, 1, 1, 1, 1, NULL)', 'Tous les champs de la fabrication sont obligatoires.'),
-            ('P_Enregistrer_Fabrication(%1$s, 1, 1, -1, 1, 1, 1, 1)', 'Les valeurs négatives sont interdites.'),
-            ('P_Enregistrer_Fabrication(%1$s, 1, 1, 1, 1, 1, 1, -5)', 'Les valeurs négatives sont interdites.'),
+            ('P_Enregistrer_Fabrication(%1$s, 3, 1, 1, 1, 1, 1, 1)', 'Le champ « Ligne » doit valoir 1 ou 2.'),
+            ('P_Enregistrer_Fabrication(%1$s, NULL, 1, 1, 1, 1, 1, 1)', 'Le champ « Ligne » doit valoir 1 ou 2.'),
+            ('P_Enregistrer_Fabrication(%1$s, 1, NULL, 1, 1, 1, 1, 1)', 'Le champ « Produit » est obligatoire.'),
+            ('P_Enregistrer_Fabrication(%1$s, 1, 1, NULL, 1, 1, 1, 1)', 'Le champ « Nombre de piles » est obligatoire.'),
+            ('P_Enregistrer_Fabrication(%1$s, 1, 1, 1, 1, 1, 1, NULL)', 'Le champ « Compteur butée » est obligatoire.'),
+            ('P_Enregistrer_Fabrication(%1$s, 1, 1, -1, 1, 1, 1, 1)', 'Le champ « Nombre de piles » doit être compris entre 0 et 1 000 (-1 saisi).'),
+            ('P_Enregistrer_Fabrication(%1$s, 1, 1, 1, 1, 1, 1, -5)', 'Le champ « Compteur butée » doit être compris entre 0 et 100 000 (-5 saisi).'),
             ('P_Enregistrer_Fabrication(0, 1, 1, 1, 1, 1, 1, 1)', 'Dossier introuvable.'),
             ('P_Enregistrer_Fabrication(NULL, 1, 1, 1, 1, 1, 1, 1)', 'Dossier introuvable.'),
-            ('P_Enregistrer_Fabrication(%1$s, 1, 99, 1, 1, 1, 1, 1)', 'Aucune référence de calcul applicable à ce produit à cette date.'),
+            ('P_Enregistrer_Fabrication(%1$s, 1, 99, 1, 1, 1, 1, 1)', 'Produit introuvable (identifiant 99).'),
             ('P_Annuler_Fabrication(0, ''motif'')', 'Enregistrement introuvable ou déjà annulé.'),
-            ('P_Annuler_Fabrication(0, ''ab'')', 'Le motif d''annulation est obligatoire.'),
-            ('P_Annuler_Fabrication(0, ''  ab  '')', 'Le motif d''annulation est obligatoire.'),
-            ('P_Annuler_Fabrication(0, NULL)', 'Le motif d''annulation est obligatoire.'),
-            ('P_Enregistrer_Sechage(%1$s, 0, 1, 1)', 'Séchoir invalide.'),
-            ('P_Enregistrer_Sechage(%1$s, 1, NULL, 1)', 'Produit et nombre de claies déchargées obligatoires.'),
-            ('P_Enregistrer_Sechage(%1$s, 1, 1, NULL)', 'Produit et nombre de claies déchargées obligatoires.'),
-            ('P_Enregistrer_Sechage(%1$s, 1, 1, -1)', 'Les valeurs négatives sont interdites.'),
+            ('P_Annuler_Fabrication(%3$s, ''ab'')', 'Le champ « Motif d''annulation » doit contenir au moins 3 caractères.'),
+            ('P_Annuler_Fabrication(%3$s, ''  ab  '')', 'Le champ « Motif d''annulation » doit contenir au moins 3 caractères.'),
+            ('P_Annuler_Fabrication(%3$s, NULL)', 'Le champ « Motif d''annulation » est obligatoire.'),
+            ('P_Enregistrer_Sechage(%1$s, 0, 1, 1)', 'Le champ « Séchoir » doit valoir 1 ou 2.'),
+            ('P_Enregistrer_Sechage(%1$s, 1, NULL, 1)', 'Le champ « Produit » est obligatoire.'),
+            ('P_Enregistrer_Sechage(%1$s, 1, 1, NULL)', 'Le champ « Claies déchargées » est obligatoire.'),
+            ('P_Enregistrer_Sechage(%1$s, 1, 1, -1)', 'Le champ « Claies déchargées » doit être compris entre 0 et 10 000 (-1 saisi).'),
             ('P_Enregistrer_Sechage(0, 1, 1, 1)', 'Dossier introuvable.'),
-            ('P_Enregistrer_Depilage(%1$s, 3, 1, 1)', 'Ligne de dépilage invalide.'),
-            ('P_Enregistrer_Depilage(%1$s, 1, NULL, 1)', 'Produit et nombre de palettes obligatoires.'),
-            ('P_Enregistrer_Depilage(%1$s, 1, 1, NULL)', 'Produit et nombre de palettes obligatoires.'),
-            ('P_Enregistrer_Depilage(%1$s, 1, 1, -1)', 'Les valeurs négatives sont interdites.'),
-            ('P_Enregistrer_Depilage(%1$s, 1, 1, 10, -1)', 'Les valeurs négatives sont interdites.'),
+            ('P_Enregistrer_Depilage(%1$s, 3, 1, 1)', 'Le champ « Ligne de dépilage » doit valoir 1 ou 2.'),
+            ('P_Enregistrer_Depilage(%1$s, 1, NULL, 1)', 'Le champ « Produit » est obligatoire.'),
+            ('P_Enregistrer_Depilage(%1$s, 1, 1, NULL)', 'Le champ « Palettes dépilées » est obligatoire.'),
+            ('P_Enregistrer_Depilage(%1$s, 1, 1, -1)', 'Le champ « Palettes dépilées » doit être compris entre 0 et 10 000 (-1 saisi).'),
+            ('P_Enregistrer_Depilage(%1$s, 1, 1, 10, -1)', 'Le champ « Palettes à recycler » doit être compris entre 0 et 10 000 (-1 saisi).'),
             ('P_Enregistrer_Depilage(%1$s, 1, 1, 40, 41)', 'Les palettes à recycler ne peuvent pas dépasser les palettes dépilées.'),
-            ('P_Ajouter_Sortie_Four(%1$s, 3, 1, 1, %2$L)', 'Four invalide.'),
-            ('P_Ajouter_Sortie_Four(%1$s, 1, NULL, 1, %2$L)', 'Four, produit et nombre de wagons obligatoires.'),
-            ('P_Ajouter_Sortie_Four(%1$s, 1, 1, NULL, %2$L)', 'Four, produit et nombre de wagons obligatoires.'),
-            ('P_Ajouter_Sortie_Four(%1$s, 1, 1, 1, NULL)', 'Four, produit et nombre de wagons obligatoires.'),
-            ('P_Ajouter_Sortie_Four(%1$s, 1, 1, 0, %2$L)', 'Le nombre de wagons doit être supérieur à zéro.'),
-            ('P_Ajouter_Sortie_Four(%1$s, 1, 1, -2, %2$L)', 'Le nombre de wagons doit être supérieur à zéro.'),
+            ('P_Ajouter_Sortie_Four(%1$s, 3, 1, 1, %2$L)', 'Le champ « Four » doit valoir 1 ou 2.'),
+            ('P_Ajouter_Sortie_Four(%1$s, 1, NULL, 1, %2$L)', 'Le champ « Produit » est obligatoire.'),
+            ('P_Ajouter_Sortie_Four(%1$s, 1, 1, NULL, %2$L)', 'Le champ « Nombre de wagons » est obligatoire.'),
+            ('P_Ajouter_Sortie_Four(%1$s, 1, 1, 1, NULL)', 'Le champ « Identifiant d''opération » est obligatoire.'),
+            ('P_Ajouter_Sortie_Four(%1$s, 1, 1, 0, %2$L)', 'Le champ « Nombre de wagons » doit être compris entre 1 et 200 (0 saisi).'),
+            ('P_Ajouter_Sortie_Four(%1$s, 1, 1, -2, %2$L)', 'Le champ « Nombre de wagons » doit être compris entre 1 et 200 (-2 saisi).'),
             ('P_Ajouter_Sortie_Four(0, 1, 1, 2, %2$L)', 'Dossier introuvable.'),
-            ('P_Modifier_Sortie_Four(0, 1, 0)', 'Le nombre de wagons doit être supérieur à zéro.'),
-            ('P_Modifier_Sortie_Four(0, 1, NULL)', 'Le nombre de wagons doit être supérieur à zéro.'),
+            ('P_Modifier_Sortie_Four(%4$s, 1, 0)', 'Le champ « Nombre de wagons » doit être compris entre 1 et 200 (0 saisi).'),
+            ('P_Modifier_Sortie_Four(%4$s, 1, NULL)', 'Le champ « Nombre de wagons » est obligatoire.'),
             ('P_Modifier_Sortie_Four(0, 1, 3)', 'Sortie introuvable ou annulée.'),
-            ('P_Annuler_Sortie_Four(0, ''  '')', 'Le motif d''annulation est obligatoire.'),
+            ('P_Annuler_Sortie_Four(%4$s, ''  '')', 'Le champ « Motif d''annulation » est obligatoire.'),
             ('P_Annuler_Sortie_Four(0, ''x'')', 'Sortie introuvable ou déjà annulée.')) AS t (appel, message)
     LOOP
-        PERFORM essai.erreur('SELECT * FROM dbo.' || format(c.appel, d, g), '50004', c.message, c.appel);
+        PERFORM essai.erreur('SELECT * FROM dbo.' || format(c.appel, d, g, f, k), '50004', c.message, c.appel);
     END LOOP;
 
     -- A product whose references all start after the file's date has no reference.
@@ -251,11 +258,17 @@ BEGIN
     PERFORM essai.egal((SELECT concat_ws('|', nb_claies_chargees, compteur_butee_utilise, q_apres_tri, casse_sechoir_pct)
                           FROM dbo.sechage WHERE dossier_id = d AND sechoir = 1 AND produit_id = 1),
                        '10|30|1440|50.000', 'segment annulé retiré du séchoir');
+    -- Segment 1 cannot take the product of segment 2 (no die change between them); once
+    -- segment 2 is cancelled, it can.
+    PERFORM essai.erreur(format('SELECT * FROM dbo.P_Enregistrer_Fabrication(%s, 1, 2, 150, 10000, 10, 100, 30, NULL, 1)', d),
+                         '50004', 'Changement de filière : le produit doit être différent de celui du produit suivant de la ligne.',
+                         'segment 1 au produit du segment 2');
+    PERFORM dbo.P_Annuler_Fabrication((SELECT id FROM dbo.fabrication WHERE dossier_id = d AND ligne = 1 AND ordre = 2), 'erreur');
     PERFORM dbo.P_Enregistrer_Fabrication(d, 1, 2, 150, 10000, 10, 100, 30, NULL, 1);
     PERFORM essai.egal((SELECT string_agg(concat_ws('|', p.code, s.nb_claies_chargees, s.compteur_butee_utilise, s.anomalie_sechoir), ';' ORDER BY p.code)
                           FROM dbo.sechage s JOIN dbo.produits p ON p.id = s.produit_id WHERE s.dossier_id = d AND s.sechoir = 1),
-                       'B08|Aucune butée saisie pour ce produit en fabrication ligne 1 : Non calculable.;B12|15|37|'
-                       || 'Anomalie : quantité après tri (1184) supérieure à la quantité sortie séchoir (720). Vérifier les claies déchargées et le compteur de butée.',
+                       'B08|Aucune butée saisie pour ce produit en fabrication ligne 1 : Non calculable.;B12|10|30|'
+                       || 'Anomalie : quantité après tri (960) supérieure à la quantité sortie séchoir (720). Vérifier les claies déchargées et le compteur de butée.',
                        'changement de produit d''un segment : ses chiffres passent à l''autre produit');
     PERFORM essai.egal((SELECT count(*) FROM dbo.sechage WHERE dossier_id = d)::text, '3', 'un enregistrement par séchoir et produit');
 END $$;
@@ -268,6 +281,7 @@ DECLARE
     r record;
     s integer;
     v_liste text;
+    c record;
 BEGIN
     PERFORM essai.en('chef');
     d := essai.dossier('2026-10-31', 'A');
@@ -284,15 +298,22 @@ BEGIN
     PERFORM essai.egal((SELECT concat_ws('|', modifie_par = essai.id('chef'), modifie_le IS NOT NULL) FROM dbo.depilage
                          WHERE dossier_id = d AND ligne = 1 AND produit_id = 1), 't|t', 'modification tamponnée');
 
-    -- Kiln exits: bricks and tonnes from the reference; a repeated operation id returns the
-    -- first exit, even once the file is locked.
+    -- Kiln exits: bricks and tonnes from the reference; a repeated sending of the same
+    -- operation returns the first exit, even once the file is locked; the id of another
+    -- operation, or of an exit cancelled since, is refused.
     SELECT * INTO r FROM dbo.P_Ajouter_Sortie_Four(d, 1, 1, 20, g);
     PERFORM essai.egal(concat_ws('|', r.four, r.produit, r.nb_wagons, r.nb_briques, r.tonnage, r.ref_briques_par_wagon,
                                  r.ref_tonnage_wagon, r.annule, r.statut),
                        '1|B08|20|138240|552.960|6912|27.648|f|DRAFT', '20 wagons de B08');
     s := r.id;
-    PERFORM essai.egal((SELECT concat_ws('|', x.id = s, x.nb_wagons) FROM dbo.P_Ajouter_Sortie_Four(d, 2, 2, 99, g) x), 't|20',
-                       'même identifiant d''opération : même sortie');
+    PERFORM essai.egal((SELECT concat_ws('|', x.id = s, x.nb_wagons) FROM dbo.P_Ajouter_Sortie_Four(d, 1, 1, 20, g) x), 't|20',
+                       'même opération renvoyée : même sortie');
+    FOR c IN SELECT * FROM (VALUES (format('%s, 2, 1, 20', d)), (format('%s, 1, 2, 20', d)), (format('%s, 1, 1, 21', d)),
+                                   (format('%s, 1, 1, 20', essai.dossier('2026-11-01', 'A')))) AS t (valeurs) LOOP
+        PERFORM essai.erreur(format('SELECT * FROM dbo.P_Ajouter_Sortie_Four(%s, %L)', c.valeurs, g), '50004',
+                             'Cet identifiant d''opération a déjà servi à une autre saisie : renvoyez-la sous un nouvel identifiant.',
+                             'identifiant d''une autre opération : ' || c.valeurs);
+    END LOOP;
     PERFORM essai.egal((SELECT count(*) FROM dbo.sorties_fours WHERE op_guid = g)::text, '1', 'une seule sortie');
     PERFORM essai.egal((SELECT count(*) FROM dbo.journal_audit WHERE table_nom = 'sorties_fours' AND enregistrement_id = s::text)::text,
                        '1', 'une seule ligne de journal pour l''envoi répété');
@@ -301,7 +322,7 @@ BEGIN
                                  r.modifie_par_nom),
                        'B12|10|46080|230.400|4608|23.040|Compte chef', 'sortie modifiée avec la référence du nouveau produit');
     PERFORM essai.erreur(format('SELECT * FROM dbo.P_Modifier_Sortie_Four(%s, 99, 10)', s), '50004',
-                         'Aucune référence de calcul applicable à ce produit à cette date.', 'produit sans référence');
+                         'Produit introuvable (identifiant 99).', 'produit inconnu');
     PERFORM dbo.P_Annuler_Sortie_Four(s, 'x');
     PERFORM essai.erreur(format('SELECT dbo.P_Annuler_Sortie_Four(%s, ''encore'')', s), '50004',
                          'Sortie introuvable ou déjà annulée.', 'sortie déjà annulée');
@@ -310,9 +331,14 @@ BEGIN
     PERFORM essai.egal((SELECT concat_ws('|', annule, motif_annulation) FROM dbo.V_Sorties_Fours WHERE id = s), 't|x',
                        'la sortie annulée reste listée');
 
+    PERFORM essai.erreur(format('SELECT * FROM dbo.P_Ajouter_Sortie_Four(%s, 1, 2, 10, %L)', d, g), '50004',
+                         'Cette opération a été enregistrée puis annulée : saisissez-la de nouveau.', 'envoi répété d''une sortie annulée');
+
+    g := gen_random_uuid();
+    s := (SELECT x.id FROM dbo.P_Ajouter_Sortie_Four(d, 2, 2, 5, g) x);
     PERFORM essai.saisir_obligatoire(d);
     PERFORM essai.amener_a(d, 'SUBMITTED');
-    PERFORM essai.egal((SELECT x.id::text FROM dbo.P_Ajouter_Sortie_Four(d, 1, 1, 20, g) x), s::text,
+    PERFORM essai.egal((SELECT x.id::text FROM dbo.P_Ajouter_Sortie_Four(d, 2, 2, 5, g) x), s::text,
                        'envoi répété répondu sur un dossier verrouillé');
 END $$;
 

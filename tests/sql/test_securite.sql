@@ -88,14 +88,14 @@ BEGIN
         'nouveau compte : mot de passe haché, à changer, actif');
     PERFORM essai.verifier((SELECT a.mot_de_passe <> b.mot_de_passe FROM dbo.utilisateurs a, dbo.utilisateurs b
                              WHERE a.id = essai.id('essai_chef') AND b.id = essai.id('essai_dir')), 'même mot de passe, valeurs stockées différentes');
-    PERFORM essai.contrainte($q$SELECT * FROM dbo.P_Admin_Enregistrer_Utilisateur(NULL, 'ESSAI_CHEF', 'Autre', 3, true, 'abcd')$q$,
-        'UQ_utilisateurs_login', 'identifiant déjà pris, autre casse');
+    PERFORM essai.erreur($q$SELECT * FROM dbo.P_Admin_Enregistrer_Utilisateur(NULL, 'ESSAI_CHEF', 'Autre', 3, true, 'abcd')$q$,
+        '50004', 'L''identifiant « essai_chef » est déjà utilisé par un autre compte.', 'identifiant déjà pris, autre casse');
 
     FOR c IN SELECT * FROM (VALUES
-            (NULL::int, '', 'Nom', 1, true, 'abcd', 'Identifiant et nom complet obligatoires.'),
-            (NULL, '   ', 'Nom', 1, true, 'abcd', 'Identifiant et nom complet obligatoires.'),
-            (NULL, 'nouveau', ' ', 1, true, 'abcd', 'Identifiant et nom complet obligatoires.'),
-            (NULL, 'nouveau', NULL, 1, true, 'abcd', 'Identifiant et nom complet obligatoires.'),
+            (NULL::int, '', 'Nom', 1, true, 'abcd', 'Le champ « Identifiant » est obligatoire.'),
+            (NULL, '   ', 'Nom', 1, true, 'abcd', 'Le champ « Identifiant » est obligatoire.'),
+            (NULL, 'nouveau', ' ', 1, true, 'abcd', 'Le champ « Nom complet » est obligatoire.'),
+            (NULL, 'nouveau', NULL, 1, true, 'abcd', 'Le champ « Nom complet » est obligatoire.'),
             (NULL, 'nouveau', 'Nom', 1, true, NULL, 'Mot de passe initial obligatoire (4 caractères minimum).'),
             (NULL, 'nouveau', 'Nom', 1, true, 'abc', 'Mot de passe initial obligatoire (4 caractères minimum).'),
             (NULL, 'nouveau', 'Nom', 1, true, 'abc   ', 'Mot de passe initial obligatoire (4 caractères minimum).'),
@@ -104,7 +104,7 @@ BEGIN
             (essai.id('essai_chef'), 'essai_chef', 'Chef', 3, true, repeat('m', 51), 'Le mot de passe ne doit pas dépasser 50 caractères.'),
             (1, 'admin', 'Administrateur', 1, false, NULL, 'Vous ne pouvez pas désactiver ni changer le profil de votre propre compte.'),
             (1, 'admin', 'Administrateur', 3, true, NULL, 'Vous ne pouvez pas désactiver ni changer le profil de votre propre compte.'),
-            (1, 'admin', 'Administrateur', 1, NULL, NULL, 'Vous ne pouvez pas désactiver ni changer le profil de votre propre compte.'))
+            (1, 'admin', 'Administrateur', 1, NULL, NULL, 'Le champ « Actif » est obligatoire.'))
             AS t (id, login, nom, role_id, actif, mdp, message)
     LOOP
         PERFORM essai.erreur(format('SELECT * FROM dbo.P_Admin_Enregistrer_Utilisateur(%L, %L, %L, %L, %L, %L)',
@@ -167,8 +167,8 @@ BEGIN
     PERFORM dbo.P_Admin_Droit_Role(2, 'tableau_bord', true);
     PERFORM essai.egal((SELECT droit_code FROM dbo.role_droits WHERE role_id = 2 AND droit_code = 'TABLEAU_BORD'),
         'TABLEAU_BORD', 'droit enregistré avec l''écriture du catalogue');
-    PERFORM essai.contrainte($q$SELECT dbo.P_Admin_Droit_Role(2, 'DROIT_INEXISTANT', true)$q$, 'FK_role_droits_droit',
-        'droit inconnu refusé');
+    PERFORM essai.erreur($q$SELECT dbo.P_Admin_Droit_Role(2, 'DROIT_INEXISTANT', true)$q$, '50004',
+        'Droit « DROIT_INEXISTANT » introuvable.', 'droit inconnu refusé');
 END $$;
 
 -- The user's own password change.

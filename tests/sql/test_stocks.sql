@@ -194,18 +194,24 @@ DO $$
 DECLARE
     c record;
     v_demain date := (SELECT date_operationnelle FROM dbo.F_Contexte_Poste(dbo.F_Maintenant())) + 1;
+    v_fenetre text := format('Le champ « Journée » doit être une date comprise entre le %s et le %s.',
+                             to_char(dbo.F_Debut_Stocks(), 'DD/MM/YYYY'), to_char(v_demain - 1, 'DD/MM/YYYY'));
 BEGIN
     FOR c IN SELECT * FROM (VALUES
-            ('NULL, 1, 0, 0, 1, 1, 1', 'Journée et produit obligatoires.'),
-            (format('%L, NULL, 0, 0, 1, 1, 1', essai.j(8)), 'Journée et produit obligatoires.'),
-            (format('%L, 1, 0, 0, 1, 1, 1', v_demain), 'Cette journée n''est pas encore commencée.'),
-            (format('%L, 1, 0, 0, 1, 1, 1', essai.j(-1)), 'Journée antérieure au début du suivi des stocks (paramètre DATE_DEBUT_STOCKS).'),
-            (format('%L, 1, -1, 0, 1, 1, 1', essai.j(-1)), 'Journée antérieure au début du suivi des stocks (paramètre DATE_DEBUT_STOCKS).'),
-            (format('%L, 1, -1, 0, 1, 1, 1', essai.j(8)), 'Les quantités ne peuvent pas être négatives.'),
-            (format('%L, 1, 0, -1, 1, 1, 1', essai.j(8)), 'Les quantités ne peuvent pas être négatives.'),
-            (format('%L, 1, 0, 0, -1, 1, 1', essai.j(8)), 'Les quantités ne peuvent pas être négatives.'),
-            (format('%L, 1, 0, 0, 1, -1, 1', essai.j(8)), 'Les quantités ne peuvent pas être négatives.'),
-            (format('%L, 1, 0, 0, 1, 1, -1', essai.j(8)), 'Les quantités ne peuvent pas être négatives.')) AS t (args, message)
+            ('NULL, 1, 0, 0, 1, 1, 1', 'Le champ « Journée » est obligatoire.'),
+            (format('%L, NULL, 0, 0, 1, 1, 1', essai.j(8)), 'Le champ « Produit » est obligatoire.'),
+            (format('%L, 99, 0, 0, 1, 1, 1', essai.j(8)), 'Produit introuvable (identifiant 99).'),
+            (format('%L, 1, 0, 0, 1, 1, 1', v_demain), v_fenetre),
+            (format('%L, 1, 0, 0, 1, 1, 1', essai.j(-1)), v_fenetre),
+            (format('%L, 1, -1, 0, 1, 1, 1', essai.j(-1)), v_fenetre),
+            (format('%L, 1, -1, 0, 1, 1, 1', essai.j(8)),
+             'Le champ « Palettes déclassées en 2e choix » doit être compris entre 0 et 100 000 (-1 saisi).'),
+            (format('%L, 1, 0, -1, 1, 1, 1', essai.j(8)), 'Le champ « Palettes cassées » doit être compris entre 0 et 100 000 (-1 saisi).'),
+            (format('%L, 1, 0, 0, -1, 1, 1', essai.j(8)), 'Le champ « Inventaire conforme » doit être compris entre 0 et 1 000 000 (-1 saisi).'),
+            (format('%L, 1, 0, 0, 1, -1, 1', essai.j(8)), 'Le champ « Inventaire 2e choix » doit être compris entre 0 et 1 000 000 (-1 saisi).'),
+            (format('%L, 1, 0, 0, 1, 1, -1', essai.j(8)), 'Le champ « Inventaire à recycler » doit être compris entre 0 et 1 000 000 (-1 saisi).'),
+            (format('%L, 1, 0, 0, 2147483647, 1, 1', essai.j(8)),
+             'Le champ « Inventaire conforme » doit être compris entre 0 et 1 000 000 (2 147 483 647 saisi).')) AS t (args, message)
     LOOP
         PERFORM essai.erreur('SELECT * FROM dbo.P_Enregistrer_Stock_Journee(' || c.args || ')', '50004', c.message,
                              'saisie (' || c.args || ')');
@@ -234,34 +240,40 @@ DECLARE
     c record;
     g text := quote_literal(gen_random_uuid());
     j8 text := quote_literal(essai.j(8) + time '10:00');
+    v_avant text := format('Date antérieure au début du suivi des stocks (%s).', to_char(dbo.F_Debut_Stocks(), 'DD/MM/YYYY'));
 BEGIN
     FOR c IN SELECT * FROM (VALUES
-            ('''XYZ'', ' || j8 || ', 2, 1, NULL, NULL, NULL, ' || g, 'Type de mouvement inconnu.'),
-            ('NULL, ' || j8 || ', 2, 1, NULL, NULL, NULL, ' || g, 'Type de mouvement inconnu.'),
-            ('''EX'', ' || j8 || ', 2, 1, NULL, NULL, NULL, ' || g, 'Type de mouvement inconnu.'),
-            ('''EXP'', ' || j8 || ', 2, 1, NULL, NULL, NULL, NULL', 'Date, produit et quantité obligatoires.'),
-            ('''EXP'', ' || j8 || ', NULL, 1, NULL, NULL, NULL, ' || g, 'Date, produit et quantité obligatoires.'),
-            ('''EXP'', NULL, 2, 1, NULL, NULL, NULL, ' || g, 'Date, produit et quantité obligatoires.'),
-            ('''EXP'', ' || j8 || ', 2, 0, NULL, NULL, NULL, ' || g, 'Le nombre de palettes doit être supérieur à zéro (palettes complètes).'),
-            ('''REC'', ' || j8 || ', 2, -3, NULL, NULL, NULL, ' || g, 'Le nombre de palettes doit être supérieur à zéro (palettes complètes).'),
-            ('''2C'', ' || j8 || ', 2, NULL, ''X'', NULL, NULL, ' || g, 'Le nombre de palettes doit être supérieur à zéro (palettes complètes).'),
+            ('''XYZ'', ' || j8 || ', 2, 1, NULL, NULL, NULL, ' || g, 'Type de mouvement inconnu : EXP, 2C ou REC attendu.'),
+            ('NULL, ' || j8 || ', 2, 1, NULL, NULL, NULL, ' || g, 'Type de mouvement inconnu : EXP, 2C ou REC attendu.'),
+            ('''EX'', ' || j8 || ', 2, 1, NULL, NULL, NULL, ' || g, 'Type de mouvement inconnu : EXP, 2C ou REC attendu.'),
+            ('''EXP'', ' || j8 || ', 2, 1, NULL, NULL, NULL, NULL', 'Le champ « Identifiant d''opération » est obligatoire.'),
+            ('''EXP'', ' || j8 || ', NULL, 1, NULL, NULL, NULL, ' || g, 'Le champ « Produit » est obligatoire.'),
+            ('''EXP'', ' || j8 || ', 99, 1, NULL, NULL, NULL, ' || g, 'Produit introuvable (identifiant 99).'),
+            ('''EXP'', NULL, 2, 1, NULL, NULL, NULL, ' || g, 'Le champ « Date et heure » est obligatoire.'),
+            ('''EXP'', ' || j8 || ', 2, 0, NULL, NULL, NULL, ' || g, 'Le champ « Nombre de palettes » doit être compris entre 1 et 10 000 (0 saisi).'),
+            ('''REC'', ' || j8 || ', 2, -3, NULL, NULL, NULL, ' || g, 'Le champ « Nombre de palettes » doit être compris entre 1 et 10 000 (-3 saisi).'),
+            ('''2C'', ' || j8 || ', 2, NULL, ''X'', NULL, NULL, ' || g, 'Le champ « Nombre de palettes » est obligatoire.'),
+            ('''EXP'', ' || j8 || ', 2, 2147483647, NULL, NULL, NULL, ' || g,
+             'Le champ « Nombre de palettes » doit être compris entre 1 et 10 000 (2 147 483 647 saisi).'),
             ('''EXP'', dbo.F_Maintenant() + interval ''11 minutes'', 2, 1, NULL, NULL, NULL, ' || g, 'La date et l''heure ne peuvent pas être dans le futur.'),
             ('''EXP'', dbo.F_Maintenant() + interval ''10 minutes 1 second'', 2, 1, NULL, NULL, NULL, ' || g, 'La date et l''heure ne peuvent pas être dans le futur.'),
-            ('''2C'', ' || j8 || ', 2, 1, ''   '', NULL, NULL, ' || g, 'Sortie de 2e choix : la destination est obligatoire.'),
-            ('''2C'', ' || j8 || ', 2, 1, NULL, NULL, NULL, ' || g, 'Sortie de 2e choix : la destination est obligatoire.'),
-            ('''EXP'', ' || quote_literal(essai.j(-1) + time '10:00') || ', 2, 1, NULL, NULL, NULL, ' || g, 'Date antérieure au début du suivi des stocks.'),
-            ('''EXP'', ' || quote_literal(essai.j(0) + time '05:59') || ', 2, 1, NULL, NULL, NULL, ' || g, 'Date antérieure au début du suivi des stocks.')
+            ('''2C'', ' || j8 || ', 2, 1, ''   '', NULL, NULL, ' || g, 'Le champ « Destination » est obligatoire.'),
+            ('''2C'', ' || j8 || ', 2, 1, NULL, NULL, NULL, ' || g, 'Le champ « Destination » est obligatoire.'),
+            ('''2C'', ' || j8 || ', 2, 1, ''Client'', repeat(''r'', 10000), NULL, ' || g,
+             'Le champ « Référence » ne peut pas dépasser 50 caractères (10000 saisis).'),
+            ('''EXP'', ' || quote_literal(essai.j(-1) + time '10:00') || ', 2, 1, NULL, NULL, NULL, ' || g, v_avant),
+            ('''EXP'', ' || quote_literal(essai.j(0) + time '05:59') || ', 2, 1, NULL, NULL, NULL, ' || g, v_avant)
             ) AS t (args, message)
     LOOP
         PERFORM essai.erreur('SELECT * FROM dbo.P_Ajouter_Mouvement_Stock(' || c.args || ')', '50004', c.message,
                              'mouvement (' || c.args || ')');
     END LOOP;
     PERFORM essai.erreur('SELECT dbo.P_Annuler_Mouvement_Stock(''EXP'', 1, ''ok'')', '50004',
-                         'Le motif d''annulation est obligatoire.', 'motif de 2 caractères');
+                         'Le champ « Motif d''annulation » doit contenir au moins 3 caractères.', 'motif de 2 caractères');
     PERFORM essai.erreur('SELECT dbo.P_Annuler_Mouvement_Stock(''EXP'', 1, ''  ok  '')', '50004',
-                         'Le motif d''annulation est obligatoire.', 'motif de 2 caractères entre blancs');
-    PERFORM essai.erreur('SELECT dbo.P_Annuler_Mouvement_Stock(''2C'', 1, NULL)', '50004',
-                         'Le motif d''annulation est obligatoire.', 'motif absent');
+                         'Le champ « Motif d''annulation » doit contenir au moins 3 caractères.', 'motif de 2 caractères entre blancs');
+    PERFORM essai.erreur('SELECT dbo.P_Annuler_Mouvement_Stock(''EXP'', 1, NULL)', '50004',
+                         'Le champ « Motif d''annulation » est obligatoire.', 'motif absent');
     PERFORM essai.erreur('SELECT dbo.P_Annuler_Mouvement_Stock(''REC'', 999999, ''Erreur'')', '50004',
                          'Mouvement introuvable ou déjà annulé.', 'mouvement inconnu');
 END $$;
@@ -316,11 +328,21 @@ BEGIN
                            'Recyclage effectif|Attente recyclage|(null)', 'ligne du recyclage');
     END LOOP;
 
-    -- The same operation identifier twice: one movement, returned both times as first stored.
+    -- The same operation sent twice: one movement, returned both times as first stored; the
+    -- identifier of another operation (other pallets, day, product or type) is refused.
     SELECT * INTO r FROM dbo.P_Ajouter_Mouvement_Stock('EXP', essai.j(9) + time '10:00', 2, 4, 'T', NULL, NULL, g);
-    SELECT * INTO r2 FROM dbo.P_Ajouter_Mouvement_Stock('EXP', essai.j(9) + time '10:05', 2, 9, 'U', NULL, NULL, g);
+    SELECT * INTO r2 FROM dbo.P_Ajouter_Mouvement_Stock('EXP', essai.j(9) + time '10:05', 2, 4, 'U', NULL, NULL, g);
     PERFORM essai.egal(r2.mouvement_id || '|' || r2.nb_palettes || '|' || r2.camion_ou_destination,
                        r.mouvement_id || '|4|T', 'identifiant d''opération répété');
+    FOR r2 IN SELECT * FROM (VALUES (format('''EXP'', %L, 2, 9', essai.j(9) + time '10:00')),
+                                    (format('''EXP'', %L, 2, 4', essai.j(8) + time '10:00')),
+                                    (format('''EXP'', %L, 1, 4', essai.j(9) + time '10:00')),
+                                    (format('''2C'', %L, 2, 4', essai.j(9) + time '10:00'))) AS t (debut)
+    LOOP
+        PERFORM essai.erreur(format('SELECT * FROM dbo.P_Ajouter_Mouvement_Stock(%s, ''Client'', NULL, NULL, %L)', r2.debut, g),
+                             '50004', 'Cet identifiant d''opération a déjà servi à une autre saisie : renvoyez-la sous un nouvel identifiant.',
+                             'autre opération : ' || r2.debut);
+    END LOOP;
     PERFORM essai.egal((SELECT count(*) FROM dbo.expeditions WHERE op_guid = g)::text, '1', 'un seul chargement');
 
     -- Cancelling: the movement stays listed, stops counting, and cannot be cancelled twice.

@@ -201,7 +201,7 @@ BEGIN
     PERFORM essai.en('chef');
     c := essai.dossier('2026-11-11', 'N');
     PERFORM essai.saisir_obligatoire(c);
-    PERFORM dbo.P_Enregistrer_Fabrication(c, 1, 2, 20, 2000, 3, 10, 5, NULL, NULL, '10:30');
+    PERFORM dbo.P_Enregistrer_Fabrication(c, 1, 2, 20, 2000, 3, 10, 5, NULL, NULL, '02:30');
     FOR etape IN SELECT * FROM (VALUES
             (1, 'ligne 2 corrigée', NULL, 'SELECT dbo.P_Enregistrer_Fabrication($1, 2, 2, 70, 18000, 28, 90, 50)'),
             (2, 'plus de coupe : plus de taux', NULL, 'SELECT dbo.P_Enregistrer_Fabrication($1, 2, 2, 70, 18000, 28, 0, 50)'),

@@ -239,9 +239,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("explication");
         QTest::addColumn<QVariantList>("valeurs");
         QTest::newRow("équipe") << int(ongEquipes) << "code" << "B" << "Équipe B" << "" << QVariantList{"Équipe B", QVariant()};
+        // (the night now ends at 05:00, the morning's start set above)
         QTest::newRow("poste") << int(ongPostes) << "code" << "N" << "Poste Nuit"
                                << "Attention : les horaires déterminent l'affectation automatique des saisies au poste."
-                               << QVariantList{QTime(22, 0), QTime(6, 0)};
+                               << QVariantList{QTime(22, 0), QTime(5, 0)};
         QTest::newRow("équipement") << int(ongEquipements) << "id" << "3" << "Équipement" << ""
                                     << QVariantList{"Séchoir 1", true};
         QTest::newRow("paramètre") << int(ongParametres) << "cle" << "SOCIETE" << "Paramètre SOCIETE"

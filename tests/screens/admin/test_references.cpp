@@ -129,7 +129,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message"); // empty: the server's constraint text
         QTest::newRow("même date d'effet") << QDate(2020, 1, 1) << 4.0
                                            << "Une référence existe déjà pour ce produit à cette date d'effet.";
-        QTest::newRow("poids nul") << QDate(2031, 1, 1) << 0.0 << "";
+        QTest::newRow("poids nul") << QDate::currentDate().addDays(40) << 0.0
+                                   << "Le champ « Poids d'une brique (kg) » doit être un nombre compris entre 0,001 et 100.";
     }
     void refus()
     {
@@ -191,11 +192,13 @@ private Q_SLOTS:
     {
         auto e = OuvrirEcran<TF_References>();
         const int avant = DatesAffichees(e.get(), QStringLiteral("B12")).size();
+        const QDate effet = AujourdhuiServeur().addDays(60); // (a reference takes effect within a year)
         postes.autre->Executer(
-            QStringLiteral("SELECT dbo.P_Admin_Ajouter_Reference(2, '2032-01-01', 24, 72, 32, 92, 4608, 3, 5.2, 'Autre poste')"));
+            QStringLiteral("SELECT dbo.P_Admin_Ajouter_Reference(2, :p0, 24, 72, 32, 92, 4608, 3, 5.2, 'Autre poste')"),
+            {DateSQL(effet)});
         postes.ecouteur.Notifier(e.get(), {QStringLiteral("references_production")});
         QCOMPARE(DatesAffichees(e.get(), QStringLiteral("B12")).size(), avant + 1);
-        QCOMPARE(DatesAffichees(e.get(), QStringLiteral("B12")).first(), QDate(2032, 1, 1));
+        QCOMPARE(DatesAffichees(e.get(), QStringLiteral("B12")).first(), effet);
     }
 };
 

@@ -145,16 +145,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("libelle");
         QTest::addColumn<QString>("frappe");
         QTest::addColumn<QString>("maximum");
-        const QString grand = QStringLiteral("1234567890"), max = QStringLiteral("999\u202f999\u202f999");
-        QTest::newRow("piles") << "piles" << "Nombre de piles fabriquées" << grand << max;
-        QTest::newRow("compteur") << "compteur" << "Compteur de moulage (s)" << grand << max;
-        QTest::newRow("claies") << "claies" << "Claies chargées dans le séchoir" << grand << max;
-        QTest::newRow("coupes") << "coupes" << "Nombre de coupes" << grand << max;
-        QTest::newRow("butée") << "butee" << "Mouvements de butée" << grand << max;
-        QTest::newRow("claies déchargées") << "sechage" << "Claies déchargées B08" << grand << max;
-        QTest::newRow("dépilées") << "palettes" << "Dépilées B08" << grand << max;
-        QTest::newRow("dont à recycler, par Entrée") << "recycler" << "dont à recycler B12" << grand << max;
-        QTest::newRow("wagons, par Entrée") << "wagons" << "Nombre de wagons sortis" << "1500" << "999";
+        // (the maxima are the server's limits of the fields)
+        const QString grand = QStringLiteral("1234567890");
+        QTest::newRow("piles") << "piles" << "Nombre de piles fabriquées" << grand << "1\u202f000";
+        QTest::newRow("compteur") << "compteur" << "Compteur de moulage (s)" << grand << "28\u202f800";
+        QTest::newRow("claies") << "claies" << "Claies chargées dans le séchoir" << grand << "10\u202f000";
+        QTest::newRow("coupes") << "coupes" << "Nombre de coupes" << grand << "100\u202f000";
+        QTest::newRow("butée") << "butee" << "Mouvements de butée" << grand << "100\u202f000";
+        QTest::newRow("claies déchargées") << "sechage" << "Claies déchargées B08" << grand << "10\u202f000";
+        QTest::newRow("dépilées") << "palettes" << "Dépilées B08" << grand << "10\u202f000";
+        QTest::newRow("dont à recycler, par Entrée") << "recycler" << "dont à recycler B12" << grand << "10\u202f000";
+        QTest::newRow("wagons, par Entrée") << "wagons" << "Nombre de wagons sortis" << "1500" << "200";
     }
     void nombresHorsLimites()
     {

@@ -188,11 +188,11 @@ private Q_SLOTS:
     // their tables at the notification; days before the calendar's date keep the old one.
     void changementsAutrePoste()
     {
-        std::unique_ptr<TF_Planning> p = Planning(QDate(2031, 3, 7), 8);
+        std::unique_ptr<TF_Planning> p = Planning(QDate(2027, 7, 2), 8);
         const QStringList avant = {
-            "vendredi 07/03/2031 | R4 | A B D C", "samedi 08/03/2031 | R1 | C A B D", "dimanche 09/03/2031 | R1 | C A B D",
-            "lundi 10/03/2031 | R2 | D C A B",    "mardi 11/03/2031 | R2 | D C A B",  "mercredi 12/03/2031 | R3 | B D C A",
-            "jeudi 13/03/2031 | R3 | B D C A",    "vendredi 14/03/2031 | R4 | A B D C"};
+            "vendredi 02/07/2027 | R4 | A B D C", "samedi 03/07/2027 | R1 | C A B D", "dimanche 04/07/2027 | R1 | C A B D",
+            "lundi 05/07/2027 | R2 | D C A B",    "mardi 06/07/2027 | R2 | D C A B",  "mercredi 07/07/2027 | R3 | B D C A",
+            "jeudi 08/07/2027 | R3 | B D C A",    "vendredi 09/07/2027 | R4 | A B D C"};
         QCOMPARE(Lignes(*p), avant);
 
         TPosteEssai admin(BASE, QStringLiteral("admin"), QStringLiteral("admin"));
@@ -200,18 +200,18 @@ private Q_SLOTS:
         FEcouteur.Notifier(*p, {QStringLiteral("equipes")});
         QCOMPARE(p->V_Equipes->Modele()->Texte(1, 2), QStringLiteral("Karim Essai"));
 
-        // From 10 March 2031: three days per rotation, R1 with other teams.
+        // From 5 July 2027: three days per rotation, R1 with other teams.
         const int calendrier = admin.d.Valeur(QStringLiteral(
-            "SELECT id FROM dbo.P_Admin_Nouveau_Calendrier('2031-03-10', '2031-03-10', 3, 'Nouveau cycle')")).toInt();
+            "SELECT id FROM dbo.P_Admin_Nouveau_Calendrier('2027-07-05', '2027-07-05', 3, 'Nouveau cycle')")).toInt();
         admin.d.Executer(QStringLiteral("SELECT dbo.P_Admin_Modifier_Rotation(:p0, 'R1', 1, 2, 3, 4)"), {calendrier});
         FEcouteur.Notifier(*p, {QStringLiteral("commentaires")});
         QCOMPARE(Lignes(*p), avant); // a table the planning does not follow
         FEcouteur.Notifier(*p, {QStringLiteral("calendriers_rotation"), QStringLiteral("rotations")});
         QCOMPARE(Lignes(*p), (QStringList{
-                                 "vendredi 07/03/2031 | R4 | A B D C", "samedi 08/03/2031 | R1 | C A B D",
-                                 "dimanche 09/03/2031 | R1 | C A B D", "lundi 10/03/2031 | R1 | A B C D",
-                                 "mardi 11/03/2031 | R1 | A B C D", "mercredi 12/03/2031 | R1 | A B C D",
-                                 "jeudi 13/03/2031 | R2 | D C A B", "vendredi 14/03/2031 | R2 | D C A B"}));
+                                 "vendredi 02/07/2027 | R4 | A B D C", "samedi 03/07/2027 | R1 | C A B D",
+                                 "dimanche 04/07/2027 | R1 | C A B D", "lundi 05/07/2027 | R1 | A B C D",
+                                 "mardi 06/07/2027 | R1 | A B C D", "mercredi 07/07/2027 | R1 | A B C D",
+                                 "jeudi 08/07/2027 | R2 | D C A B", "vendredi 09/07/2027 | R2 | D C A B"}));
         // A day before every calendar would have no planning: the first one reaches back.
         QCOMPARE(Planning(QDate(1999, 12, 30), 3)->Q->Jeu().NbLignes(), 3);
     }

@@ -582,17 +582,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("champ"); // 0..4: the 06:00 inputs of the first product; 5: pallets of a loading
         QTest::addColumn<QString>("libelle");
+        QTest::addColumn<QString>("maximum"); // the server's limit of the field
         const QStringList libelles = {"Palettes déclassées en 2e choix", "Palettes déclarées en casse",
                                       "Inventaire physique : stock conforme", "Inventaire physique : 2e choix",
                                       "Inventaire physique : attente recyclage"};
+        const QStringList maxima = {"100\u202f000", "100\u202f000", "1\u202f000\u202f000", "1\u202f000\u202f000",
+                                    "1\u202f000\u202f000"};
         for (int i = 0; i < libelles.size(); ++i)
-            QTest::newRow(qPrintable(libelles.at(i))) << i << libelles.at(i) + QStringLiteral(" (B08)");
-        QTest::newRow("palettes d'un chargement") << 5 << "Nombre de palettes";
+            QTest::newRow(qPrintable(libelles.at(i))) << i << libelles.at(i) + QStringLiteral(" (B08)") << maxima.at(i);
+        QTest::newRow("palettes d'un chargement") << 5 << "Nombre de palettes" << QStringLiteral("10\u202f000");
     }
     void nombresHorsLimites()
     {
         QFETCH(int, champ);
         QFETCH(QString, libelle);
+        QFETCH(QString, maximum);
         auto f = Ecran();
         TJour &j = f->Jour[0];
         const QList<TEditeurNombre *> champs = {j.Declasses, j.Casses, j.InvConf, j.Inv2c, j.InvRec, f->Mvt[0].E_Nb};
@@ -607,9 +611,8 @@ private Q_SLOTS:
             f->EnregistrerJournee();
         else
             f->AjouterMouvement(0);
-        QCOMPARE(FMessages, QStringList{QStringLiteral("ATTENTION La valeur de « %1 » doit être comprise entre 0 et "
-                                                       "999\u202f999\u202f999.")
-                                            .arg(libelle)});
+        QCOMPARE(FMessages, QStringList{QStringLiteral("ATTENTION La valeur de « %1 » doit être comprise entre 0 et %2.")
+                                            .arg(libelle, maximum)});
         QCOMPARE(e->text(), QStringLiteral("1234567890"));
         QCOMPARE(Compter(QStringLiteral("SELECT count(*) FROM dbo.stock_journees")), journees);
         QCOMPARE(Compter(QStringLiteral("SELECT count(*) FROM dbo.expeditions")), expeditions);

@@ -19,6 +19,11 @@ nettoyer
 psql_proprietaire --base postgres -c "CREATE DATABASE \"$base\" TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C.UTF-8'" >/dev/null
 psql_proprietaire --base postgres -c "GRANT CREATE, TEMPORARY ON DATABASE \"$base\" TO \"$(psql_logiciel --base postgres -tA -c 'SELECT current_user')\"" >/dev/null
 pg_restore --no-owner --no-acl -f - base_v6.dump | psql_logiciel --base "$base" -1 >/dev/null
+# Logins written by older versions: case, blanks and invisible characters around them,
+# two accounts that the normalised form would merge, one login of blanks only.
+psql_logiciel --base "$base" -c "INSERT INTO dbo.utilisateurs (login, nom_complet, role_id, mot_de_passe, actif)
+  VALUES ('Chef.A ', 'Chef A ancien', 3, 'x', false), (E'\\u00A0chef.a', 'Chef A', 3, 'x', true),
+         ('  ', 'Sans identifiant', 3, 'x', false), ('DIR.B', 'Direction B', 4, 'x', true)" >/dev/null
 "$admin" upgrade --base "$base"
 psql_proprietaire --base "$base" -f test_maj_v6.sql
 diff -u <(psql_logiciel --base ORMIZAN_MODELE -A -t -f ../outils/description_base.sql) \

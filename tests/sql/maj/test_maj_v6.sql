@@ -10,6 +10,11 @@
 DO $$
 BEGIN
     PERFORM essai.egal((SELECT valeur FROM dbo.parametres WHERE cle = 'VERSION_BASE'), '13', 'version du schéma');
+    -- Logins in their stored form: the active account keeps "chef.a", the other takes its id.
+    PERFORM essai.egal((SELECT string_agg(concat_ws('|', nom_complet, replace(login COLLATE "C", id::text, '<id>')), ',' ORDER BY nom_complet)
+                          FROM dbo.utilisateurs WHERE id > 1),
+                       'Chef A|chef.a,Chef A ancien|chef.a.<id>,Direction B|dir.b,Sans identifiant|compte.<id>',
+                       'identifiants ramenés à leur forme enregistrée');
     PERFORM essai.egal((SELECT valeur FROM dbo.parametres WHERE cle = 'SOCIETE'), 'Briqueterie v6', 'paramètre conservé');
     PERFORM essai.egal((SELECT texte FROM dbo.commentaires), 'Observation de la version 6', 'commentaire conservé');
     PERFORM essai.egal((SELECT count(*)::text FROM dbo.dossiers_production), '1', 'dossier conservé');
