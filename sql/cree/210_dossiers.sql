@@ -70,6 +70,7 @@ BEGIN
     IF dbo.F_User_Id() IS NULL THEN
         RAISE EXCEPTION USING ERRCODE = '50001', MESSAGE = 'Session non authentifiée.';
     END IF;
+    PERFORM dbo.F_Date_Saisie(P_Ouvrir_Dossier.date_operationnelle, 'DOSSIER', 'Date du dossier');
     SELECT P_Ouvrir_Dossier.date_operationnelle + p.heure_debut INTO v_debut
       FROM dbo.postes p WHERE p.code = P_Ouvrir_Dossier.poste_code;
     IF isfinite(v_debut) AND v_debut > dbo.F_Maintenant() THEN

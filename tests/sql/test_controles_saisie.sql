@@ -15,6 +15,9 @@ SET statement_timeout = '300s';
 -- and stock follow-up starts 60 days ago.
 INSERT INTO dbo.role_droits (role_id, droit_code) SELECT 1, d.code FROM dbo.droits d ON CONFLICT DO NOTHING;
 UPDATE dbo.parametres SET valeur = to_char(dbo.F_Maintenant()::date - 60, 'YYYY-MM-DD') WHERE cle = 'DATE_DEBUT_STOCKS';
+-- The server's backup folder is /tmp here, so that the archive folder of the calls lies in it.
+INSERT INTO dbo.reglages_serveur (cle, valeur) VALUES ('DOSSIER_SAUVEGARDES', '/tmp')
+    ON CONFLICT (cle) DO UPDATE SET valeur = excluded.valeur;
 
 -- Fingerprint of the content of every table: one digest per table of its rows in order.
 CREATE OR REPLACE FUNCTION essai.empreinte()
@@ -306,7 +309,7 @@ BEGIN
     v_id := (SELECT r.id FROM dbo.P_Admin_Enregistrer_Utilisateur(NULL, U&'\00A0 Chef.B\200B ', 'Chef B', 3, true, 'mdp12345') r);
     PERFORM essai.egal((SELECT login::text FROM dbo.utilisateurs WHERE id = v_id), 'chef.b', 'identifiant enregistré nettoyé');
     FOR c IN SELECT * FROM (VALUES ('CHEF.B'), ('chef.b  '), (U&'\FEFFChef.b')) AS t (saisi) LOOP
-        PERFORM essai.egal((SELECT issue || '|' || id FROM dbo.F_Ouvrir_Session(c.saisi, 'mdp12345', NULL)), 'OK|' || v_id,
+        PERFORM essai.egal('OK|' || essai.connecter(c.saisi, 'mdp12345'), 'OK|' || v_id,
                            'connexion sous « ' || c.saisi || ' »');
         PERFORM essai.erreur(format('SELECT * FROM dbo.P_Admin_Enregistrer_Utilisateur(NULL, %L, ''Autre'', 3, true, ''abcd'')', c.saisi),
                              '50001', NULL, 'sans le droit');
