@@ -69,8 +69,9 @@ QByteArray SvgEvolution(const TJeuDonnees &evolution, bool parMois, const QStrin
     }
     for (int s = 0; s < 4; ++s) {
         QString points;
+        int nbPoints = 0;
         auto finir = [&] {
-            if (points.count(QLatin1Char(' ')) >= 1)
+            if (nbPoints >= 2)
                 svg += QStringLiteral("<polyline fill=\"none\" stroke=\"%1\" stroke-width=\"%2\" points=\"%3\"/>")
                            .arg(QLatin1String(COULEURS[s]), n > 400 ? QStringLiteral("1") : QStringLiteral("2"),
                                 points.trimmed());
@@ -80,6 +81,7 @@ QByteArray SvgEvolution(const TJeuDonnees &evolution, bool parMois, const QStrin
                            .arg(xy.value(0), xy.value(1), QLatin1String(COULEURS[s]));
             }
             points.clear();
+            nbPoints = 0;
         };
         for (int i = 0; colonnes[s] >= 0 && i < n; ++i) {
             const QVariant v = evolution.Valeur(i, colonnes[s]);
@@ -88,6 +90,7 @@ QByteArray SvgEvolution(const TJeuDonnees &evolution, bool parMois, const QStrin
                 continue;
             }
             points += N(x(i)) + QLatin1Char(',') + N(y(v.toDouble())) + QLatin1Char(' ');
+            ++nbPoints;
         }
         finir();
         // Legend, two series per row.

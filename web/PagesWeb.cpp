@@ -12,7 +12,7 @@ QString Echapper(QString t)
 // Captions of the dashboard page, in French as the program writes them.
 const char *const TEXTES[] = {
     "Tableau de bord", "Du", "au", "Poste", "Équipe", "Produit", "Tous", "Toutes", "Matin", "Après-midi", "Nuit",
-    "Langue", "Français", "Arabe", "Bilingue", "Déconnexion", "Actualiser",
+    "Langue", "Déconnexion",
     "Production fabriquée (briques)", "Production défournée (briques)", "Palettes dépilées",
     "Palettes chargées sur camion", "Stock conforme (palettes)", "Stock 2e choix", "Attente recyclage",
     "Cumul des casses", "Casse moulage / séchoir", "Alertes stock", "Dossiers à valider",
