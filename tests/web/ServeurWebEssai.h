@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
+#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcess>
@@ -131,11 +132,18 @@ struct TReponseHttp {
     }
 };
 
+// A cookie jar that keeps nothing: each request carries the cookie the test gives.
+class TSansCookies : public QNetworkCookieJar {
+public:
+    bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
+};
+
 // HTTPS requests trusting the test's authority only; cookies are given by hand.
 class TClient {
 public:
     explicit TClient(const TCertificats &c)
     {
+        reseau.setCookieJar(new TSansCookies);
         tls = QSslConfiguration::defaultConfiguration();
         tls.setCaCertificates(QSslCertificate::fromData(c.autorite.certificatPem, QSsl::Pem));
     }
