@@ -23,8 +23,16 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <csignal>
+#include <sys/prctl.h>
 
 namespace EssaiWeb {
+
+// A child of the test ends with it, even when the test aborts.
+inline void FinirAvecLeTest(QProcess &p)
+{
+    p.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
 
 const QString MDP = QStringLiteral("essai-web");
 
@@ -94,6 +102,7 @@ public:
                                 "--certificat", certificats.fichierCertificat, "--cle", certificats.fichierCle,
                                 "--inactivite", QString::number(inactiviteS)});
         processus.setProcessChannelMode(QProcess::MergedChannels);
+        FinirAvecLeTest(processus);
         processus.start();
         QElapsedTimer t;
         t.start();
