@@ -160,6 +160,8 @@ async function charger() {
       lire('/api/tableau?' + f), lire('/api/dossiers?' + f), lire('/api/alertes?' + f)]);
     if (mienne !== generation) return; // a later reload is on its way
     montrerTuiles(tableau);
+    // Time from the start of the page's loading to its first figures (read by the measures).
+    if (!document.body.dataset.premiersChiffresMs) document.body.dataset.premiersChiffresMs = String(Math.round(performance.now()));
     remplirTable('dossiers', dossiers.dossiers, ['date_operationnelle', 'poste', 'equipe', 'statut_libelle'],
       'Aucun dossier sur la période.');
     remplirTable('alertes', alertes.alertes, ['date_operationnelle', 'produit', 'categorie', 'message'],
