@@ -238,6 +238,10 @@ TServeurWeb::TReponse TServeurWeb::Get(const QHttpServerRequest &request, QTcpSo
     if (chemin == QLatin1String("/tableau.js"))
         return {200, "text/javascript; charset=utf-8", Ressource(QStringLiteral("tableau.js")), {}};
     if (evenements) {
+        // A bounded number of open pages: each holds a connection for as long as it is open.
+        Diffuser({});
+        if (FFlux.size() >= 256)
+            return Refus(503, QStringLiteral("Trop de pages ouvertes sur ce serveur : réessayez plus tard."));
         OuvrirFlux(request, socket, jeton);
         flux = true;
         return {};
