@@ -91,6 +91,19 @@ public:
         return Session("POST", "/execute/sync", {{"script", script}, {"args", args}});
     }
 
+    // Runs an asynchronous script: it ends by calling its last argument with the result.
+    QJsonValue ScriptAsync(const QString &script, const QJsonArray &args = {})
+    {
+        return Session("POST", "/execute/async", {{"script", script}, {"args", args}});
+    }
+
+    // Sets a cookie of the current page's site, as a browser would keep it.
+    void Cookie(const QString &nom, const QString &valeur)
+    {
+        Session("POST", "/cookie",
+                {{"cookie", QJsonObject{{"name", nom}, {"value", valeur}, {"path", "/"}, {"secure", true}, {"httpOnly", true}}}});
+    }
+
     // Waits until the script returns true (polled every 20 ms); the milliseconds waited,
     // -1 after `delaiMs`.
     qint64 Attendre(const QString &condition, int delaiMs = 15000)

@@ -257,12 +257,34 @@ private Q_SLOTS:
             QVERIFY2(a.toString().startsWith(Url(QStringLiteral("/"))), qPrintable(a.toString()));
     }
 
+    // Statuses of every endpoint asked from the page, with the browser's own cookies.
+    QJsonObject Statuts()
+    {
+        return FNavigateur
+            ->ScriptAsync(QStringLiteral(
+                "const fini = arguments[arguments.length - 1];"
+                "const adresses = ['/api/tableau', '/api/tableau?du=2026-01-01&au=2026-01-31', '/api/dossiers', '/api/alertes',"
+                " '/api/evolution.svg', '/api/textes', '/api/session', '/api/evenements', '/tableau.js'];"
+                "Promise.all(adresses.map(a => fetch(a, {redirect: 'manual'}).then(r => [a, r.status])))"
+                ".then(l => fini(Object.fromEntries(l)), e => fini({erreur: String(e)}));"))
+            .toObject();
+    }
+
     void deconnexion()
     {
         FNavigateur->Cliquer(QStringLiteral("#deconnexion"));
         QVERIFY(FNavigateur->Attendre(QStringLiteral("location.pathname === '/connexion'")) >= 0);
         FNavigateur->Aller(Url(QStringLiteral("/")));
         QVERIFY(FNavigateur->Url().contains(QLatin1String("/connexion")));
+        // Every endpoint refuses the browser without a session, then with a forged cookie.
+        for (const bool forge : {false, true}) {
+            if (forge)
+                FNavigateur->Cookie(QStringLiteral("ormizan_session"), QString(43, QLatin1Char('A')));
+            const QJsonObject statuts = Statuts();
+            QVERIFY2(statuts.size() == 9, QJsonDocument(statuts).toJson().constData());
+            for (auto it = statuts.begin(); it != statuts.end(); ++it)
+                QVERIFY2(it.value().toInt() == 401, qPrintable(it.key() + QStringLiteral(" : ") + QString::number(it.value().toInt())));
+        }
     }
 };
 
