@@ -1,6 +1,8 @@
 #pragma once
 // The texts of the web pages in the chosen language: the log-in page (drawn by the
 // server, no script) and the dictionary the dashboard page shows its captions from.
+#include "base/U_Langue.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
@@ -8,24 +10,27 @@
 // "FR", "AR" or "FA" from a request's value (anything else is "FR").
 QString LangueWeb(const QString &demande);
 
-// Runs `action` with the translator set to `langue`, the previous language restored.
-template <class F> auto DansLangue(const QString &langue, F action) -> decltype(action());
-
 // The log-in page; `message` (already in the page's language) is shown above the form.
 QByteArray PageConnexion(const QString &langue, const QString &message);
 
 // Every caption of the dashboard page: French text -> text in `langue`.
 QJsonObject TextesTableau(const QString &langue);
 
-// ---- implementation of the template
-#include "base/U_Langue.h"
+// Runs `action` with the translator set to `langue`, the previous language restored.
 template <class F> auto DansLangue(const QString &langue, F action) -> decltype(action())
 {
     struct TRetour {
         QString avant = LangueCourante();
-        ~TRetour() { DefinirLangue(avant); }
+        bool change = false;
+        ~TRetour()
+        {
+            if (change)
+                DefinirLangue(avant);
+        }
     } retour;
-    if (LangueCourante() != langue)
+    if (retour.avant != langue) {
+        retour.change = true;
         DefinirLangue(langue);
+    }
     return action();
 }

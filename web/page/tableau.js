@@ -25,9 +25,12 @@ let generation = 0;
 const $ = (id) => document.getElementById(id);
 const t = (texte) => (textes[texte] !== undefined ? textes[texte] : texte);
 
+// A figure as the program shows it ("12 480", "-" for none), kept left to right inside
+// Arabic text (Unicode isolates).
 function nombre(v, decimales = 0) {
   if (v === null || v === undefined) return '-';
-  return new Intl.NumberFormat('fr-FR', { minimumFractionDigits: decimales, maximumFractionDigits: decimales }).format(v);
+  const texte = new Intl.NumberFormat('fr-FR', { minimumFractionDigits: decimales, maximumFractionDigits: decimales }).format(v);
+  return '\u2066' + texte + '\u2069';
 }
 
 async function lire(chemin, type = 'json') {
