@@ -4,7 +4,8 @@
 //
 // History, first found: the database named by ORMIZAN_BENCH_BASE on the local server; the
 // dump named by ORMIZAN_HISTOIRE_10ANS (pg_dump -Fc of a 3 650-day demonstration database)
-// restored into a new database; otherwise ten years generated through the server's
+// restored into a new database; the history bench_tableau_bord left on the local server
+// (bench/lancer.sh runs it first); otherwise ten years generated through the server's
 // procedures (about forty minutes on a loaded two-core machine).
 #include "../outils/RestaurationBench.h"
 #include "NavigateurEssai.h"
@@ -37,9 +38,18 @@ QString PreparerHistoire()
         RestaurerDump(BASE, dump);
         return BASE;
     }
-    std::fprintf(stderr, "Génération de dix ans d'exploitation (ORMIZAN_HISTOIRE_10ANS non défini)...\n");
     const TParametresConnexion serveur{QStringLiteral("."), QString(), false, Deploiement::UtilisateurSql(),
                                        Deploiement::MotDePasseSql()};
+    const QString voisine = QStringLiteral("BENCH_TABLEAU_BORD");
+    try {
+        TData1 d;
+        d.Connecter(serveur.Serveur, voisine, false, serveur.Utilisateur, serveur.MotDePasse);
+        if (d.Valeur(QStringLiteral("SELECT count(DISTINCT date_operationnelle) FROM dbo.dossiers_production")).toInt() >= 3000)
+            return voisine;
+    } catch (const std::exception &) {
+        // not there: generated below
+    }
+    std::fprintf(stderr, "Génération de dix ans d'exploitation (ORMIZAN_HISTOIRE_10ANS non défini)...\n");
     PreparerBaseVide(serveur, BASE, true, QString());
     TOptionsDemo o;
     o.jours = 3650;
