@@ -153,6 +153,13 @@ bool TServeurWeb::handleRequest(const QHttpServerRequest &request, QTcpSocket *s
     } catch (const std::exception &e) {
         r = Refus(500, MessageErreur(e));
     }
+    // A refusal is read on the page: in the page's language.
+    if (r.Statut >= 400 && r.Type.startsWith("application/json")) {
+        const QString langue = LangueWeb(request.query().queryItemValue(QStringLiteral("langue")));
+        const QString message = QJsonDocument::fromJson(r.Corps).object().value(QStringLiteral("erreur")).toString();
+        if (langue != QLatin1String("FR") && !message.isEmpty())
+            r.Corps = Refus(r.Statut, DansLangue(langue, [&] { return Traduire(message); })).Corps;
+    }
     Envoyer(request, socket, r);
     return true;
 }
