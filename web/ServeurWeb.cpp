@@ -199,8 +199,12 @@ TServeurWeb::TReponse TServeurWeb::Connexion(const QHttpServerRequest &request)
         return page(403, QStringLiteral("Ce compte n'a pas accès au tableau de bord."));
     if (data->DoitChangerMdp)
         return page(403, QStringLiteral("Choisissez d'abord votre mot de passe personnel dans le programme."));
+    // Every statement planned for its own values: the dashboard's statements are prepared
+    // once per session, and the server's generic plan for their optional filters (":p2 = ''
+    // OR ...") joins every production row to each file of the period (minutes on ten
+    // years, where the plan for the values takes milliseconds).
     // From now on this session only reads.
-    data->Executer(QStringLiteral("SET default_transaction_read_only = on"));
+    data->Executer(QStringLiteral("SET plan_cache_mode = force_custom_plan; SET default_transaction_read_only = on"));
     const QString nom = data->NomComplet;
     const QByteArray jeton = FSessions.Ajouter(std::move(data), login.trimmed(), nom);
     TReponse r{303, "text/plain; charset=utf-8", QByteArray(), {}};

@@ -71,11 +71,14 @@ double Ms(const QElapsedTimer &e) { return e.nsecsElapsed() / 1e6; }
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each line as soon as it is measured
     const QString base = PreparerHistoire();
     const QString mdp = MotDePasseDemo();
     TData1 d;
     d.Connecter(QStringLiteral("."), base, false, Deploiement::UtilisateurSql(), Deploiement::MotDePasseSql());
     d.OuvrirSession(QStringLiteral("direction"), mdp);
+    // The bare statements run with the settings of a web session.
+    d.Executer(QStringLiteral("SET plan_cache_mode = force_custom_plan; SET default_transaction_read_only = on"));
     const QDate fin = d.Valeur(QStringLiteral("SELECT max(date_operationnelle) FROM dbo.dossiers_production")).toDate();
     const QDate debut = d.Valeur(QStringLiteral("SELECT min(date_operationnelle) FROM dbo.dossiers_production")).toDate();
     std::printf("Historique : %s au %s (%d dossiers)\n", qPrintable(debut.toString(Qt::ISODate)),
