@@ -39,6 +39,10 @@ private Q_SLOTS:
         FClient = new TClient(*FCertificats);
         ConnecterTest(FData, BASE);
         FData.OuvrirSession(QStringLiteral("admin"), MDP);
+        // A disabled account of management, for the server's own refusal.
+        FData.Valeur(QStringLiteral("SELECT r.id FROM dbo.utilisateurs u, "
+                                    "dbo.P_Admin_Enregistrer_Utilisateur(u.id, u.login, u.nom_complet, u.role_id, false) r "
+                                    "WHERE u.login = 'dir.production'"));
     }
 
     void cleanupTestCase()
@@ -92,6 +96,7 @@ private Q_SLOTS:
         QTest::newRow("compte inconnu") << "personne" << MDP << 401 << "Identifiant ou mot de passe incorrect.";
         QTest::newRow("sans le droit") << "four.a" << MDP << 403 << "Ce compte n'a pas accès au tableau de bord.";
         QTest::newRow("champs vides") << "" << "" << 401 << "Identifiant ou mot de passe incorrect.";
+        QTest::newRow("compte désactivé") << "dir.production" << MDP << 401 << "Ce compte est désactivé. Contactez l'administrateur.";
     }
     void connexionRefusee()
     {
@@ -259,14 +264,11 @@ private Q_SLOTS:
     {
         const QByteArray cookie = FClient->Connexion(*FServeur, QStringLiteral("direction"), MDP);
         QCOMPARE(FClient->Get(Url(QStringLiteral("/api/tableau")), cookie).statut, 200);
-        TData1 proprietaire;
-        ConnecterProprietaire(proprietaire, BASE);
-        const QString role = QStringLiteral("(SELECT role_id FROM dbo.utilisateurs WHERE login = 'direction')");
-        proprietaire.Executer(QStringLiteral("DELETE FROM dbo.role_droits WHERE droit_code = 'TABLEAU_BORD' AND role_id = ") + role);
-        auto remettre = qScopeGuard([&] {
-            proprietaire.Executer(QStringLiteral("INSERT INTO dbo.role_droits (role_id, droit_code) SELECT ") + role
-                                  + QStringLiteral(", 'TABLEAU_BORD'"));
-        });
+        // Taken away from the role by the administrators' procedure, then given back.
+        const QString droit = QStringLiteral("SELECT dbo.P_Admin_Droit_Role(role_id, 'TABLEAU_BORD', %1) FROM dbo.utilisateurs "
+                                             "WHERE login = 'direction'");
+        FData.Valeur(droit.arg(QLatin1String("false")));
+        auto remettre = qScopeGuard([&] { FData.Valeur(droit.arg(QLatin1String("true"))); });
         QCOMPARE(FClient->Get(Url(QStringLiteral("/api/tableau")), cookie).statut, 403);
         QCOMPARE(FClient->Get(Url(QStringLiteral("/api/tableau")), cookie).statut, 401); // the session is over
     }
