@@ -194,6 +194,8 @@ TServeurWeb::TReponse TServeurWeb::Connexion(const QHttpServerRequest &request)
     } catch (const EBaseDonnees &e) {
         const bool refus = CodeErreur(e) >= 50000;
         return page(refus ? 401 : 503, refus ? e.MessageServeur() : MessageErreur(e));
+    } catch (const std::exception &e) {
+        return page(503, MessageErreur(e)); // a server that is not trusted, among others
     }
     if (!data->ADroit(QString::fromLatin1(DROIT)))
         return page(403, QStringLiteral("Ce compte n'a pas accès au tableau de bord."));
