@@ -9,6 +9,8 @@ PAQUETS=(
   # libraries
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-charts-dev qt6-svg-dev
   libpq-dev zlib1g-dev libcurl4-openssl-dev libssl-dev libxlsxwriter-dev
+  # the dashboard's web server (Qt HTTP Server needs the WebSockets module's files)
+  qt6-httpserver-dev qt6-websockets-dev
   # database server (the local default server ".")
   postgresql-15 postgresql-client-15
   # fonts with Arabic glyphs
@@ -21,6 +23,8 @@ PAQUETS=(
   python3 openssl
   # tests: the plant's network in namespaces of the run's own, and a capture of its traffic
   iproute2 tcpdump
+  # tests: the web dashboard in a real headless browser
+  chromium chromium-driver
 )
 
 manquants=()

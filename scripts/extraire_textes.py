@@ -23,11 +23,11 @@ ORDRE_CPP = [
     "app/CommandesRuban.cpp", "app/Ruban.cpp", "app", "core", "connection",
     "ui/Messages.cpp", "ui/Dialogue.cpp", "screens/production", "screens/stocks",
     "screens/reports", "screens/admin", "screens", "ui", "base", "zip", "packages", "data",
-    "selftest",
+    "selftest", "web",
 ]
 DOSSIER_SQL = "sql"
 # Console tools and files whose texts never reach a window.
-FICHIERS_EXCLUS = {"app/ormizan_admin.cpp", "app/Theme.cpp", "base/Version.h"}
+FICHIERS_EXCLUS = {"app/ormizan_admin.cpp", "app/ormizan_web.cpp", "web/OptionsWeb.cpp", "app/Theme.cpp", "base/Version.h"}
 
 MOTS_SQL = re.compile(
     r"^\s*(SELECT|INSERT\s+INTO|UPDATE\s+\w|DELETE\s+FROM|WITH\s|CALL\s|CREATE\s|ALTER\s|DROP\s|"

@@ -14,7 +14,7 @@
 #include "demo/Generateur.h"
 #include "demo/PreparationBase.h"
 #include "screens/Ecrans.h"
-#include "screens/reports/RequetesTableauBord.h"
+#include "core/tableau/RequetesTableauBord.h"
 #include "screens/reports/U_Tableau_Bord.h"
 #include "ui/U_UI.h"
 

@@ -23,8 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QStringList TABLES_TUILES{"dossiers_production", "fabrication", "sechage", "depilage", "sorties_fours",
-                                "expeditions", "stock_journees", "sorties_deuxieme_choix", "recyclages"};
 
 const QString ORDRE_POSTE = QStringLiteral("ORDER BY date_operationnelle, poste_code");
 const QString ORDRE_PRODUIT = QStringLiteral("ORDER BY date_operationnelle, produit");
@@ -88,19 +86,6 @@ TJeuDonnees Lire(const QString &sql, const QVariantList &parametres)
 }
 
 QString Nombre(const QVariant &v, int decimales = 0) { return FormatNombre(v, decimales); }
-
-// Sum of a column over every row (Null when there is no row or only Nulls).
-QVariant Somme(const TJeuDonnees &j, const QString &colonne)
-{
-    const int c = j.IndexColonne(colonne);
-    QVariant total;
-    for (int i = 0; c >= 0 && i < j.NbLignes(); ++i) {
-        const QVariant v = j.Valeur(i, c);
-        if (!v.isNull())
-            total = total.toDouble() + v.toDouble();
-    }
-    return total;
-}
 
 bool ParMois(const QComboBox *periode) { return periode && periode->currentIndex() == 1; }
 } // namespace
@@ -172,7 +157,7 @@ void TF_Tableau_Bord::CreerTuiles()
         Flux->Ajouter(t);
         K.append(t);
     }
-    EcouterAction(TABLES_TUILES, [this] { ChargerTuiles(); });
+    EcouterAction(TablesTuilesTableauBord(), [this] { ChargerTuiles(); });
 }
 
 void TF_Tableau_Bord::CreerOnglets()
@@ -325,74 +310,60 @@ void TF_Tableau_Bord::Rafraichir()
 
 void TF_Tableau_Bord::ChargerTuiles()
 {
-    const TFiltreTableauBord f = Filtre();
     const QStringList codes = CodesProduits();
-    QVariantList p = f.Parametres();
-    for (const QString &c : codes)
-        p << c;
     // Every query first, so that a failure leaves the previous figures on screen.
-    const TJeuDonnees prod = Lire(RequeteTuilesProduction(int(codes.size())), p);
-    const TJeuDonnees exp = Lire(RequeteTuilesExpeditions(int(codes.size())), p);
-    const TJeuDonnees stocks = Lire(RequeteTuilesStocks(), {});
-    const TJeuDonnees ctrl = Lire(RequeteTuilesControle(), f.Parametres());
-
-    auto v = [](const TJeuDonnees &j, const QString &c) { return j.NbLignes() ? j.Valeur(0, c) : QVariant(); };
-    auto parProduit = [&](const TJeuDonnees &j, const QString &prefixe) {
-        QVector<QVariant> valeurs;
-        for (int i = 0; i < codes.size(); ++i)
-            valeurs << v(j, prefixe + QString::number(i));
-        return LigneParProduit(codes, valeurs);
+    const TChiffresTableauBord c = LireChiffresTableauBord(Filtre(), codes, Lire);
+    auto v = [&c](const char *nom) { return c.Prod(QString::fromLatin1(nom)); };
+    auto e = [&c](const char *nom) { return c.Exp(QString::fromLatin1(nom)); };
+    auto k = [&c](const char *nom) { return c.Ctrl(QString::fromLatin1(nom)); };
+    auto parProduit = [&](const TJeuDonnees &jeu, const char *prefixe) {
+        return LigneParProduit(codes, c.ParProduit(jeu, QString::fromLatin1(prefixe)));
     };
     const QString cinq = QStringLiteral("     ");
     const QString tonnes = LangueCourante() == QLatin1String("AR") ? QStringLiteral(" طن") : QStringLiteral(" t");
 
-    K[0]->DefinirValeur(Nombre(v(prod, "fab")));
-    K[0]->DefinirLigne(1, QStringLiteral("L1 : ") + Nombre(v(prod, "fab_l1")) + cinq + QStringLiteral("L2 : ") + Nombre(v(prod, "fab_l2")));
-    K[0]->DefinirLigne(2, parProduit(prod, QStringLiteral("fab_p")));
-    K[0]->DefinirLigne(3, Traduire(QStringLiteral("dont validé par la Direction : ")) + Nombre(v(prod, "fab_v")));
+    K[0]->DefinirValeur(Nombre(v("fab")));
+    K[0]->DefinirLigne(1, QStringLiteral("L1 : ") + Nombre(v("fab_l1")) + cinq + QStringLiteral("L2 : ") + Nombre(v("fab_l2")));
+    K[0]->DefinirLigne(2, parProduit(c.Production, "fab_p"));
+    K[0]->DefinirLigne(3, Traduire(QStringLiteral("dont validé par la Direction : ")) + Nombre(v("fab_v")));
 
-    K[1]->DefinirValeur(Nombre(v(prod, "def")));
-    K[1]->DefinirLigne(1, QStringLiteral("F1 : ") + Nombre(v(prod, "def_f1")) + cinq + QStringLiteral("F2 : ") + Nombre(v(prod, "def_f2")));
-    K[1]->DefinirLigne(2, parProduit(prod, QStringLiteral("def_p")));
-    K[1]->DefinirLigne(3, Nombre(v(prod, "def_t"), 3) + tonnes + cinq + Traduire(QStringLiteral("dont validé : ")) + Nombre(v(prod, "def_v")));
+    K[1]->DefinirValeur(Nombre(v("def")));
+    K[1]->DefinirLigne(1, QStringLiteral("F1 : ") + Nombre(v("def_f1")) + cinq + QStringLiteral("F2 : ") + Nombre(v("def_f2")));
+    K[1]->DefinirLigne(2, parProduit(c.Production, "def_p"));
+    K[1]->DefinirLigne(3, Nombre(v("def_t"), 3) + tonnes + cinq + Traduire(QStringLiteral("dont validé : ")) + Nombre(v("def_v")));
 
-    K[2]->DefinirValeur(Nombre(v(prod, "dep")));
-    K[2]->DefinirLigne(1, QStringLiteral("D1 : ") + Nombre(v(prod, "dep_d1")) + cinq + QStringLiteral("D2 : ") + Nombre(v(prod, "dep_d2")));
-    K[2]->DefinirLigne(2, parProduit(prod, QStringLiteral("dep_p")));
-    K[2]->DefinirLigne(3, Traduire(QStringLiteral("transférées : ")) + Nombre(v(prod, "dep_tr")) + cinq
-                              + Traduire(QStringLiteral("dont validé : ")) + Nombre(v(prod, "dep_v")));
+    K[2]->DefinirValeur(Nombre(v("dep")));
+    K[2]->DefinirLigne(1, QStringLiteral("D1 : ") + Nombre(v("dep_d1")) + cinq + QStringLiteral("D2 : ") + Nombre(v("dep_d2")));
+    K[2]->DefinirLigne(2, parProduit(c.Production, "dep_p"));
+    K[2]->DefinirLigne(3, Traduire(QStringLiteral("transférées : ")) + Nombre(v("dep_tr")) + cinq
+                              + Traduire(QStringLiteral("dont validé : ")) + Nombre(v("dep_v")));
 
-    K[3]->DefinirValeur(Nombre(v(exp, "exp")));
-    K[3]->DefinirLigne(1, parProduit(exp, QStringLiteral("exp_p")));
-    K[3]->DefinirLigne(2, Nombre(v(exp, "nb")) + Traduire(QStringLiteral(" chargement(s)")));
+    K[3]->DefinirValeur(Nombre(e("exp")));
+    K[3]->DefinirLigne(1, parProduit(c.Expeditions, "exp_p"));
+    K[3]->DefinirLigne(2, Nombre(e("nb")) + Traduire(QStringLiteral(" chargement(s)")));
 
-    QStringList produitsStock;
-    QVector<QVariant> conforme, deuxieme;
-    for (int i = 0; i < stocks.NbLignes(); ++i) {
-        produitsStock << stocks.Valeur(i, "produit").toString();
-        conforme << stocks.Valeur(i, "stock_conforme");
-        deuxieme << stocks.Valeur(i, "stock_2c");
-    }
-    K[4]->DefinirValeur(Nombre(Somme(stocks, "stock_conforme")));
-    K[4]->DefinirLigne(1, LigneParProduit(produitsStock, conforme));
+    const QStringList produitsStock = c.ProduitsStock();
+    K[4]->DefinirValeur(Nombre(c.SommeStock(QStringLiteral("stock_conforme"))));
+    K[4]->DefinirLigne(1, LigneParProduit(produitsStock, c.ColonneStock(QStringLiteral("stock_conforme"))));
     K[4]->DefinirLigne(2, Traduire(QStringLiteral("stock actuel (théorique ou dernier inventaire)")));
-    K[5]->DefinirValeur(Nombre(Somme(stocks, "stock_2c")));
-    K[5]->DefinirLigne(1, LigneParProduit(produitsStock, deuxieme, 0, QStringLiteral(" "), QStringLiteral("   ")));
-    K[6]->DefinirValeur(Nombre(Somme(stocks, "stock_recyclage")));
+    K[5]->DefinirValeur(Nombre(c.SommeStock(QStringLiteral("stock_2c"))));
+    K[5]->DefinirLigne(1, LigneParProduit(produitsStock, c.ColonneStock(QStringLiteral("stock_2c")), 0, QStringLiteral(" "),
+                                          QStringLiteral("   ")));
+    K[6]->DefinirValeur(Nombre(c.SommeStock(QStringLiteral("stock_recyclage"))));
     K[6]->DefinirLigne(1, Traduire(QStringLiteral("palettes")));
-    K[7]->DefinirValeur(Nombre(Somme(stocks, "cumul_casses")));
+    K[7]->DefinirValeur(Nombre(c.SommeStock(QStringLiteral("cumul_casses"))));
     K[7]->DefinirLigne(1, Traduire(QStringLiteral("palettes déclarées")));
 
-    K[8]->DefinirValeur(Nombre(v(ctrl, "cm"), 2) + QStringLiteral(" %  /  ") + Nombre(v(ctrl, "cs"), 2) + QStringLiteral(" %"));
+    K[8]->DefinirValeur(Nombre(k("cm"), 2) + QStringLiteral(" %  /  ") + Nombre(k("cs"), 2) + QStringLiteral(" %"));
     K[8]->DefinirLigne(1, Traduire(QStringLiteral("moulage  /  sortie séchoir")));
-    const int alertes = VarEntier(v(ctrl, "alertes"), 0);
-    K[9]->DefinirValeur(Nombre(v(ctrl, "alertes")));
+    const int alertes = VarEntier(k("alertes"), 0);
+    K[9]->DefinirValeur(Nombre(k("alertes")));
     K[9]->DefinirLigne(1, Traduire(QStringLiteral("écarts d'inventaire")));
     K[9]->DefinirCouleur(alertes == 0 ? QColor(0x2E8B47) : QColor(0xC02A2A));
-    K[10]->DefinirValeur(Nombre(v(ctrl, "attente")));
+    K[10]->DefinirValeur(Nombre(k("attente")));
     K[10]->DefinirLigne(1, Traduire(QStringLiteral("transmis par les chefs de poste")));
-    K[10]->DefinirLigne(2, Traduire(QStringLiteral("période : ")) + Nombre(v(ctrl, "nbv")) + QStringLiteral(" / ")
-                               + Nombre(v(ctrl, "nb")) + Traduire(QStringLiteral(" dossiers validés")));
+    K[10]->DefinirLigne(2, Traduire(QStringLiteral("période : ")) + Nombre(k("nbv")) + QStringLiteral(" / ")
+                               + Nombre(k("nb")) + Traduire(QStringLiteral(" dossiers validés")));
 }
 
 void TF_Tableau_Bord::MontrerEvolution()

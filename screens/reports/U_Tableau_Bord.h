@@ -5,7 +5,7 @@
 // views; the screen only adds up the rows it reads.
 #include "app/U_ListeBase.h"
 #include "data/JeuDonnees.h"
-#include "screens/reports/RequetesTableauBord.h"
+#include "core/tableau/ChiffresTableauBord.h"
 
 #include <QVector>
 

@@ -1,4 +1,4 @@
-#include "screens/reports/RequetesTableauBord.h"
+#include "core/tableau/RequetesTableauBord.h"
 #include "data/U_Data1.h"
 
 QVariantList TFiltreTableauBord::Parametres() const
