@@ -63,6 +63,9 @@ Q_SIGNALS:
     // A receiver failed to refresh for a table (the others were still told).
     void RafraichissementEchoue(const QString &table, const QString &message);
 
+protected:
+    bool event(QEvent *e) override; // the posted delivery of a pass
+
 private:
     void Brancher(PGconn *c);
     void Perdu(const QString &raison);
@@ -74,7 +77,6 @@ private:
     void Noter(const QString &table, const QByteArray &stamp, bool pleine);
     void Poster();
     void Livrer();
-    bool event(QEvent *e) override;
     void PlanifierReconnexion();
     void Reconnecter();
 
