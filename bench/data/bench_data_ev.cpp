@@ -27,6 +27,7 @@
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -153,6 +154,64 @@ bool Mesurer(TData1 &a, const std::vector<std::unique_ptr<TProgramme>> &programm
     return true;
 }
 
+// Fifty plain LISTENing connections, each read by a thread of its own: what the server's
+// fan-out of one notification costs without any listener code (the floor of the 50
+// programs' figure).
+struct TBruts {
+    std::vector<PGconn *> connexions;
+    std::vector<std::thread> fils;
+    std::unique_ptr<std::atomic<qint64>[]> arrivees;
+    std::atomic<bool> fin{false};
+    TArrivees compte;
+    TBruts(const TParametresConnexion &p, int nb) : arrivees(new std::atomic<qint64>[nb])
+    {
+        for (int k = 0; k < nb; ++k) {
+            connexions.push_back(OuvrirConnexionPg(p, p.Base, 0));
+            PQclear(PQexec(connexions.back(), "LISTEN bench_brut50"));
+            fils.emplace_back([this, k] {
+                PGconn *c = connexions[k];
+                while (!fin) {
+                    pollfd f{PQsocket(c), POLLIN, 0};
+                    if (::poll(&f, 1, 100) <= 0)
+                        continue;
+                    PQconsumeInput(c);
+                    while (PGnotify *m = PQnotifies(c)) {
+                        PQfreemem(m);
+                        arrivees[k] = horloge.nsecsElapsed();
+                        compte.Noter();
+                    }
+                }
+            });
+        }
+    }
+    ~TBruts()
+    {
+        fin = true;
+        for (auto &f : fils)
+            f.join();
+        for (PGconn *c : connexions)
+            PQfinish(c);
+    }
+    // One NOTIFY on A; each connection's delay (ns), or false when one never got it.
+    bool Mesurer(PGconn *a, std::vector<qint64> &delais)
+    {
+        {
+            std::lock_guard<std::mutex> l(compte.verrou);
+            compte.attendues = int(connexions.size());
+            compte.recues = 0;
+        }
+        const qint64 depart = horloge.nsecsElapsed();
+        PQclear(PQexec(a, "NOTIFY bench_brut50"));
+        std::unique_lock<std::mutex> l(compte.verrou);
+        if (!compte.fini.wait_for(l, std::chrono::seconds(10), [this] { return compte.recues >= compte.attendues; }))
+            return false;
+        delais.clear();
+        for (size_t k = 0; k < connexions.size(); ++k)
+            delais.push_back(arrivees[k] - depart);
+        return true;
+    }
+};
+
 // Bare round trip: NOTIFY committed on A until the plain LISTENing connection has it.
 qint64 NotifyBrut(PGconn *a, PGconn *b)
 {
@@ -260,7 +319,7 @@ int main(int argc, char *argv[])
     std::vector<std::unique_ptr<TProgramme>> cinquante;
     for (int i = 0; i < nb; ++i)
         cinquante.push_back(std::make_unique<TProgramme>(p));
-    std::vector<std::vector<qint64>> parPoste(nb);
+    std::vector<std::vector<qint64>> parPoste(nb), parConnexion(nb);
     for (int i = 0; i < nMulti + 10; ++i) {
         if (!Mesurer(a, cinquante, d, commande)) {
             fprintf(stderr, "changement non reçu par tous les postes\n");
@@ -271,16 +330,34 @@ int main(int argc, char *argv[])
             for (int k = 0; k < nb; ++k)
                 parPoste[k].push_back(d[k]);
     }
-    double pireMediane = 0, pireP99 = 0;
+    cinquante.clear();
+    // Then the bare connections (a server's connections would not hold both at once).
+    {
+        TBruts bruts(p, nb);
+        for (int i = 0; i < nMulti + 10; ++i) {
+            if (!bruts.Mesurer(brutA, d)) {
+                fprintf(stderr, "NOTIFY non reçu par toutes les connexions\n");
+                Liberer(occupants);
+                return 1;
+            }
+            if (i >= 10)
+                for (int k = 0; k < nb; ++k)
+                    parConnexion[k].push_back(d[k]);
+        }
+    }
+    double pireMediane = 0, pireP99 = 0, pireBrut = 0;
     for (const auto &v : parPoste) {
         pireMediane = std::max(pireMediane, Quantile(v, 0.5));
         pireP99 = std::max(pireP99, Quantile(v, 0.99));
     }
+    for (const auto &v : parConnexion)
+        pireBrut = std::max(pireBrut, Quantile(v, 0.5));
     printf("50 postes : poste le plus lent %.3f ms (médiane), %.3f ms (99e centile) ; / un poste : %.2f (objectif <= 3) et %.2f ; "
            "/ NOTIFY brut : %.2f et %.2f\n",
            pireMediane, pireP99, pireMediane / Quantile(ecoute, 0.5), pireP99 / Quantile(ecoute, 0.99),
            pireMediane / Quantile(brut, 0.5), pireP99 / Quantile(brut, 0.99));
-    cinquante.clear();
+    printf("  50 connexions nues, mesurées ensuite : la plus lente %.3f ms (médiane), %.2f fois une seule\n", pireBrut,
+           pireBrut / Quantile(brut, 0.5));
     Liberer(occupants);
     PQfinish(brutA);
     PQfinish(brutB);
