@@ -246,8 +246,8 @@ int main(int argc, char *argv[])
     const QString base = qEnvironmentVariable("ORMIZAN_BENCH_BASE", QStringLiteral("BENCH_ECOUTE"));
     if (serveur == QLatin1String(".")) {
         {
-            TData1 maitre;
-            maitre.Connecter(QStringLiteral("."), QStringLiteral("postgres"), false, user, pass);
+            TData1 maitre; // the database of an earlier run belongs to the owner role
+            maitre.ConnecterProprietaire({QStringLiteral("."), QStringLiteral("postgres"), false, user, pass});
             maitre.Executer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(base));
         }
         InstallerBase(QStringLiteral("."), base, false, user, pass);
