@@ -116,8 +116,6 @@ TDATA_EV::TDATA_EV(const TParametresConnexion &p, QObject *parent)
     connect(FReprise, &QTimer::timeout, this, &TDATA_EV::Reconnecter);
     if (!EcouteurChangements())
         DefinirEcouteurChangements(this);
-    // Notifications that arrived with the first read are already taken off the socket.
-    QMetaObject::invokeMethod(this, &TDATA_EV::Lire, Qt::QueuedConnection);
 }
 
 TDATA_EV::~TDATA_EV()
@@ -162,6 +160,9 @@ void TDATA_EV::LoadStamps()
     for (int i = 0; i < PQntuples(r); ++i)
         FStamps.insert(QString::fromUtf8(PQgetvalue(r, i, 0)).trimmed(), QByteArray(PQgetvalue(r, i, 1)));
     PQclear(r);
+    // Notifications that came with the read are already off the socket: no wake-up will
+    // announce them.
+    QMetaObject::invokeMethod(this, &TDATA_EV::Lire, Qt::QueuedConnection);
 }
 
 void TDATA_EV::Perdu(const QString &raison)
