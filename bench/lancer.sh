@@ -22,6 +22,9 @@ lancer() {
 # Screens, files and tools: a server without disk flushes keeps their runs short.
 "$admin" local start --rapide >/dev/null || exit 1
 lancer $(ls "$build"/bench/*/bench_* -d | grep -v "/bench/sql/")
+# Live refresh with both cores busy (two processes of the benchmark's own, for its run).
+echo "== bench_data_ev (processeur occupé)"
+ORMIZAN_BENCH_OCCUPE=2 "$build/bench/data/bench_data_ev" || echecs+=("bench_data_ev (processeur occupé)")
 # Live refresh across the plant's network (namespaces of its own, as root).
 echo "== bench_reseau_usine"
 "$racine/bench/connection/bench_reseau_usine.sh" "$build" || echecs+=(bench_reseau_usine)

@@ -3,9 +3,11 @@
 #include "data/ConfianceServeur.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMutex>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <cstring>
 #include <thread>
 
 #include <libpq-fe.h>
@@ -24,7 +26,19 @@ struct TDATA_EV::TJeton {
 
 namespace {
 
-const char *const REQUETE_EV = "SELECT TB, Date_EV FROM dbo.EV";
+// The stamps in the notifications' own fixed-width form (whatever the session's DateStyle).
+const char *const REQUETE_EV = "SELECT TB, to_char(Date_EV, 'YYYY-MM-DD HH24:MI:SS.MS') FROM dbo.EV";
+
+// The delivery of a pass, posted ahead of the interface's ordinary posted work.
+const QEvent::Type LIVRAISON = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// A notification's payload: "table<TAB>stamp", or the table alone (no stamp known).
+void LirePayload(const char *payload, QString &table, QByteArray &stamp)
+{
+    const char *tab = std::strrchr(payload, '\t');
+    table = QString::fromUtf8(payload, tab ? int(tab - payload) : -1).trimmed();
+    stamp = tab ? QByteArray(tab + 1) : QByteArray();
+}
 
 // A listener waits silently: a cut cable must still be noticed. TCP keep-alive probes
 // end a dead connection within about half a minute (unix sockets need none).
@@ -146,6 +160,9 @@ void TDATA_EV::LoadStamps()
     for (int i = 0; i < PQntuples(r); ++i)
         FStamps.insert(QString::fromUtf8(PQgetvalue(r, i, 0)).trimmed(), QByteArray(PQgetvalue(r, i, 1)));
     PQclear(r);
+    // Notifications that came with the read are already off the socket: no wake-up will
+    // announce them.
+    QMetaObject::invokeMethod(this, &TDATA_EV::Lire, Qt::QueuedConnection);
 }
 
 void TDATA_EV::Perdu(const QString &raison)
@@ -171,32 +188,40 @@ void TDATA_EV::Lire()
         Perdu(QString::fromUtf8(PQerrorMessage(FConn)).trimmed());
         return;
     }
-    // Every notification of this wake-up is drained: one read of EV serves them all.
-    bool reveil = false;
-    while (PGnotify *n = PQnotifies(FConn)) {
-        reveil = true;
-        PQfreemem(n);
-    }
+    // The result of a read of EV first: libpq takes in the notifications that follow it
+    // in the same data only while the result is collected, so they are drained after.
+    bool relire = false;
     if (FInAlert) {
         while (!PQisBusy(FConn)) {
             PGresult *r = PQgetResult(FConn);
             if (!r) {
-                // The read is complete.
                 FInAlert = false;
-                if (FAlertPending) {
-                    FAlertPending = false;
-                    Alerte();
-                }
+                relire = FAlertPending;
+                FAlertPending = false;
                 break;
             }
             Resultat(r);
             PQclear(r);
+            if (!FConn)
+                return;
         }
-        if (!FConn)
-            return;
     }
-    if (reveil)
+    // Every notification taken in so far: those with a stamp are settled here; one read of
+    // EV serves all those without (and, after a reconnection, the full pass's read serves
+    // them all).
+    while (PGnotify *n = PQnotifies(FConn)) {
+        QString table;
+        QByteArray stamp;
+        LirePayload(n->extra, table, stamp);
+        PQfreemem(n);
+        if (stamp.isEmpty() || table.isEmpty() || FPassePleine)
+            relire = true;
+        else
+            Noter(table, stamp, false);
+    }
+    if (relire)
         Alerte();
+    Poster();
 }
 
 void TDATA_EV::Alerte()
@@ -227,16 +252,21 @@ void TDATA_EV::Resultat(PGresult *r)
     }
     const bool pleine = FPassePleine;
     FPassePleine = false;
-    for (int i = 0; i < PQntuples(r); ++i) {
-        const QString table = QString::fromUtf8(PQgetvalue(r, i, 0)).trimmed();
-        const QByteArray stamp(PQgetvalue(r, i, 1));
-        auto it = FStamps.find(table);
-        if (it == FStamps.end() || it.value() != stamp || pleine) {
-            FStamps.insert(table, stamp);
-            FPending.insert(table);
-        }
-    }
+    for (int i = 0; i < PQntuples(r); ++i)
+        Noter(QString::fromUtf8(PQgetvalue(r, i, 0)).trimmed(), QByteArray(PQgetvalue(r, i, 1)), pleine);
     Poster();
+}
+
+void TDATA_EV::Noter(const QString &table, const QByteArray &stamp, bool pleine)
+{
+    // A stamp never goes back, and one commit gives each table one stamp: a stamp not past
+    // the one seen was delivered already (by the read or the notification that saw it).
+    // A full pass (a new connection, maybe another database) takes what it reads as is.
+    const auto it = FStamps.constFind(table);
+    if (!pleine && it != FStamps.cend() && !(stamp > it.value()))
+        return;
+    FStamps.insert(table, stamp);
+    FPending.insert(table);
 }
 
 void TDATA_EV::Poster()
@@ -244,7 +274,15 @@ void TDATA_EV::Poster()
     if (FPending.empty() || FPosted)
         return;
     FPosted = true;
-    QMetaObject::invokeMethod(this, &TDATA_EV::Livrer, Qt::QueuedConnection);
+    QCoreApplication::postEvent(this, new QEvent(LIVRAISON), Qt::HighEventPriority);
+}
+
+bool TDATA_EV::event(QEvent *e)
+{
+    if (e->type() != LIVRAISON)
+        return QObject::event(e);
+    Livrer();
+    return true;
 }
 
 void TDATA_EV::Livrer()

@@ -1,11 +1,14 @@
 #pragma once
 // The change listener: a connection of its own that LISTENs to the server's change
-// channel. Each wake-up reads the stamps table EV once, finds the tables whose stamp
-// moved, and hands each of them, in numbered passes, to every receiver implementing
-// IRefreshable (the open screens and the main window), on the thread that owns the
-// listener (the interface thread). When its connection dies it reconnects in the
-// background, LISTENs again and delivers one full pass, so that nothing changed
-// meanwhile is missed.
+// channel. Every notification names a table and carries the stamp it just got in EV, so a
+// wake-up costs no query: each table whose stamp moved past the last one seen is handed, in
+// numbered passes, to every receiver implementing IRefreshable (the open screens and the
+// main window), on the thread that owns the listener (the interface thread). A
+// notification without a stamp (a database deployed by an earlier version, a table
+// dropped) makes it read the stamps table EV once instead. Stamps only move forward, so a
+// read and the notifications it overlaps never deliver one commit twice. When its
+// connection dies it reconnects in the background, LISTENs again and delivers one full
+// pass, so that nothing changed meanwhile is missed.
 #include "core/EcouteurChangements.h"
 #include "core/IRefreshable.h"
 #include "data/U_Data1.h"
@@ -60,12 +63,18 @@ Q_SIGNALS:
     // A receiver failed to refresh for a table (the others were still told).
     void RafraichissementEchoue(const QString &table, const QString &message);
 
+protected:
+    bool event(QEvent *e) override; // the posted delivery of a pass
+
 private:
     void Brancher(PGconn *c);
     void Perdu(const QString &raison);
     void Lire();                 // socket readable: notifications and results
-    void Alerte();               // a wake-up: read EV (once, or once more after it)
+    void Alerte();               // read EV (once, or once more after the read on its way)
     void Resultat(struct pg_result *r);
+    // A table seen with a stamp: waits for the next pass when the stamp moved forward (or
+    // whatever it is, in a full pass).
+    void Noter(const QString &table, const QByteArray &stamp, bool pleine);
     void Poster();
     void Livrer();
     void PlanifierReconnexion();
@@ -82,7 +91,7 @@ private:
     bool FPosted = false;        // a delivery is posted
     bool FEnReconnexion = false;
     std::set<QString> FPending;  // tables waiting for the next pass, in alphabetical order
-    QHash<QString, QByteArray> FStamps;
+    QHash<QString, QByteArray> FStamps; // fixed-width text: later stamps compare greater
     int FPasse = 0;
     int FLectures = 0;
     QString FRaison;

@@ -3,7 +3,9 @@
 # namespaces of the bench's own (tests/outils/reseau_usine.sh), the server made as a plant's
 # (TLS only from the network), bench_data_ev run on the workstation against it: a change
 # committed until RefreshFor runs on the other program, against a bare NOTIFY round trip
-# over the same link and TLS (goal: median ratio at most 5).
+# over the same link and TLS (goal: median ratio at most 5). A bare NOTIFY writes nothing,
+# while the change waits for its commit to reach the disk: a second run, with commits that
+# do not wait for the disk, shows what the link and the listener alone cost.
 # Usage: bench_reseau_usine.sh BUILD_FOLDER [changes]
 set -uo pipefail
 build="$1"
@@ -33,4 +35,7 @@ cp "$D/serveur/tls/autorite.crt" "$D/autorite.crt"
 poste() { usine_exec "$P" pa env ORMIZAN_MEMOIRE="$D/memoire.xml" "$@"; }
 poste "$admin" version --server 10.231.0.1 --base BENCH_USINE --autorite "$D/autorite.crt" >/dev/null || exit 1
 echo "Lien de l'usine (espaces de noms, pont, TLS vérifié) :"
+poste env ORMIZAN_BENCH_SERVEUR=10.231.0.1 ORMIZAN_BENCH_BASE=BENCH_USINE "$build/bench/data/bench_data_ev" "$n" 0 || exit 1
+srv "$admin" psql --proprietaire --base BENCH_USINE -X -q -c 'ALTER DATABASE "BENCH_USINE" SET synchronous_commit = off' || exit 1
+echo "Même lien, validations sans attente du disque :"
 poste env ORMIZAN_BENCH_SERVEUR=10.231.0.1 ORMIZAN_BENCH_BASE=BENCH_USINE "$build/bench/data/bench_data_ev" "$n" 0

@@ -1,6 +1,7 @@
 -- Change events: every watched table carries a statement trigger "<table>_EV" that stamps
 -- the table's row of dbo.EV; every change of EV sends a notification on the channel
--- "ormizan_ev" (payload: the table name) to the workstations that LISTEN to it.
+-- "ormizan_ev" to the workstations that LISTEN to it (payload: the table name, a tab and the
+-- row's new stamp as 'YYYY-MM-DD HH24:MI:SS.MS'; the table name alone when the row is gone).
 -- QUELTA_CREATE_EV deploys or redeploys all of it; the creation script runs it last.
 
 -- Tables whose changes are not shown live (the change table itself, the audit journal and
@@ -42,7 +43,8 @@ END;
 $$;
 
 -- Notifies the listening workstations of a change of EV (sent at commit; one notification
--- per table and transaction).
+-- per table and transaction). The stamp travels with the name, so that a workstation knows
+-- what changed without reading EV back.
 CREATE OR REPLACE FUNCTION dbo.TR_EV_Notifier()
 RETURNS trigger
 LANGUAGE plpgsql
@@ -51,7 +53,7 @@ BEGIN
     IF TG_OP = 'DELETE' THEN
         PERFORM pg_notify('ormizan_ev', OLD.TB);
     ELSE
-        PERFORM pg_notify('ormizan_ev', NEW.TB);
+        PERFORM pg_notify('ormizan_ev', NEW.TB || coalesce(E'\t' || to_char(NEW.Date_EV, 'YYYY-MM-DD HH24:MI:SS.MS'), ''));
     END IF;
     RETURN NULL;
 END;

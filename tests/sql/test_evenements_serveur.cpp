@@ -9,6 +9,7 @@
 #include "data/ServeurLocal.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QScopeGuard>
 #include <QtTest>
 
@@ -55,9 +56,11 @@ QString Executer(PGconn *c, const QString &sql)
     return st == PGRES_TUPLES_OK && PQntuples(r) && !PQgetisnull(r, 0, 0) ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
 }
 
-// Notifications received within `delaiMs`, as "channel:payload" in arrival order; stops at
-// the first quiet period of `silenceMs` once something arrived.
-QStringList Attendre(PGconn *c, int delaiMs, int silenceMs = 150, qint64 *premiere = nullptr)
+// Notifications received within `delaiMs`, as "channel:table" in arrival order (the stamp
+// a payload carries after a tab goes to `estampilles`, table → stamp, "" when none); stops
+// at the first quiet period of `silenceMs` once something arrived.
+QStringList Attendre(PGconn *c, int delaiMs, int silenceMs = 150, qint64 *premiere = nullptr,
+                     QHash<QString, QString> *estampilles = nullptr)
 {
     QStringList recues;
     QElapsedTimer t;
@@ -74,7 +77,11 @@ QStringList Attendre(PGconn *c, int delaiMs, int silenceMs = 150, qint64 *premie
         while (PGnotify *n = PQnotifies(c)) {
             if (recues.isEmpty() && premiere)
                 *premiere = t.elapsed();
-            recues << QString::fromUtf8(n->relname) + QLatin1Char(':') + QString::fromUtf8(n->extra);
+            const QString payload = QString::fromUtf8(n->extra);
+            const QString table = payload.section(QLatin1Char('\t'), 0, 0);
+            recues << QString::fromUtf8(n->relname) + QLatin1Char(':') + table;
+            if (estampilles)
+                estampilles->insert(table, payload.section(QLatin1Char('\t'), 1));
             PQfreemem(n);
             derniere = t.elapsed();
         }
@@ -136,9 +143,14 @@ private Q_SLOTS:
         t.start();
         Executer(FPoste, sql);
         const qint64 envoi = t.elapsed();
-        QStringList recues = Attendre(FEcoute, attendues.isEmpty() ? 500 : 1000, 200, &premiere);
+        QHash<QString, QString> estampilles;
+        QStringList recues = Attendre(FEcoute, attendues.isEmpty() ? 500 : 1000, 200, &premiere, &estampilles);
         recues.sort();
         QCOMPARE(recues, attendues);
+        // Each notification carries the stamp its table now has in EV, in a fixed-width form.
+        for (auto it = estampilles.cbegin(); it != estampilles.cend(); ++it)
+            QCOMPARE(it.value(), Executer(FPoste, QStringLiteral("SELECT to_char(Date_EV, 'YYYY-MM-DD HH24:MI:SS.MS') FROM dbo.EV"
+                                                                 " WHERE TB = '%1'").arg(it.key())));
         if (!attendues.isEmpty())
             QVERIFY2(envoi + premiere < 1000, qPrintable(QStringLiteral("%1 ms").arg(envoi + premiere)));
     }
@@ -198,7 +210,10 @@ private Q_SLOTS:
                  QStringLiteral("0"));
         Executer(FPoste, QStringLiteral("DROP TABLE dbo.essai_auto"));
         QCOMPARE(Executer(FPoste, QStringLiteral("SELECT count(*) FROM dbo.EV WHERE tb = 'essai_auto'")), QStringLiteral("0"));
-        QCOMPARE(Attendre(FEcoute, 1000), QStringList{"ormizan_ev:essai_auto"});
+        // The row is gone: the name comes alone.
+        QHash<QString, QString> estampilles;
+        QCOMPARE(Attendre(FEcoute, 1000, 150, nullptr, &estampilles), QStringList{"ormizan_ev:essai_auto"});
+        QCOMPARE(estampilles.value(QStringLiteral("essai_auto"), QStringLiteral("?")), QString());
 
         // The software's login redeploys without touching what the superuser installed.
         TNotices n2;
