@@ -137,6 +137,15 @@ void LancerRestauration(const TTravailServeur &t, const QString &base, const QSt
     }
 }
 
+// pg_restore leaves the restored database without planner statistics: gathered before the
+// workstation switches to it, or its first screens are planned blind (seconds on ten years).
+void AnalyserRestauration(const TTravailServeur &t, const QString &base)
+{
+    Suivre(t, QStringLiteral("Préparation de l'archive..."));
+    const TConnexionPg restauree(ConnexionAutreBase(t.Connexion, base));
+    ActualiserStatistiques(restauree);
+}
+
 bool EstArchive(const QString &nom)
 {
     return nom.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive) || nom.endsWith(QLatin1String(".ghbak"), Qt::CaseInsensitive);
@@ -261,6 +270,7 @@ QString RestaurerSurServeur(const TTravailServeur &t, const QString &nom, const 
         throw;
     }
     Suivre(t, QStringLiteral("Restauration de l'archive..."), 100);
+    AnalyserRestauration(t, baseArchive);
     return baseArchive;
 }
 

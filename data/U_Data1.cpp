@@ -1,4 +1,5 @@
 #include "data/U_Data1.h"
+#include "data/HorodatagePg.h"
 #include "data/Proprietaire.h"
 #include "base/Deploiement.h"
 #include "base/Version.h"
@@ -186,11 +187,21 @@ QVariant ValeurPg(const char *texte, int longueur, const QMetaType &type)
     case QMetaType::UInt: return QVariant(QByteArray::fromRawData(texte, longueur).toUInt());
     case QMetaType::Double: return QVariant(QByteArray::fromRawData(texte, longueur).toDouble());
     case QMetaType::QDate: {
-        const QDate d = QDate::fromString(QString::fromLatin1(texte, longueur), Qt::ISODate);
+        QDate d = DatePg(texte, longueur);
+        if (!d.isValid())
+            d = QDate::fromString(QString::fromLatin1(texte, longueur), Qt::ISODate);
         return d.isValid() ? QVariant(d) : QVariant(QString::fromUtf8(texte, longueur));
     }
-    case QMetaType::QTime: return QVariant(QTime::fromString(QString::fromLatin1(texte, longueur), Qt::ISODateWithMs));
+    case QMetaType::QTime: {
+        const QTime h = HeurePg(texte, longueur);
+        return QVariant(h.isValid() ? h : QTime::fromString(QString::fromLatin1(texte, longueur), Qt::ISODateWithMs));
+    }
     case QMetaType::QDateTime: {
+        // The common forms without a system call; the others (years past 9999, BC, infinity,
+        // the hour skipped in spring) through Qt's reading, as before.
+        const QDateTime rapide = HorodatagePg(texte, longueur);
+        if (rapide.isValid())
+            return QVariant(rapide);
         QString t = QString::fromLatin1(texte, longueur);
         t.replace(10, 1, QLatin1Char('T'));
         // timestamptz values carry their offset ("+01"): Qt wants "+01:00"
@@ -470,6 +481,9 @@ QVariant TData1::Valeur(const QString &ASQL, const TParametres &AParams)
 
 PJeuDonnees TData1::Executer(const QString &ASQL, const TParametres &AParams, bool resultat)
 {
+    QElapsedTimer chrono;
+    chrono.start();
+    auto compter = qScopeGuard([&] { DureeRequetesNs += chrono.nsecsElapsed(); });
     const TSqlTraduit &t = Traduit(ASQL);
     const TValeursPg p = ValeursParametres(t, AParams);
     const QVector<const char *> &valeurs = p.valeurs;
