@@ -138,8 +138,11 @@ QTime HeurePg(const char *texte, int longueur)
         qint64 p = 1;
         for (int i = 0; i < n; ++i)
             p *= 10;
-        // Nearest millisecond, never the next second.
-        ms = int(qMin<qint64>(999, (qint64(f) * 2000 + p) / (2 * p)));
+        // Nearest millisecond; a fraction that rounds to the next second is left to Qt's
+        // reading (which carries it over the second, the minute, the day...).
+        ms = int((qint64(f) * 2000 + p) / (2 * p));
+        if (ms > 999)
+            return QTime();
     }
     return QTime(h, mn, s, ms);
 }

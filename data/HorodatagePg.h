@@ -15,8 +15,8 @@
 
 // "YYYY-MM-DD" (four-digit year, Anno Domini).
 QDate DatePg(const char *texte, int longueur);
-// "HH:MM:SS" with an optional fraction of a second, rounded to the millisecond as Qt's ISO
-// reading does.
+// "HH:MM:SS" with an optional fraction of a second, rounded to the nearest millisecond as
+// Qt's ISO reading does (invalid when that reaches the next second).
 QTime HeurePg(const char *texte, int longueur);
 // "YYYY-MM-DD HH:MM:SS[.fraction]" in the local zone, or with an offset "+HH", "+HH:MM" or
 // "+HH:MM:SS" (timestamptz), then kept with that offset.

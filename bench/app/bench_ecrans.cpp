@@ -9,7 +9,8 @@
 // History: the pg_dump -Fc file named by ORMIZAN_HISTOIRE_10ANS restored into a database of
 // the run (then analysed, as a restore by the program is), else generated (argument: days,
 // default 3 650; several minutes). Each profile runs in a program of its own (internal mode
-// "profil LOGIN MOT_DE_PASSE"); "occuper" is one of the busy processes.
+// "profil LOGIN MOT_DE_PASSE"); "occuper" is one of the busy processes; "exporter BASE FICHIER"
+// writes a database's dump (bench/lancer.sh keeps the run's history so).
 #include "../outils/RestaurationBench.h"
 #include "../sql/OutilsBench.h"
 #include "app/U_PRINCIPAL.h"
@@ -243,6 +244,14 @@ int main(int argc, char *argv[])
     }
     if (mode == QLatin1String("profil") && argc > 3)
         return Profil(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (mode == QLatin1String("exporter") && argc > 3) {
+        // bench/lancer.sh: the history made by "ormizan-admin demo" kept as a dump for the run.
+        QCoreApplication app(argc, argv);
+        const QString base = QString::fromLocal8Bit(argv[2]);
+        SauvegarderBase({QStringLiteral("."), base, false, Deploiement::UtilisateurSql(), Deploiement::MotDePasseSql()}, base,
+                        QString::fromLocal8Bit(argv[3]));
+        return 0;
+    }
 
     QCoreApplication app(argc, argv);
     const int jours = argc > 1 ? atoi(argv[1]) : 3650;

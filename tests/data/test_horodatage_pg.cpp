@@ -95,7 +95,7 @@ private Q_SLOTS:
         QTest::newRow("dixième") << QByteArray("2026-05-04 06:07:08.5") << QDateTime(j, QTime(6, 7, 8, 500));
         QTest::newRow("arrondi au-dessus") << QByteArray("2026-05-04 06:07:08.1235") << QDateTime(j, QTime(6, 7, 8, 124));
         QTest::newRow("arrondi au-dessous") << QByteArray("2026-05-04 06:07:08.123449") << QDateTime(j, QTime(6, 7, 8, 123));
-        QTest::newRow("jamais la seconde suivante") << QByteArray("2026-05-04 06:07:08.999999") << QDateTime(j, QTime(6, 7, 8, 999));
+        QTest::newRow("arrondi à la seconde suivante") << QByteArray("2026-05-04 23:59:59.9996") << QDateTime();
         QTest::newRow("avec T") << QByteArray("2026-05-04T06:07:08") << QDateTime(j, QTime(6, 7, 8));
         QTest::newRow("décalage en heures") << QByteArray("2026-05-04 06:07:08+02")
                                            << QDateTime(j, QTime(6, 7, 8), Qt::OffsetFromUTC, 7200);
@@ -140,6 +140,7 @@ private Q_SLOTS:
         QTest::newRow("heure") << QByteArray("23:59:59") << false << true;
         QTest::newRow("heure et microsecondes") << QByteArray("07:08:09.000501") << false << true;
         QTest::newRow("heure 24") << QByteArray("24:00:00") << false << false;
+        QTest::newRow("heure arrondie à la seconde suivante") << QByteArray("07:08:09.9999") << false << false;
         QTest::newRow("heure tronquée") << QByteArray("07:08") << false << false;
     }
 
