@@ -54,6 +54,59 @@ void OublierPrepares(const TData1 *d)
     prepares.erase(d);
 }
 
+// First run of a statement: prepared as `nom` and run with `valeurs` in one round trip
+// (pipeline mode: parse, bind, execute and sync sent together), where two separate calls
+// would wait for the server twice; on a busy machine each wait for the server can cost a
+// scheduling delay. Returns the execution's result (or the preparation's error), with
+// `prepare` telling whether the server now holds the prepared form; null when the connection
+// cannot take a pipeline here (nothing was sent: the caller prepares then runs).
+PGresult *PreparerEtExecuter(PGconn *c, const QByteArray &nom, const QByteArray &texte, const QVector<const char *> &valeurs,
+                             bool &prepare)
+{
+    prepare = false;
+    const int n = int(valeurs.size());
+    if (PQpipelineStatus(c) != PQ_PIPELINE_OFF || PQstatus(c) != CONNECTION_OK || PQisBusy(c) || !PQenterPipelineMode(c))
+        return nullptr;
+    const bool envoye = PQsendPrepare(c, nom.constData(), texte.constData(), n, nullptr)
+                        && PQsendQueryPrepared(c, nom.constData(), n, valeurs.constData(), nullptr, nullptr, 0)
+                        && PQpipelineSync(c);
+    // Results: the preparation's, then a null; the execution's (or "aborted"), then a null;
+    // then the sync's. A lost connection ends the list early.
+    PGresult *resultats[2] = {nullptr, nullptr};
+    int requete = 0;
+    for (int lus = 0; envoye && lus < 16; ++lus) {
+        PGresult *r = PQgetResult(c);
+        if (!r) {
+            if (PQstatus(c) != CONNECTION_OK)
+                break;
+            ++requete;
+            continue;
+        }
+        if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+            PQclear(r);
+            break;
+        }
+        if (requete < 2 && !resultats[requete])
+            resultats[requete] = r;
+        else
+            PQclear(r);
+    }
+    PQexitPipelineMode(c);
+    const ExecStatusType etatPrepare = resultats[0] ? PQresultStatus(resultats[0]) : PGRES_FATAL_ERROR;
+    prepare = etatPrepare == PGRES_COMMAND_OK;
+    if (!prepare || !resultats[1]) {
+        PQclear(resultats[1]);
+        if (prepare)
+            PQclear(resultats[0]);
+        else if (resultats[0])
+            return resultats[0]; // the statement's own error (syntax, aborted transaction)
+        // Lost on the way: an error result carrying the connection's message.
+        return PQmakeEmptyPGresult(c, PGRES_FATAL_ERROR);
+    }
+    PQclear(resultats[0]);
+    return resultats[1];
+}
+
 // Runs a statement with parameters through its prepared form on connection `c` (prepared
 // at its first use), so that a statement run again is not parsed and planned again each
 // time; the server still re-plans it when the objects it reads change. A prepared form the
@@ -70,6 +123,12 @@ PGresult *ExecuterPrepare(PGconn *c, TPrepares &p, const QByteArray &texte, cons
         }
         if (p.noms.size() < MAX_PREPARES) {
             nom = "q" + QByteArray::number(++p.numero);
+            bool prepare = false;
+            if (PGresult *r = PreparerEtExecuter(c, nom, texte, valeurs, prepare)) {
+                if (prepare)
+                    p.noms.insert(texte, nom);
+                return r;
+            }
             PGresult *r = PQprepare(c, nom.constData(), texte.constData(), n, nullptr);
             if (PQresultStatus(r) != PGRES_COMMAND_OK)
                 return r; // the statement's own error (syntax, aborted transaction, lost server)
