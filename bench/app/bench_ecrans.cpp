@@ -7,7 +7,7 @@
 // 200 ms quiet, 1 s and 400 ms busy.
 //
 // History: the pg_dump -Fc file named by ORMIZAN_HISTOIRE_10ANS restored into a database of
-// the run (then analysed, as a restore by the program is), else generated (argument: days,
+// the run as the program restores an archive (statistics gathered at the end), else generated (argument: days,
 // default 3 650; several minutes). Each profile runs in a program of its own (internal mode
 // "profil LOGIN MOT_DE_PASSE"); "occuper" is one of the busy processes; "exporter BASE FICHIER"
 // writes a database's dump (bench/lancer.sh keeps the run's history so).
@@ -210,10 +210,9 @@ void PreparerHistoire(int jours)
 {
     const QString dump = qEnvironmentVariable("ORMIZAN_HISTOIRE_10ANS");
     if (!dump.isEmpty()) {
-        RestaurerDump(BASE, dump);
-        TData1 d;
-        d.Connecter(QStringLiteral("."), BASE, false, Deploiement::UtilisateurSql(), Deploiement::MotDePasseSql());
-        d.Executer(QStringLiteral("ANALYZE")); // as the program's own restore ends
+        const QByteArray erreurs = RestaurerDump(BASE, dump);
+        if (!erreurs.trimmed().isEmpty())
+            fprintf(stderr, "pg_restore : %s\n", erreurs.constData());
         printf("Historique restauré depuis %s\n", qPrintable(dump));
         return;
     }

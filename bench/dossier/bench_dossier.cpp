@@ -9,6 +9,7 @@
 // The history is restored from the dump named by ORMIZAN_HISTOIRE_DUMP (pg_dump -Fc of
 // a demonstration database made by "ormizan-admin demo"), or generated when it is not
 // set (argument: days of history, default 3650).
+#include "../outils/RestaurationBench.h"
 #include "../sql/OutilsBench.h"
 #include "base/Deploiement.h"
 #include "demo/Generateur.h"
@@ -38,26 +39,7 @@ void PreparerHistoire(int jours)
 {
     const QString dump = qEnvironmentVariable("ORMIZAN_HISTOIRE_DUMP");
     if (!dump.isEmpty()) {
-        {
-            TData1 maitre;
-            maitre.Connecter(QStringLiteral("."), QStringLiteral("postgres"), false, Deploiement::UtilisateurSql(),
-                             Deploiement::MotDePasseSql());
-            maitre.Executer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(Base));
-            maitre.Executer(QStringLiteral("CREATE DATABASE \"%1\"").arg(Base));
-        }
-        // The connection string goes through libpq's own parser, as a single argument.
-        PGconn *c = OuvrirConnexionPg(Serveur(), Base, 0);
-        const QString hote = QString::fromLocal8Bit(PQhost(c)), port = QString::fromLocal8Bit(PQport(c));
-        PQfinish(c);
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PGPASSWORD"), Deploiement::MotDePasseSql());
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral("pg_restore"), {QStringLiteral("--no-owner"), QStringLiteral("-h"), hote, QStringLiteral("-p"), port,
-                                               QStringLiteral("-U"), Deploiement::UtilisateurSql(), QStringLiteral("-d"), Base, dump});
-        p.waitForFinished(-1);
-        if (p.exitStatus() != QProcess::NormalExit)
-            qFatal("pg_restore interrompu");
+        RestaurerDump(Base, dump);
         printf("Historique restauré depuis %s\n", qPrintable(dump));
         return;
     }
