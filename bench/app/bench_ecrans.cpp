@@ -72,6 +72,13 @@ QString Charge()
 // on the standard output: caption, then both openings' parts.
 int Profil(int argc, char *argv[], const QString &login, const QString &mdp)
 {
+    // The offscreen platform says at every window that it cannot pass size hints on.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &m) {
+        if (!m.contains(QLatin1String("propagateSizeHints")) && !m.contains(QLatin1String("XDG_RUNTIME_DIR")))
+            fprintf(stderr, "%s\n", qPrintable(m));
+        if (type == QtFatalMsg)
+            abort();
+    });
     TApplication app(argc, argv);
     EnregistrerEcransProgramme();
     QStringList messages;
@@ -258,8 +265,9 @@ int main(int argc, char *argv[])
     QString mdpDemo = Deploiement::Valeur(QStringLiteral("DEMO"), QStringLiteral("MotDePasse"));
     if (mdpDemo.isEmpty())
         mdpDemo = QStringLiteral("demo");
-    // One account of each role: administrator, kiln operator, shift chief, management.
-    QList<QPair<QString, QString>> profils{{QStringLiteral("admin"), Deploiement::MotDePasseAdminInitial()}};
+    // One account of each role: administrator, kiln operator, shift chief, management (the
+    // history's generator gave the administrator the accounts' password at its first login).
+    QList<QPair<QString, QString>> profils{{QStringLiteral("admin"), mdpDemo}};
     for (int role : {2, 3, 4})
         for (const TCompteDemo &c : ComptesDemo())
             if (c.role == role) {
