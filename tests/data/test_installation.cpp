@@ -68,6 +68,9 @@ private Q_SLOTS:
         QCOMPARE(d.Valeur(QStringLiteral("SELECT count(*) FROM dbo.utilisateurs WHERE mot_de_passe = :p0"),
                           {Deploiement::MotDePasseAdminInitial()}).toInt(), 0);
         QCOMPARE(d.Valeur(QStringLiteral("SELECT current_setting('ormizan.mdp_admin_initial', true)")).toString(), QString());
+        // Every table has its planner statistics (a table never analysed counts -1 rows).
+        QCOMPARE(d.Valeur(QStringLiteral("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                         "WHERE n.nspname = 'dbo' AND c.relkind = 'r' AND c.reltuples < 0")).toInt(), 0);
         QCOMPARE(Texte([&] { Installer(nom); }), QStringLiteral("La base « %1 » est déjà installée.").arg(nom));
     }
 
@@ -128,7 +131,14 @@ private Q_SLOTS:
         TData1 proprietaire;
         ConnecterProprietaire(proprietaire, nom);
         proprietaire.Executer(QStringLiteral("UPDATE dbo.parametres SET valeur = '2' WHERE cle = 'VERSION_BASE'"));
+        // Lines the statistics do not know yet: the upgrade ends by reading them.
+        proprietaire.Executer(QStringLiteral(
+            "INSERT INTO dbo.journal_audit (utilisateur_id, poste_travail, table_nom, enregistrement_id, action) "
+            "SELECT 1, 'POSTE', 'essai_statistiques', g::text, 'INSERT' FROM generate_series(1, 3000) g"));
+        const QString lignesConnues = QStringLiteral("SELECT reltuples FROM pg_class WHERE oid = 'dbo.journal_audit'::regclass");
+        QVERIFY(d.Valeur(lignesConnues).toDouble() < 3000);
         const QString fichier = MettreAJourBase(d);
+        QVERIFY2(d.Valeur(lignesConnues).toDouble() >= 3000, qPrintable(d.Valeur(lignesConnues).toString()));
         QCOMPARE(VersionBase(d), VERSION_SCHEMA);
         QVERIFY(QFileInfo(fichier).size() > 0);
         QCOMPARE(QFileInfo(fichier).absolutePath(), QDir(sauvegardes.path()).absolutePath());
