@@ -71,7 +71,9 @@ lancer $(ls "$build"/bench/*/bench_* -d | grep -v "/bench/sql/")
 # Live refresh with both cores busy (the same benchmark, two other processes running).
 if [ -x "$build/bench/data/bench_data_ev" ]; then
   echo "== bench_data_ev, machine occupée $(charge)"
-  occupe "$build/bench/data/bench_data_ev" || echecs+=("bench_data_ev (occupé)")
+  # (a database of its own: the first run's belongs to the owner role, which the benchmark's
+  # login cannot drop)
+  ORMIZAN_BENCH_BASE=BENCH_ECOUTE_OCCUPE occupe "$build/bench/data/bench_data_ev" || echecs+=("bench_data_ev (occupé)")
   echo "   (charge à la fin $(cut -d' ' -f1-3 /proc/loadavg))"
 fi
 # Live refresh across the plant's network (namespaces of its own, as root).
