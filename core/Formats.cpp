@@ -158,9 +158,11 @@ namespace {
 QString TexteDate(const QVariant &v, TGenreValeur genre, const QString &code)
 {
     const QString motif = MotifDate(genre, code);
+    // The patterns name no zone: a date or a time is written from a UTC moment, which the
+    // C library is never asked about (local time would be, for every cell).
     switch (v.typeId()) {
-    case QMetaType::QDate: return v.toDate().startOfDay().toString(motif);
-    case QMetaType::QTime: return QDateTime(QDate(2000, 1, 1), v.toTime()).toString(motif);
+    case QMetaType::QDate: return QDateTime(v.toDate(), QTime(0, 0), Qt::UTC).toString(motif);
+    case QMetaType::QTime: return QDateTime(QDate(2000, 1, 1), v.toTime(), Qt::UTC).toString(motif);
     default: return v.toDateTime().toString(motif);
     }
 }

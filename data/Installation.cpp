@@ -193,6 +193,7 @@ void InstallerBase(const QString &AServeur, const QString &ABase, bool AAuthWind
         ExecuterLots(c, lots, progression);
         Finir(c, LoginLogiciel(p));
     });
+    ActualiserStatistiques(c);
 }
 
 int VersionBase(TData1 &d)
@@ -268,5 +269,7 @@ QString MettreAJourBase(TData1 &d, const TProgression &progression, const TMessa
         throw EBaseDonnees(e.EtatSql(), e.MessageServeur() + QStringLiteral("\nSauvegarde préalable : ") + fichier,
                            e.Message(), e.nature());
     }
+    // New tables and columns have no statistics yet, and the old ones may have changed shape.
+    ActualiserStatistiques(c);
     return fichier;
 }

@@ -94,6 +94,26 @@ PGconn *OuvrirConnexionProprietaire(const TParametresConnexion &p, const QString
 
 QByteArray IdentProprietaire(PGconn *c) { return IdentifiantPg(c, Deploiement::RoleProprietaire()); }
 
+void ActualiserStatistiques(PGconn *c)
+{
+    // The role only for this transaction: a connection already acting as the owner stays so.
+    ExecuterPg(c, "BEGIN");
+    try {
+        ExecuterPg(c, "SET LOCAL ROLE " + IdentProprietaire(c));
+        // The server's shared catalogs are skipped with a warning nobody needs to read.
+        ExecuterPg(c, "SET LOCAL client_min_messages = error");
+        ExecuterPg(c, "ANALYZE");
+        ExecuterPg(c, "COMMIT");
+    } catch (...) {
+        try {
+            ExecuterPg(c, "ROLLBACK");
+        } catch (const EBaseDonnees &) {
+            // the first error is the one reported
+        }
+        throw;
+    }
+}
+
 void TransfererPropriete(PGconn *c)
 {
     ValeurPg(c, "SELECT set_config('ormizan.proprietaire', $1, true)", {Deploiement::RoleProprietaire().toUtf8()});

@@ -26,3 +26,9 @@ QByteArray IdentProprietaire(PGconn *c);
 // routines, types and collations, and the database itself) to the owner role; run on
 // an installing connection inside the upgrade's transaction.
 void TransfererPropriete(PGconn *c);
+
+// Fresh planner statistics for every table of the database of `c` (ANALYZE, as the owner
+// role): the last step of whatever writes a database in bulk without them (installation,
+// upgrade, restore of a backup or an archive), so that the first screen is not planned on
+// empty statistics. Run outside any transaction of the caller.
+void ActualiserStatistiques(PGconn *c);

@@ -79,6 +79,27 @@ TCoordonneesPg CoordonneesPg(PGconn *c)
     return r;
 }
 
+PGconn *ConnexionAutreBase(PGconn *c, const QString &base)
+{
+    const QByteArray nom = base.toUtf8();
+    PQconninfoOption *options = PQconninfo(c);
+    auto liberer = qScopeGuard([options] { PQconninfoFree(options); });
+    QVector<const char *> cles, valeurs;
+    for (const PQconninfoOption *o = options; o && o->keyword; ++o)
+        if (o->val && std::strcmp(o->keyword, "dbname") != 0) {
+            cles << o->keyword;
+            valeurs << o->val;
+        }
+    cles << "dbname" << nullptr;
+    valeurs << nom.constData() << nullptr;
+    PGconn *autre = PQconnectdbParams(cles.constData(), valeurs.constData(), 0);
+    if (PQstatus(autre) != CONNECTION_OK) {
+        auto fermer = qScopeGuard([autre] { PQfinish(autre); });
+        throw ErreurPg(autre, nullptr);
+    }
+    return autre;
+}
+
 bool ListerBasesPg(const QString &serveur, const QString &utilisateur, const QString &motDePasse, QStringList &liste)
 {
     const QString postgres = QStringLiteral("postgres");

@@ -32,6 +32,10 @@ private:
     PGconn *FConn;
 };
 
+// A new connection to database `base`, reached exactly as `c` reached its own (same server,
+// user, password and TLS settings). Caller owns it (PQfinish); throws EBaseDonnees.
+PGconn *ConnexionAutreBase(PGconn *c, const QString &base);
+
 // Host, port, user name and TLS settings with which connection `c` reached its server, for
 // tools that connect the same way (psql, pg_dump): they then trust the server exactly as
 // the connection did.

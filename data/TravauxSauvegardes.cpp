@@ -165,6 +165,13 @@ QList<TReferenceArchive> ReferencesAdmises(const TTravailServeur &t, const TNoms
         if (embarquees.contains(v))
             r << embarquees.value(v);
     return r;
+// pg_restore leaves the restored database without planner statistics: gathered before the
+// workstation switches to it, or its first screens are planned blind (seconds on ten years).
+void AnalyserRestauration(const TTravailServeur &t, const QString &base)
+{
+    Suivre(t, QStringLiteral("Préparation de l'archive..."));
+    const TConnexionPg restauree(ConnexionAutreBase(t.Connexion, base));
+    ActualiserStatistiques(restauree);
 }
 
 bool EstArchive(const QString &nom)
@@ -304,6 +311,7 @@ QString RestaurerSurServeur(const TTravailServeur &t, const QString &nom, const 
         throw;
     }
     Suivre(t, QStringLiteral("Restauration de l'archive..."), 100);
+    AnalyserRestauration(t, baseArchive);
     return baseArchive;
 }
 

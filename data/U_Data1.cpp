@@ -1,4 +1,5 @@
 #include "data/U_Data1.h"
+#include "data/HorodatagePg.h"
 #include "data/Proprietaire.h"
 #include "base/Deploiement.h"
 #include "base/Version.h"
@@ -54,6 +55,59 @@ void OublierPrepares(const TData1 *d)
     prepares.erase(d);
 }
 
+// First run of a statement: prepared as `nom` and run with `valeurs` in one round trip
+// (pipeline mode: parse, bind, execute and sync sent together), where two separate calls
+// would wait for the server twice; on a busy machine each wait for the server can cost a
+// scheduling delay. Returns the execution's result (or the preparation's error), with
+// `prepare` telling whether the server now holds the prepared form; null when the connection
+// cannot take a pipeline here (nothing was sent: the caller prepares then runs).
+PGresult *PreparerEtExecuter(PGconn *c, const QByteArray &nom, const QByteArray &texte, const QVector<const char *> &valeurs,
+                             bool &prepare)
+{
+    prepare = false;
+    const int n = int(valeurs.size());
+    if (PQpipelineStatus(c) != PQ_PIPELINE_OFF || PQstatus(c) != CONNECTION_OK || PQisBusy(c) || !PQenterPipelineMode(c))
+        return nullptr;
+    const bool envoye = PQsendPrepare(c, nom.constData(), texte.constData(), n, nullptr)
+                        && PQsendQueryPrepared(c, nom.constData(), n, valeurs.constData(), nullptr, nullptr, 0)
+                        && PQpipelineSync(c);
+    // Results: the preparation's, then a null; the execution's (or "aborted"), then a null;
+    // then the sync's. A lost connection ends the list early.
+    PGresult *resultats[2] = {nullptr, nullptr};
+    int requete = 0;
+    for (int lus = 0; envoye && lus < 16; ++lus) {
+        PGresult *r = PQgetResult(c);
+        if (!r) {
+            if (PQstatus(c) != CONNECTION_OK)
+                break;
+            ++requete;
+            continue;
+        }
+        if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+            PQclear(r);
+            break;
+        }
+        if (requete < 2 && !resultats[requete])
+            resultats[requete] = r;
+        else
+            PQclear(r);
+    }
+    PQexitPipelineMode(c);
+    const ExecStatusType etatPrepare = resultats[0] ? PQresultStatus(resultats[0]) : PGRES_FATAL_ERROR;
+    prepare = etatPrepare == PGRES_COMMAND_OK;
+    if (!prepare || !resultats[1]) {
+        PQclear(resultats[1]);
+        if (prepare)
+            PQclear(resultats[0]);
+        else if (resultats[0])
+            return resultats[0]; // the statement's own error (syntax, aborted transaction)
+        // Lost on the way: an error result carrying the connection's message.
+        return PQmakeEmptyPGresult(c, PGRES_FATAL_ERROR);
+    }
+    PQclear(resultats[0]);
+    return resultats[1];
+}
+
 // Runs a statement with parameters through its prepared form on connection `c` (prepared
 // at its first use), so that a statement run again is not parsed and planned again each
 // time; the server still re-plans it when the objects it reads change. A prepared form the
@@ -70,6 +124,12 @@ PGresult *ExecuterPrepare(PGconn *c, TPrepares &p, const QByteArray &texte, cons
         }
         if (p.noms.size() < MAX_PREPARES) {
             nom = "q" + QByteArray::number(++p.numero);
+            bool prepare = false;
+            if (PGresult *r = PreparerEtExecuter(c, nom, texte, valeurs, prepare)) {
+                if (prepare)
+                    p.noms.insert(texte, nom);
+                return r;
+            }
             PGresult *r = PQprepare(c, nom.constData(), texte.constData(), n, nullptr);
             if (PQresultStatus(r) != PGRES_COMMAND_OK)
                 return r; // the statement's own error (syntax, aborted transaction, lost server)
@@ -187,11 +247,21 @@ QVariant ValeurPg(const char *texte, int longueur, const QMetaType &type)
     case QMetaType::UInt: return QVariant(QByteArray::fromRawData(texte, longueur).toUInt());
     case QMetaType::Double: return QVariant(QByteArray::fromRawData(texte, longueur).toDouble());
     case QMetaType::QDate: {
-        const QDate d = QDate::fromString(QString::fromLatin1(texte, longueur), Qt::ISODate);
+        QDate d = DatePg(texte, longueur);
+        if (!d.isValid())
+            d = QDate::fromString(QString::fromLatin1(texte, longueur), Qt::ISODate);
         return d.isValid() ? QVariant(d) : QVariant(QString::fromUtf8(texte, longueur));
     }
-    case QMetaType::QTime: return QVariant(QTime::fromString(QString::fromLatin1(texte, longueur), Qt::ISODateWithMs));
+    case QMetaType::QTime: {
+        const QTime h = HeurePg(texte, longueur);
+        return QVariant(h.isValid() ? h : QTime::fromString(QString::fromLatin1(texte, longueur), Qt::ISODateWithMs));
+    }
     case QMetaType::QDateTime: {
+        // The common forms without a system call; the others (years past 9999, BC, infinity,
+        // the hour skipped in spring) through Qt's reading, as before.
+        const QDateTime rapide = HorodatagePg(texte, longueur);
+        if (rapide.isValid())
+            return QVariant(rapide);
         QString t = QString::fromLatin1(texte, longueur);
         t.replace(10, 1, QLatin1Char('T'));
         // timestamptz values carry their offset ("+01"): Qt wants "+01:00"
@@ -482,6 +552,9 @@ QVariant TData1::Valeur(const QString &ASQL, const TParametres &AParams)
 
 PJeuDonnees TData1::Executer(const QString &ASQL, const TParametres &AParams, bool resultat)
 {
+    QElapsedTimer chrono;
+    chrono.start();
+    auto compter = qScopeGuard([&] { DureeRequetesNs += chrono.nsecsElapsed(); });
     const TSqlTraduit &t = Traduit(ASQL);
     const TValeursPg p = ValeursParametres(t, AParams);
     const QVector<const char *> &valeurs = p.valeurs;

@@ -103,6 +103,9 @@ public:
     bool DoitChangerMdp = false;
     QVector<TProduit> Produits;
     bool ArchiveOuverte = false;
+    // Time spent in the statements of this connection (sent, answered, rows converted),
+    // in nanoseconds since the start; benchmarks read it to split a screen's opening.
+    qint64 DureeRequetesNs = 0;
     QStringList Droits() const;
 
 Q_SIGNALS:

@@ -1,13 +1,15 @@
 // The production file screen on a ten-year plant history, in one run on the local
 // server ".":
 // - a full reload of an open screen (Rafraichir) against the same statements run bare
-//   on the same connection;
+//   on the same connection, on its first tab and on the history tab (whose grids are read
+//   only when shown);
 // - one dryer save shown reloaded against the bare procedure call;
 // - the first opening of the screen, split into building the widgets, loading (with the
 //   share of the server's statements) and layout.
 // The history is restored from the dump named by ORMIZAN_HISTOIRE_DUMP (pg_dump -Fc of
 // a demonstration database made by "ormizan-admin demo"), or generated when it is not
 // set (argument: days of history, default 3650).
+#include "../outils/RestaurationBench.h"
 #include "../sql/OutilsBench.h"
 #include "base/Deploiement.h"
 #include "demo/Generateur.h"
@@ -37,26 +39,7 @@ void PreparerHistoire(int jours)
 {
     const QString dump = qEnvironmentVariable("ORMIZAN_HISTOIRE_DUMP");
     if (!dump.isEmpty()) {
-        {
-            TData1 maitre;
-            maitre.Connecter(QStringLiteral("."), QStringLiteral("postgres"), false, Deploiement::UtilisateurSql(),
-                             Deploiement::MotDePasseSql());
-            maitre.Executer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(Base));
-            maitre.Executer(QStringLiteral("CREATE DATABASE \"%1\"").arg(Base));
-        }
-        // The connection string goes through libpq's own parser, as a single argument.
-        PGconn *c = OuvrirConnexionPg(Serveur(), Base, 0);
-        const QString hote = QString::fromLocal8Bit(PQhost(c)), port = QString::fromLocal8Bit(PQport(c));
-        PQfinish(c);
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PGPASSWORD"), Deploiement::MotDePasseSql());
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral("pg_restore"), {QStringLiteral("--no-owner"), QStringLiteral("-h"), hote, QStringLiteral("-p"), port,
-                                               QStringLiteral("-U"), Deploiement::UtilisateurSql(), QStringLiteral("-d"), Base, dump});
-        p.waitForFinished(-1);
-        if (p.exitStatus() != QProcess::NormalExit)
-            qFatal("pg_restore interrompu");
+        RestaurerDump(Base, dump);
         printf("Historique restauré depuis %s\n", qPrintable(dump));
         return;
     }
@@ -86,8 +69,10 @@ void SupprimerHistoire()
     }
 }
 
-// The statements of a full reload of the screen on file `id`, run bare.
-void RequetesBrutes(TData1 &d, int id)
+// The statements of a full reload of the screen on file `id`, run bare; the control and
+// history grids' statements only when `grilles` (the screen reads them when one of their
+// tabs is shown).
+void RequetesBrutes(TData1 &d, int id, bool grilles = true)
 {
     d.Ouvrir(DossierSql::Entete(),
              {id});
@@ -105,13 +90,15 @@ void RequetesBrutes(TData1 &d, int id)
              {id});
     d.Ouvrir(DossierSql::TotauxFours(),
              {id});
-    d.Ouvrir(DossierSql::Controle(), {id});
-    d.Ouvrir(DossierSql::Commentaires(),
-             {id});
-    d.Ouvrir(DossierSql::Historique(),
-             {id});
-    d.Ouvrir(DossierSql::Journal(),
-             {id});
+    if (grilles) {
+        d.Ouvrir(DossierSql::Controle(), {id});
+        d.Ouvrir(DossierSql::Commentaires(),
+                 {id});
+        d.Ouvrir(DossierSql::Historique(),
+                 {id});
+        d.Ouvrir(DossierSql::Journal(),
+                 {id});
+    }
     d.Valeur(DossierSql::Tampon(), {id});
 }
 
@@ -156,7 +143,7 @@ int main(int argc, char *argv[])
     e->grab();
     const qint64 tDisposer = t.nsecsElapsed();
     t.restart();
-    RequetesBrutes(d, plein);
+    RequetesBrutes(d, plein, false);
     const qint64 tRequetes = t.nsecsElapsed();
     const double total = double(tConstruire + tCharger + tDisposer);
     printf("Première ouverture : %.0f ms, dont construction des contrôles %.0f %%, chargement %.0f %% "
@@ -164,9 +151,20 @@ int main(int argc, char *argv[])
            Ms(qint64(total)), 100 * tConstruire / total, 100 * tCharger / total, 100 * qMin<double>(tRequetes, tCharger) / total,
            100 * tDisposer / total);
 
-    // Full reload of an open screen against the same statements bare.
-    const double rafraichir = RapportAlterne(n, 5, [&](int) { e->Rafraichir(); }, [&](int) { RequetesBrutes(d, plein); });
-    printf("Rafraîchissement complet de l'écran / mêmes requêtes nues : %.2f (objectif <= 2)\n", rafraichir);
+    // Full reload of an open screen against the same statements bare: on its first tab, then
+    // on the history tab (every grid read as well).
+    TTempsMoyens m1, m2;
+    const double rafraichir =
+        RapportAlterne(n, 5, [&](int) { e->Rafraichir(); }, [&](int) { RequetesBrutes(d, plein, false); }, &m1);
+    e->AllerA(QStringLiteral("HISTO"));
+    const double rafraichirGrilles =
+        RapportAlterne(n, 5, [&](int) { e->Rafraichir(); }, [&](int) { RequetesBrutes(d, plein, true); }, &m2);
+    e->AllerA(QStringLiteral("FAB1"));
+    printf("Rafraîchissement complet de l'écran / mêmes requêtes nues : %.2f (%.1f ms / %.1f ms ; objectif <= 2)\n", rafraichir,
+           m1.mesure, m1.reference);
+    printf("Rafraîchissement complet sur l'onglet Historique (toutes les grilles) / mêmes requêtes nues : %.2f (%.1f ms / %.1f ms ; "
+           "objectif <= 2)\n",
+           rafraichirGrilles, m2.mesure, m2.reference);
 
     // A dryer save shown reloaded, against the bare procedure call, on a new file after the history.
     const QDate apres = d.Valeur(QStringLiteral("SELECT max(date_operationnelle) FROM dbo.dossiers_production")).toDate().addDays(1);

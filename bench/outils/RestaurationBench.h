@@ -3,6 +3,10 @@
 // database on the local server, as the software's login (objects that need more rights
 // may be refused: the tables are what counts).
 #include "base/Deploiement.h"
+#include "data/Installation.h"
+#include "data/Proprietaire.h"
+#include "data/RequetePg.h"
+#include "data/Sauvegardes.h"
 #include "data/ServeurLocal.h"
 #include "data/U_Data1.h"
 
@@ -18,24 +22,24 @@ inline QString OutilPostgres(const QString &nom)
     return p;
 }
 
-// Drops and creates `base`, restores `dump` into it; returns pg_restore's error output.
+// Drops and creates `base` as the program's own archive restore does (owned by the owner
+// role, through the local server's administration connection: the software's login creates
+// no database), restores `dump` into it as the owner role with the dump's rights, and
+// gathers the statistics as that restore ends. Returns pg_restore's error output.
 inline QByteArray RestaurerDump(const QString &base, const QString &dump)
 {
-    const QString user = Deploiement::UtilisateurSql(), pass = Deploiement::MotDePasseSql();
     {
-        TData1 maitre;
-        maitre.Connecter(QStringLiteral("."), QStringLiteral("postgres"), false, user, pass);
-        maitre.Executer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(base));
-        maitre.Executer(QStringLiteral("CREATE DATABASE \"%1\"").arg(base));
+        const TConnexionPg c(ServeurLocal::OuvrirAdministration(QStringLiteral("postgres")));
+        ExecuterPg(c, "DROP DATABASE IF EXISTS " + IdentifiantPg(c, base) + " WITH (FORCE)");
+        CreerBaseProprietaire(c, base);
     }
+    const TConnexionPg c(ServeurLocal::OuvrirAdministration(base));
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PGPASSWORD"), pass);
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(EnvironnementOutilsPg(c));
     p.start(OutilPostgres(QStringLiteral("pg_restore")),
-            {QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"), QStringLiteral("-h"), ServeurLocal::Hote(),
-             QStringLiteral("-p"), QString::number(ServeurLocal::Port()), QStringLiteral("-U"), user, QStringLiteral("-d"),
+            {QStringLiteral("--no-owner"), QStringLiteral("--role=") + Deploiement::RoleProprietaire(), QStringLiteral("--dbname"),
              base, dump});
     p.waitForFinished(-1);
+    ActualiserStatistiques(c);
     return p.readAllStandardError();
 }

@@ -7,6 +7,7 @@
 // generated through the server's procedures (argument: days, default 3 650; several
 // minutes of CPU). ORMIZAN_BENCH_REUTILISER=1 keeps the database for the next run and
 // reuses it when it is already filled; ORMIZAN_BENCH_BASE names another database.
+#include "../outils/RestaurationBench.h"
 #include "../sql/OutilsBench.h"
 #include "../ui/PagesGrille.h"
 #include "data/Sauvegardes.h"
@@ -36,22 +37,9 @@ TParametresConnexion Serveur()
 
 void Restaurer(const QString &dump)
 {
-    {
-        TData1 maitre;
-        maitre.Connecter(QStringLiteral("."), QStringLiteral("postgres"), false, Deploiement::UtilisateurSql(),
-                         Deploiement::MotDePasseSql());
-        maitre.Executer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(BASE));
-        maitre.Executer(QStringLiteral("CREATE DATABASE \"%1\"").arg(BASE));
-    }
-    QProcess r;
-    r.setProcessEnvironment(EnvironnementOutilsPg(Serveur(), BASE));
-    r.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    r.start(QStringLiteral("pg_restore"), {QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
-                                           QStringLiteral("--dbname"), BASE, dump});
-    if (!r.waitForFinished(-1) || r.exitStatus() != QProcess::NormalExit)
-        qFatal("pg_restore n'a pas abouti");
-    if (r.exitCode() != 0)
-        fprintf(stderr, "pg_restore : code %d (avertissements ci-dessus)\n", r.exitCode());
+    const QByteArray erreurs = RestaurerDump(BASE, dump);
+    if (!erreurs.trimmed().isEmpty())
+        fprintf(stderr, "pg_restore : %s\n", erreurs.constData());
 }
 
 void Generer(int jours)

@@ -49,8 +49,10 @@ template <class F> qint64 Chrono(F f)
 }
 
 // The statements of a full refresh, run bare with the screen's parameters; the time of
-// each kind of statement is added to `parts` when given.
-void RequetesNues(TData1 &d, const TF_Stocks &f, const QDateTime &maintenant, std::map<std::string, qint64> *parts = nullptr)
+// each kind of statement is added to `parts` when given. The history and the alerts only
+// when `historique` (the screen reads them when their tab is shown).
+void RequetesNues(TData1 &d, const TF_Stocks &f, const QDateTime &maintenant, std::map<std::string, qint64> *parts = nullptr,
+                  bool historique = false)
 {
     auto mesurer = [parts](const char *nom, auto g) {
         const qint64 t = Chrono(g);
@@ -65,6 +67,8 @@ void RequetesNues(TData1 &d, const TF_Stocks &f, const QDateTime &maintenant, st
             d.Ouvrir(RequetesStocks::ListeMouvements, {m.Code, DateSQL(m.E_Du->date().addDays(-1)), DateSQL(m.E_Au->date())});
         });
     mesurer("stock courant", [&] { d.Ouvrir(RequetesStocks::StockCourant); });
+    if (!historique)
+        return;
     mesurer("historique", [&] { d.Ouvrir(RequetesStocks::Historique); });
     mesurer("alertes", [&] { d.Ouvrir(RequetesStocks::Alertes); });
 }
@@ -122,6 +126,18 @@ int main(int argc, char *argv[])
     for (const auto &p : parts)
         detail << QStringLiteral("%1 %2 ms").arg(QString::fromStdString(p.first)).arg(p.second / ms / n, 0, 'f', 0);
     printf("Requêtes nues, moyenne par rafraîchissement : %s\n", qPrintable(detail.join(QStringLiteral(", "))));
+
+    // The same on the tab of the history and the alerts (every stock day read as well).
+    f->AllerA(QStringLiteral("ETAT"));
+    ecran.clear();
+    nu.clear();
+    for (int i = 0; i < n; ++i) {
+        ecran.push_back(Chrono([&] { f->RafraichirFige(); }));
+        nu.push_back(Chrono([&] { RequetesNues(d, *f, maintenant, nullptr, true); }));
+    }
+    printf("Rafraîchissement complet sur l'onglet Stocks et écarts / mêmes requêtes nues : %.2f  (%.0f ms / %.0f ms, médianes de %d ; "
+           "objectif <= 2)\n",
+           Mediane(ecran) / Mediane(nu), Mediane(ecran) / ms, Mediane(nu) / ms, n);
     delete f;
     return 0;
 }

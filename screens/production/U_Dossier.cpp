@@ -284,18 +284,23 @@ qint64 TF_Dossier::LireTampon() const
         .toLongLong();
 }
 
-// After an action the grids of the control and history tabs are reloaded at once when
-// one of them is shown, otherwise when one of them is next shown (a save typed on
-// another tab does not wait for grids nobody looks at).
+// After an action the status and lock, and the grids when they are shown.
 void TF_Dossier::ChargerPartiesEntete()
 {
     TDrapeau chargement(FChargement);
     ChargerEtatEntete();
+    ChargerGrillesMontrees();
+    AppliquerDroits();
+}
+
+// The control, comments and history grids are read now when one of their tabs is shown,
+// otherwise when one of them is next shown (nobody waits for grids nobody looks at).
+void TF_Dossier::ChargerGrillesMontrees()
+{
     FGrillesAJour = false;
     const QString onglet = CodesOnglets().value(Pages->currentIndex());
     if (onglet == QLatin1String("CONTROLE") || onglet == QLatin1String("HISTO"))
         ChargerGrilles();
-    AppliquerDroits();
 }
 
 void TF_Dossier::ChargerGrilles()
@@ -318,7 +323,7 @@ void TF_Dossier::Rafraichir()
     }
     ChargerFours();
     ChargerTotauxFours();
-    ChargerGrilles();
+    ChargerGrillesMontrees();
     AppliquerDroits();
     AppliquerTraductionForme(this);
     FTampon = LireTampon();
@@ -374,7 +379,7 @@ void TF_Dossier::RefreshFor(const QString &)
                 ChargerDepilage(n);
         }
         ChargerFours();
-        ChargerGrilles();
+        ChargerGrillesMontrees();
         ChargerTotauxFours();
         AppliquerDroits();
         L_MAJ->setText(Traduire(QStringLiteral("Mis à jour automatiquement à "))

@@ -196,6 +196,7 @@ private:
     // Header, control list, comments, history and buttons after an action.
     void ChargerPartiesEntete();
     void ChargerGrilles();
+    void ChargerGrillesMontrees();
     qint64 LireTampon() const;
     void AppliquerDroits();
     void AppliquerBoutonsCircuit();

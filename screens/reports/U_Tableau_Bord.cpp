@@ -1,4 +1,5 @@
 #include "screens/reports/U_Tableau_Bord.h"
+#include "ui/Application.h"
 #include "app/Ecrans.h"
 #include "data/U_Data1.h"
 #include "screens/reports/TuileTableauBord.h"
@@ -128,6 +129,26 @@ void TF_Tableau_Bord::Construire()
     CreerOnglets();
     CreerEvolution();
     AjusterOnglets(Pages);
+    // A detail tab, or the evolution, is read when it is shown after a change of the filters.
+    connect(Pages, &QTabWidget::currentChanged, this, [this](int i) {
+        if (FInitialise && !OngletAJour(i))
+            ExecuterProtege([this, i] { ChargerOnglet(i); });
+    });
+}
+
+bool TF_Tableau_Bord::OngletAJour(int i) const { return i < O.size() ? O.at(i).AJour : FEvolutionAJour; }
+
+void TF_Tableau_Bord::ChargerOnglet(int i)
+{
+    if (i < O.size()) {
+        TDetail &d = O[i];
+        d.Requete->Ouvrir();
+        PreparerColonnes(d.Vue, d.Colonnes);
+        d.AJour = true;
+    } else {
+        Q_Evol->Ouvrir();
+        FEvolutionAJour = true;
+    }
 }
 
 void TF_Tableau_Bord::CreerTuiles()
@@ -298,14 +319,14 @@ void TF_Tableau_Bord::Initialiser(const QVariant &AParam)
     Rafraichir();
 }
 
+// The tiles, and of the tabs only the one shown: the others are read when shown.
 void TF_Tableau_Bord::Rafraichir()
 {
-    for (TDetail &d : O) {
-        d.Requete->Ouvrir();
-        PreparerColonnes(d.Vue, d.Colonnes);
-    }
+    for (TDetail &d : O)
+        d.AJour = false;
+    FEvolutionAJour = false;
+    ChargerOnglet(Pages->currentIndex());
     ChargerTuiles();
-    Q_Evol->Ouvrir();
 }
 
 void TF_Tableau_Bord::ChargerTuiles()

@@ -55,8 +55,13 @@ public:
         QString Condition;
         QString Ordre;
         QStringList Colonnes;
+        bool AJour = false; // read since the last change of the filters
     };
     QVector<TDetail> O;
+    bool FEvolutionAJour = false;
+    // Tab `i` (a detail, or the evolution after them) read since the filters changed.
+    bool OngletAJour(int i) const;
+    void ChargerOnglet(int i);
 
     TRequete *Q_Evol = nullptr;
     TVueGrille *V_EvolGrille = nullptr;

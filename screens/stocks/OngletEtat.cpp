@@ -116,4 +116,14 @@ void TF_Stocks::ChargerHistorique()
     PreparerColonnes(G_Hist, COLONNES_HISTORIQUE);
     Q_Alertes->Ouvrir();
     PreparerColonnes(G_Alertes, COLONNES_ALERTES);
+    FHistoriqueAJour = true;
+}
+
+// The history and the alerts hold every stock day of the plant's life: read now when
+// their tab is shown, otherwise when it is next shown.
+void TF_Stocks::ChargerHistoriqueMontre()
+{
+    FHistoriqueAJour = false;
+    if (Pages->tabBar()->tabData(Pages->currentIndex()).toString() == QLatin1String("ETAT"))
+        ChargerHistorique();
 }

@@ -2,6 +2,7 @@
 // rights and the listeners. Each tab's own work is in OngletJournee.cpp,
 // OngletsMouvements.cpp and OngletEtat.cpp.
 #include "screens/stocks/U_Stocks.h"
+#include "ui/Application.h"
 #include "app/Theme.h"
 #include "data/U_Data1.h"
 #include "screens/stocks/RequetesStocks.h"
@@ -83,6 +84,11 @@ void TF_Stocks::Construire()
     connect(Pages, &QTabWidget::currentChanged, this, [this](int i) {
         if (QWidget *w = Pages->widget(i))
             AjusterGrilles(w);
+        if (!FHistoriqueAJour && Pages->tabBar()->tabData(i).toString() == QLatin1String("ETAT"))
+            ExecuterProtege([this] {
+                TGardeChargement garde(FChargement);
+                ChargerHistorique();
+            });
     });
 
     // Listeners: any stock flow reloads the figures, the 06:00 entry (typing kept), the
@@ -142,7 +148,7 @@ void TF_Stocks::Rafraichir()
             ChargerListe(m);
         }
         ChargerStockCourant();
-        ChargerHistorique();
+        ChargerHistoriqueMontre();
         AppliquerDroits();
     }
 }
@@ -153,7 +159,7 @@ void TF_Stocks::ChargementDepuisNotification()
     TGardeChargement garde(FChargement);
     ChargerJournee();
     ChargerStockCourant();
-    ChargerHistorique();
+    ChargerHistoriqueMontre();
 }
 
 void TF_Stocks::AppliquerDroits()

@@ -136,10 +136,12 @@ private:
     void ConstruireEtat();
     void ChargerStockCourant();
     void ChargerHistorique();
+    void ChargerHistoriqueMontre();
 
     void AppliquerDroits();
     void ChargementDepuisNotification();
 
     bool FPeriodeDefinie = false;
     QDate FJourneeChargee; // the stock day whose entry the products show
+    bool FHistoriqueAJour = false; // the history and alerts grids show the server's state
 };

@@ -287,12 +287,41 @@ BEGIN
             RETURNING t.produit_id INTO v_produit;
             -- (a totals row found missing has the file's totals computed afresh, every part)
             IF v_fichier IS NULL OR v_produit IS NULL THEN
-                PERFORM dbo.P_Calculer_Totaux_Dossiers(ARRAY[NEW.dossier_id]);
+                PERFORM set_config('ormizan.totaux_a_refaire',
+                                   concat_ws(',', nullif(current_setting('ormizan.totaux_a_refaire', true), ''), NEW.dossier_id),
+                                   true);
             END IF;
             RETURN NULL;
         END IF;
+        -- A moulding segment's files are computed afresh once the whole statement has run
+        -- (TR_Production_TOTAUX_FIN): computed now, they would already hold the changes of the
+        -- statement's rows whose triggers come later, and those rows' differences, added then,
+        -- would count twice (which row comes first depends on the plan).
+        PERFORM set_config('ormizan.totaux_a_refaire',
+                           concat_ws(',', nullif(current_setting('ormizan.totaux_a_refaire', true), ''), OLD.dossier_id,
+                                     NEW.dossier_id),
+                           true);
+        RETURN NULL;
     END IF;
     PERFORM dbo.P_Calculer_Totaux_Dossiers(ARRAY[OLD.dossier_id, NEW.dossier_id], TG_TABLE_NAME);
+    RETURN NULL;
+END;
+$$;
+GO
+
+-- End of an UPDATE of moulding segments: the files marked by its rows computed afresh, every
+-- part, after every row's own trigger.
+CREATE OR REPLACE FUNCTION dbo.TR_Production_TOTAUX_FIN()
+RETURNS trigger
+LANGUAGE plpgsql
+AS $$
+DECLARE
+    v_ids text := nullif(current_setting('ormizan.totaux_a_refaire', true), '');
+BEGIN
+    IF v_ids IS NOT NULL THEN
+        PERFORM set_config('ormizan.totaux_a_refaire', '', true);
+        PERFORM dbo.P_Calculer_Totaux_Dossiers(ARRAY(SELECT DISTINCT x::integer FROM unnest(string_to_array(v_ids, ',')) x));
+    END IF;
     RETURN NULL;
 END;
 $$;
@@ -313,6 +342,9 @@ BEGIN
         EXECUTE format('CREATE TRIGGER %I AFTER DELETE ON dbo.%I REFERENCING OLD TABLE AS anciens
                         FOR EACH STATEMENT EXECUTE FUNCTION dbo.TR_Production_TOTAUX()', 'tr_' || t || '_totaux_suppr', t);
     END LOOP;
+    DROP TRIGGER IF EXISTS tr_fabrication_totaux_fin ON dbo.fabrication;
+    CREATE TRIGGER tr_fabrication_totaux_fin AFTER UPDATE ON dbo.fabrication
+        FOR EACH STATEMENT EXECUTE FUNCTION dbo.TR_Production_TOTAUX_FIN();
 END;
 $$;
 GO

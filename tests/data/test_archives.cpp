@@ -18,6 +18,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -370,6 +373,34 @@ private Q_SLOTS:
         BrancherSauvegardeAuto(apres);
         apres.OuvrirSession(QStringLiteral("admin"), QStringLiteral("admin"));
         QCOMPARE(proprietaire.Valeur(etat).toString(), QStringLiteral("REUSSIE"));
+    }
+
+    // An opened archive has its planner statistics before the workstation reads it: the
+    // estimate of the journal's lines of one table is that table's count, not the planner's
+    // blind guess (half a percent of the lines).
+    void statistiquesApresOuverture()
+    {
+        TData1 proprietaire;
+        ConnecterProprietaire(proprietaire, BASE);
+        proprietaire.Executer(QStringLiteral(
+            "INSERT INTO dbo.journal_audit (utilisateur_id, poste_travail, table_nom, enregistrement_id, action) "
+            "SELECT 1, 'POSTE', 'essai_statistiques', g::text, 'INSERT' FROM generate_series(1, 4000) g"));
+        TData1 d;
+        Session(d);
+        const TResultatArchivage r = ArchiverBase(d);
+        FAEffacer << r.Fichier;
+        const QString archive = RestaurerArchive(d, r.Fichier);
+        d.BasculerBase(archive);
+        const QJsonArray plan = QJsonDocument::fromJson(
+                                    d.Valeur(QStringLiteral("EXPLAIN (FORMAT JSON) SELECT * FROM dbo.journal_audit "
+                                                            "WHERE table_nom = 'essai_statistiques'"))
+                                        .toString()
+                                        .toUtf8())
+                                    .array();
+        const double estimees = plan.at(0).toObject().value(QStringLiteral("Plan")).toObject().value(QStringLiteral("Plan Rows")).toDouble();
+        QVERIFY2(estimees >= 3000 && estimees <= 5000, qPrintable(QString::number(estimees)));
+        d.BasculerBase(BASE);
+        SupprimerBaseArchive(d);
     }
 
     // A request nobody takes fails on the workstation with the "ne répond pas" message once its

@@ -74,6 +74,9 @@ private Q_SLOTS:
         maitre.Deconnecter();
         QVERIFY(Texte([&] { d.Valeur(QStringLiteral("SELECT mot_de_passe FROM dbo.utilisateurs")); }) != QStringLiteral("(aucune erreur)"));
         QCOMPARE(d.Valeur(QStringLiteral("SELECT current_setting('ormizan.mdp_admin_initial', true)")).toString(), QString());
+        // Every table has its planner statistics (a table never analysed counts -1 rows).
+        QCOMPARE(d.Valeur(QStringLiteral("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                         "WHERE n.nspname = 'dbo' AND c.relkind = 'r' AND c.reltuples < 0")).toInt(), 0);
         QCOMPARE(Texte([&] { Installer(nom); }), QStringLiteral("La base « %1 » est déjà installée.").arg(nom));
     }
 
@@ -140,8 +143,15 @@ private Q_SLOTS:
         const QString attaches = QStringLiteral("SELECT count(*) FROM pg_db_role_setting WHERE setrole = :p0::regrole "
                                                 "AND setdatabase = (SELECT oid FROM pg_database WHERE datname = :p1)");
         QCOMPARE(proprietaire.Valeur(attaches, {Deploiement::UtilisateurSql(), nom}).toInt(), 1);
+        // Lines the statistics do not know yet: the upgrade ends by reading them.
+        proprietaire.Executer(QStringLiteral(
+            "INSERT INTO dbo.journal_audit (utilisateur_id, poste_travail, table_nom, enregistrement_id, action) "
+            "SELECT 1, 'POSTE', 'essai_statistiques', g::text, 'INSERT' FROM generate_series(1, 3000) g"));
+        const QString lignesConnues = QStringLiteral("SELECT reltuples FROM pg_class WHERE oid = 'dbo.journal_audit'::regclass");
+        QVERIFY(d.Valeur(lignesConnues).toDouble() < 3000);
         const QString fichier = MettreAJourBase(d);
         QCOMPARE(proprietaire.Valeur(attaches, {Deploiement::UtilisateurSql(), nom}).toInt(), 0);
+        QVERIFY2(d.Valeur(lignesConnues).toDouble() >= 3000, qPrintable(d.Valeur(lignesConnues).toString()));
         QCOMPARE(VersionBase(d), VERSION_SCHEMA);
         QVERIFY(QFileInfo(fichier).size() > 0);
         QCOMPARE(QFileInfo(fichier).absolutePath(), QDir(sauvegardes.path()).absolutePath());

@@ -459,6 +459,8 @@ private Q_SLOTS:
         QCOMPARE(e->Sec[0].Claies.at(0)->text(), QStringLiteral("77"));
         QCOMPARE(e->Sec[0].L_Etat->text(), QStringLiteral("Modifications non enregistrées"));
         QVERIFY(e->Sec[1].L_Etat->text() == QStringLiteral("Non saisi"));
+        // The control grid, not shown, is read when its tab is.
+        e->AllerA(QStringLiteral("CONTROLE"));
         QCOMPARE(e->V_Controle->Modele()->Jeu().NbLignes() > 0, true);
         QCOMPARE(e->FTampon, FData->Valeur(QStringLiteral("SELECT max(id) FROM dbo.journal_audit WHERE dossier_id = :p0"), {id}).toLongLong());
     }

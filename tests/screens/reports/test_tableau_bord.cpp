@@ -46,11 +46,17 @@ QStringList Tuiles(const TF_Tableau_Bord &t, std::initializer_list<int> numeros)
     return l;
 }
 
-int Lignes(TF_Tableau_Bord &t, int onglet) { return t.O.at(onglet).Vue->Modele()->rowCount(); }
+// Rows of a detail grid, its tab shown first (a tab is read when shown).
+int Lignes(TF_Tableau_Bord &t, int onglet)
+{
+    t.AllerOnglet(onglet);
+    return t.O.at(onglet).Vue->Modele()->rowCount();
+}
 
-// Rows of the evolution's table, shown first (it is filled when shown).
+// Rows of the evolution's table, its tab and the table shown first (each is filled when shown).
 int LignesEvolution(TF_Tableau_Bord &t)
 {
+    t.AllerOnglet(int(t.O.size()));
     t.VuesEvolution->setCurrentIndex(1);
     return t.V_EvolGrille->Modele()->rowCount();
 }

@@ -533,10 +533,13 @@ private Q_SLOTS:
         auto f = Ecran();
         f->TestPeriode(JOUR, quand.date(), quand.date());
         TMvt &m = f->Mvt[0];
+        // The loading made here (the previous case left others at the same time).
+        const QVariant id = FAutre->Valeur(QStringLiteral("SELECT id FROM dbo.expeditions WHERE op_guid = :p0"), {guid});
         const int ligne = [&] {
             const TJeuDonnees &j = m.Q->Jeu();
             for (int l = 0; l < j.NbLignes(); ++l)
-                if (j.Valeur(l, QStringLiteral("date_heure")).toDateTime() == quand)
+                if (j.Valeur(l, QStringLiteral("date_heure")).toDateTime() == quand
+                    && j.Valeur(l, QStringLiteral("mouvement_id")).toLongLong() == id.toLongLong())
                     return l;
             return -1;
         }();
