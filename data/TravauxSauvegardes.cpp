@@ -165,6 +165,8 @@ QList<TReferenceArchive> ReferencesAdmises(const TTravailServeur &t, const TNoms
         if (embarquees.contains(v))
             r << embarquees.value(v);
     return r;
+}
+
 // pg_restore leaves the restored database without planner statistics: gathered before the
 // workstation switches to it, or its first screens are planned blind (seconds on ten years).
 void AnalyserRestauration(const TTravailServeur &t, const QString &base)
