@@ -262,7 +262,8 @@ void TF_PRINCIPAL::Demarrer()
                               + Traduire(d->RoleLibelle));
         QString serveur = Traduire(QStringLiteral("Serveur :")) + QLatin1Char(' ') + Config().Serveur
                           + QStringLiteral("   ") + Traduire(QStringLiteral("Base :")) + QLatin1Char(' ')
-                          + d->Parametres().Base + QStringLiteral("   Version ") + VersionComplete();
+                          + d->Parametres().Base + QStringLiteral("   ")
+                          + TraduireFormat(QStringLiteral("Version %s du %s"), {VersionProduit(), DateMAJ()});
         const QString telephone = Deploiement::Valeur(QStringLiteral("EDITEUR"), QStringLiteral("Telephone"));
         if (!telephone.isEmpty())
             serveur += QStringLiteral("   ") + Traduire(QStringLiteral("Contact :")) + QLatin1Char(' ') + telephone;

@@ -1,5 +1,6 @@
 #include "core/EntetePoste.h"
 #include "data/JeuDonnees.h"
+#include "base/DatesLangue.h"
 #include "base/U_Langue.h"
 
 #include <QLocale>
@@ -47,7 +48,7 @@ TEntetePoste CalculerEntetePoste(const TJeuDonnees &jeu, int ligne)
                    + QStringLiteral(" (") + debut + QStringLiteral(" - ") + fin + QStringLiteral(")  -  ")
                    + Traduire(QStringLiteral("Équipe")) + QLatin1Char(' ') + Texte(jeu, ligne, "equipe_code")
                    + QStringLiteral("  -  ") + rotation + QStringLiteral("  -  ")
-                   + QLocale(QLocale::French).toString(jour, QStringLiteral("dddd dd/MM/yyyy"));
+                   + DateEnLangue(jour, QStringLiteral("dddd dd/MM/yyyy"));
     e.TextePlanning = Traduire(QStringLiteral("Planning du jour")) + QStringLiteral(" (") + rotation + QStringLiteral(") :   ")
                       + Traduire(QStringLiteral("Matin")) + QLatin1Char(' ') + Texte(jeu, ligne, "equipe_matin")
                       + QStringLiteral("   -   ") + Traduire(QStringLiteral("Après-midi")) + QLatin1Char(' ')

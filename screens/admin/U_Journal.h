@@ -38,6 +38,12 @@ public:
     QPlainTextEdit *M_Detail = nullptr;
 };
 
+// The readable change text of a journal line in the interface language: the server
+// stores it in French ("Statut : Transmis à la Direction → Validé par la Direction   |
+// Piles : 150 → 160"); each field's label is translated, and each value when the
+// translation table knows it as a whole (a status, "Oui", "(vide)"); typed values stay.
+QString TraduireModifications(const QString &modifications);
+
 // The detail of one journal line: date and user, section and action, then each changed
 // field on its own line.
 QString TexteDetailJournal(const QDateTime &date, const QString &utilisateur, const QString &rubrique,

@@ -3,6 +3,7 @@
 #include "screens/production/U_Dossier.h"
 #include "screens/production/U_Dossier_Requetes.h"
 #include "app/Theme.h"
+#include "base/DatesLangue.h"
 #include "base/Erreurs.h"
 #include "data/U_Data1.h"
 #include "screens/production/U_Dossier_Outils.h"
@@ -229,7 +230,7 @@ void TF_Dossier::ChargerEntete()
     FDate = r->Valeur(0, QStringLiteral("date_operationnelle")).toDate();
 
     L_Titre->setText(Traduire(QStringLiteral("Dossier n° ")) + QString::number(FId) + QStringLiteral("  -  ")
-                     + QLocale(QLocale::French).toString(FDate, QStringLiteral("dddd dd/MM/yyyy"))
+                     + DateEnLangue(FDate, QStringLiteral("dddd dd/MM/yyyy"))
                      + Traduire(QStringLiteral("  -  Poste ")) + Traduire(r->Valeur(0, QStringLiteral("poste")).toString())
                      + QStringLiteral(" (") + r->Valeur(0, QStringLiteral("debut")).toString() + QStringLiteral(" - ")
                      + r->Valeur(0, QStringLiteral("fin")).toString() + QLatin1Char(')'));
