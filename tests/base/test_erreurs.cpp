@@ -33,7 +33,7 @@ private Q_SLOTS:
                                     << "Une valeur saisie n'est pas valide" << "'12a' n'est pas un nombre";
         QTest::newRow("interne") << QString() << "pointeur" << int(EOrmizan::Interne) << "Erreur interne du programme."
                                  << "pointeur";
-        QTest::newRow("autre base") << "22012" << "division by zero" << base << "Le serveur SQL Server a refusé l'opération."
+        QTest::newRow("autre base") << "22012" << "division by zero" << base << "Le serveur PostgreSQL a refusé l'opération."
                                     << "division by zero";
         QTest::newRow("aiguille sauvegarde") << QString() << "pg_dump: error: could not open output file" << base
                                              << "La sauvegarde de la base est impossible" << "pg_dump: error: could not open output file";
@@ -72,7 +72,7 @@ private Q_SLOTS:
     {
         // A lost server and a cancelled command are recognised by their kind alone.
         QVERIFY(MessageErreur(EBaseDonnees(QString(), QStringLiteral("x"), QString(), EBaseDonnees::ServeurParti))
-                    .startsWith(QStringLiteral("Le serveur SQL Server ne répond pas")));
+                    .startsWith(QStringLiteral("Le serveur PostgreSQL ne répond pas")));
         QVERIFY(MessageErreur(EBaseDonnees(QString(), QStringLiteral("x"), QString(), EBaseDonnees::CommandeAnnulee))
                     .startsWith(QStringLiteral("L'opération a pris trop de temps")));
     }
