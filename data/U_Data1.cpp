@@ -8,6 +8,7 @@
 #include "data/Archives.h"
 #include "base/Erreurs.h"
 #include "data/Parametres.h"
+#include "core/Formats.h"
 #include "data/ServeurLocal.h"
 
 #include <QCoreApplication>
@@ -645,7 +646,7 @@ QString FormatNombre(const QVariant &v, int decimales)
     const double x = v.toDouble(&ok);
     if (!ok)
         return v.toString();
-    return QLocale::system().toString(x, 'f', qMax(0, decimales));
+    return TexteNombre(x, decimales);
 }
 
 int VarEntier(const QVariant &v, int defaut)

@@ -4,6 +4,7 @@
 #include "screens/production/U_Dossier_Requetes.h"
 #include "app/Theme.h"
 #include "base/DatesLangue.h"
+#include "core/Formats.h"
 #include "base/Erreurs.h"
 #include "data/U_Data1.h"
 #include "screens/production/U_Dossier_Outils.h"
@@ -37,14 +38,14 @@ QString TexteEntier(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
         return QStringLiteral("-");
-    return QLocale().toString(v.toLongLong());
+    return TexteNombre(double(v.toLongLong()));
 }
 
 QString TexteDecimal3(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
         return QStringLiteral("-");
-    return QLocale().toString(v.toDouble(), 'f', 3);
+    return TexteNombre(v.toDouble(), 3);
 }
 
 QString TexteHeures(const QVariant &secondes)

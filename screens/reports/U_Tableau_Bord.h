@@ -13,7 +13,7 @@ class QComboBox;
 class QTabWidget;
 class QChartView;
 class QChart;
-class QDateTimeAxis;
+class QCategoryAxis;
 class QLineSeries;
 class QSplitter;
 class QValueAxis;
@@ -71,7 +71,7 @@ protected:
 
 private:
     QSplitter *FSeparation = nullptr;
-    QDateTimeAxis *FAxeX = nullptr;
+    QCategoryAxis *FAxeX = nullptr; // ticks on the periods they name (GraduationsTemps)
     QValueAxis *FAxeY = nullptr;
     QVector<QLineSeries *> FSeries;
     TJeuDonnees FEvolution; // the evolution as read (periods as dates), drawn by the chart

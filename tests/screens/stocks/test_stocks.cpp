@@ -607,9 +607,9 @@ private Q_SLOTS:
             f->EnregistrerJournee();
         else
             f->AjouterMouvement(0);
-        QCOMPARE(FMessages, QStringList{QStringLiteral("ATTENTION La valeur de « %1 » doit être comprise entre 0 et "
-                                                       "999\u202f999\u202f999.")
-                                            .arg(libelle)});
+        // (the limit written like every number: the workstation's separators)
+        QCOMPARE(FMessages, QStringList{QStringLiteral("ATTENTION La valeur de « %1 » doit être comprise entre 0 et %2.")
+                                            .arg(libelle, TexteNombre(999999999))});
         QCOMPARE(e->text(), QStringLiteral("1234567890"));
         QCOMPARE(Compter(QStringLiteral("SELECT count(*) FROM dbo.stock_journees")), journees);
         QCOMPARE(Compter(QStringLiteral("SELECT count(*) FROM dbo.expeditions")), expeditions);
