@@ -12,7 +12,7 @@ QString RequeteEntetePoste()
         "SELECT c.date_operationnelle, p.libelle, c.equipe_code, e.chef_equipe, c.rotation_code, "
         "to_char(p.heure_debut, 'HH24:MI') AS debut, to_char(p.heure_fin, 'HH24:MI') AS fin, "
         "j.equipe_matin, j.equipe_apres_midi, j.equipe_nuit, j.equipe_repos "
-        "FROM dbo.F_Contexte_Poste(localtimestamp) c "
+        "FROM dbo.F_Contexte_Poste(dbo.F_Maintenant()) c "
         "JOIN dbo.postes p ON p.code = c.poste_code "
         "JOIN dbo.equipes e ON e.id = c.equipe_id "
         "CROSS JOIN LATERAL dbo.F_Planning_Jour(c.date_operationnelle) j");

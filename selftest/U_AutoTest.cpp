@@ -332,7 +332,7 @@ void TAutoTest::OuvrirProfil(const QString &profil)
         d->FermerSession();
     d->OuvrirSession(login, motDePasse);
 
-    const QDateTime serveur = d->Valeur(QStringLiteral("SELECT clock_timestamp()")).toDateTime();
+    const QDateTime serveur = d->Valeur(QStringLiteral("SELECT dbo.F_Maintenant()")).toDateTime();
     const double ecart = std::abs(MaintenantServeur().msecsTo(serveur)) / 1000.0;
     if (ecart > 2.0)
         Echec(QStringLiteral("Heure du serveur : écart de %1 s entre Maintenant et le serveur").arg(ecart, 0, 'f', 1));
