@@ -281,11 +281,15 @@ void TAutoTest::Connexion()
         throw EOrmizan(EOrmizan::Autre, QStringLiteral("Connexion : la base de test ") + FBase
                                             + QStringLiteral(" n'a pas été trouvée (arrêt, aucune autre base n'est utilisée)"));
     ArretSecurite(QStringLiteral("écran de connexion"));
-    dialogue.CH->setEditText(QStringLiteral("chef"));
-    const int i = dialogue.CH->findText(QStringLiteral("chef"), Qt::MatchFixedString);
+    // The chief's profile of the run (-chef=LOGIN:MOT, by default the [SELFTEST] one).
+    const QString identifiants = Identifiants(QStringLiteral("chef"));
+    const qsizetype deuxPoints = identifiants.indexOf(QLatin1Char(':'));
+    const QString login = deuxPoints < 0 ? identifiants : identifiants.left(deuxPoints);
+    dialogue.CH->setEditText(login);
+    const int i = dialogue.CH->findText(login, Qt::MatchFixedString);
     if (i >= 0)
         dialogue.CH->setCurrentIndex(i);
-    dialogue.PASS->setText(Deploiement::Valeur(QStringLiteral("SELFTEST"), QStringLiteral("chef")));
+    dialogue.PASS->setText(deuxPoints < 0 ? QString() : identifiants.mid(deuxPoints + 1));
     if (FAvecCaptures)
         Capturer(&dialogue, QStringLiteral("Connexion"));
     dialogue.Connexion();

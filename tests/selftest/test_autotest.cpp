@@ -283,6 +283,26 @@ private Q_SLOTS:
         QVERIFY(!QImage(FDossier.filePath(QStringLiteral("essai_capture_01_Connexion.png"))).isNull());
     }
 
+    // The login through the dialog uses the chief's profile of the run (-chef=LOGIN:MOT),
+    // as the later session switches do: a database whose chief is another account
+    // counts no false failure.
+    void connexionDuProfilChef()
+    {
+        {
+            TData1 admin;
+            ConnecterTest(admin, BASE);
+            admin.OuvrirSession(QStringLiteral("admin"), Deploiement::Valeur(QStringLiteral("SELFTEST"), QStringLiteral("admin")));
+            admin.Executer(QStringLiteral("SELECT * FROM dbo.P_Admin_Enregistrer_Utilisateur(NULL, 'chef.b', 'Chef Équipe B', 3, true, 'mot-b')"));
+            TData1 proprietaire;
+            ConnecterProprietaire(proprietaire, BASE);
+            proprietaire.Executer(QStringLiteral("UPDATE dbo.utilisateurs SET doit_changer_mdp = false WHERE login = 'chef.b'"));
+        }
+        QStringList textes;
+        const int echecs = Lancer({QStringLiteral("-base=") + BASE, QStringLiteral("-seul=maj"), QStringLiteral("-chef=chef.b:mot-b")}, textes);
+        QVERIFY2(echecs == 0, qPrintable(textes.join('\n')));
+        QVERIFY2(textes.contains(QStringLiteral("OK     Connexion par l'écran QUELTA ORMIZAN : Chef Équipe B")), qPrintable(textes.join('\n')));
+    }
+
     // A captured error while a screen opens is a failure; information and warnings are not.
     void messagesDesEcrans_data()
     {
