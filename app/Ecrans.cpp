@@ -27,4 +27,10 @@ const TF_BaseClass *ClasseEcranNommee(const QString &nom)
     return it == Registre().constEnd() ? nullptr : &it.value();
 }
 
+TServicesPrincipal &ServicesPrincipal()
+{
+    static TServicesPrincipal s;
+    return s;
+}
+
 QString TexteEcranIndisponible() { return QStringLiteral("Cet écran n'est pas encore disponible dans cette version."); }

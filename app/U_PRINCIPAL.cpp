@@ -1,6 +1,7 @@
 #include "app/U_PRINCIPAL.h"
 #include "base/Deploiement.h"
 #include "core/EntetePoste.h"
+#include "app/Ecrans.h"
 #include "app/Theme.h"
 #include "core/U_Config.h"
 #include "base/Erreurs.h"
@@ -150,11 +151,11 @@ QObject *&EcouteurGlobal()
 
 std::function<QObject *()> TF_PRINCIPAL::CreationEcouteur;
 std::function<void(TF_PRINCIPAL &)> TF_PRINCIPAL::VerificationVersion;
-std::function<void(const QString &)> TF_PRINCIPAL::JournalAutoTest;
 
 TF_PRINCIPAL::TF_PRINCIPAL(QWidget *AOwner) : QWidget(AOwner)
 {
     principal = this;
+    ServicesPrincipal().OuvrirDossier = [this](int ADossierId) { OuvrirDossier(ADossierId); };
     Horloge = [] { return MaintenantServeur(); };
     setAttribute(Qt::WA_DeleteOnClose, false);
     setProperty("formeOrmizan", true);
@@ -211,8 +212,10 @@ TF_PRINCIPAL::TF_PRINCIPAL(QWidget *AOwner) : QWidget(AOwner)
 
 TF_PRINCIPAL::~TF_PRINCIPAL()
 {
-    if (principal == this)
+    if (principal == this) {
         principal = nullptr;
+        ServicesPrincipal().OuvrirDossier = nullptr;
+    }
 }
 
 void TF_PRINCIPAL::ConstruireEtat()
@@ -421,10 +424,10 @@ TF_Base *TF_PRINCIPAL::Afficher(const TF_BaseClass &AClass, const QString &ATitr
         PAGE_PR->setUpdatesEnabled(true);
         suspendu = false;
         PAGE_PR->repaint();
-        if (ModeAutoTest() && JournalAutoTest) {
-            JournalAutoTest(QStringLiteral("PROFIL   Create %1 %2 ms").arg(AClass.Nom()).arg(creation));
-            JournalAutoTest(QStringLiteral("PROFIL   Initialiser %1 ms").arg(initialisation));
-            JournalAutoTest(QStringLiteral("PROFIL   Dessin %1 ms").arg(chrono.elapsed() - creation - initialisation));
+        if (ModeAutoTest() && ServicesPrincipal().JournalAutoTest) {
+            ServicesPrincipal().JournalAutoTest(QStringLiteral("PROFIL   Create %1 %2 ms").arg(AClass.Nom()).arg(creation));
+            ServicesPrincipal().JournalAutoTest(QStringLiteral("PROFIL   Initialiser %1 ms").arg(initialisation));
+            ServicesPrincipal().JournalAutoTest(QStringLiteral("PROFIL   Dessin %1 ms").arg(chrono.elapsed() - creation - initialisation));
         }
         return ecran;
     } catch (const std::exception &e) {

@@ -196,8 +196,8 @@ int TAutoTest::Lancer()
     Capture(true);
     auto fin = qScopeGuard([this] { Capture(false); });
     TGardienModal gardien(FPrincipal, FJournal);
-    TF_PRINCIPAL::JournalAutoTest = [this](const QString &l) { Ecrire(QStringLiteral("       ") + l); };
-    auto sansJournal = qScopeGuard([] { TF_PRINCIPAL::JournalAutoTest = nullptr; });
+    ServicesPrincipal().JournalAutoTest = [this](const QString &l) { Ecrire(QStringLiteral("       ") + l); };
+    auto sansJournal = qScopeGuard([] { ServicesPrincipal().JournalAutoTest = nullptr; });
     try {
         FServeur = Parametre(QStringLiteral("serveur"), Config().Serveur);
         Config().Serveur = FServeur;
