@@ -4,7 +4,7 @@
 // the status bar with the current shift, and the language selector.
 #include "core/IRefreshable.h"
 #include "app/Ruban.h"
-#include "app/U_Base.h"
+#include "cadre/U_Base.h"
 
 #include <QDateTime>
 #include <QPointer>

@@ -22,14 +22,14 @@ import sys
 
 # Folders read, in the order the translation work follows.
 ORDRE_CPP = [
-    "app/CommandesRuban.cpp", "app/Ruban.cpp", "app", "core", "connection",
+    "app/CommandesRuban.cpp", "app/Ruban.cpp", "app", "cadre", "core", "connection",
     "ui/Messages.cpp", "ui/Dialogue.cpp", "screens/production", "screens/stocks",
     "screens/reports", "screens/admin", "screens", "ui", "base", "zip", "packages", "data",
     "selftest",
 ]
 DOSSIER_SQL = "sql"
 # Console tools and files whose texts never reach a window.
-FICHIERS_EXCLUS = {"app/ormizan_admin.cpp", "app/Theme.cpp", "base/Version.h"}
+FICHIERS_EXCLUS = {"app/ormizan_admin.cpp", "cadre/Theme.cpp", "base/Version.h"}
 
 MOTS_SQL = re.compile(
     r"^\s*(SELECT|INSERT\s+INTO|UPDATE\s+\w|DELETE\s+FROM|WITH\s|CALL\s|CREATE\s|ALTER\s|DROP\s|"

@@ -3,7 +3,7 @@
 #include "selftest/U_AutoTest.h"
 #include "selftest/VerificationsEcran.h"
 
-#include "app/Ecrans.h"
+#include "cadre/Ecrans.h"
 #include "app/U_PRINCIPAL.h"
 #include "base/Erreurs.h"
 #include "data/U_Data1.h"

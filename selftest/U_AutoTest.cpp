@@ -3,7 +3,7 @@
 #include "selftest/VerificationsEcran.h"
 
 #include "base/Deploiement.h"
-#include "app/Ecrans.h"
+#include "cadre/Ecrans.h"
 #include "core/U_Config.h"
 #include "app/U_PRINCIPAL.h"
 #include "connection/MemoireConnexion.h"

@@ -2,7 +2,7 @@
 // The audit journal written by the server, in readable form: who did what, when, from
 // which computer, on which production file, and what changed field by field, over a
 // period with section and action filters. It only reads.
-#include "app/U_ListeBase.h"
+#include "cadre/U_ListeBase.h"
 
 class QComboBox;
 class QPlainTextEdit;

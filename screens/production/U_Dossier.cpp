@@ -2,7 +2,7 @@
 // another workstation's change, rights and lock, state lines.
 #include "screens/production/U_Dossier.h"
 #include "screens/production/U_Dossier_Requetes.h"
-#include "app/Theme.h"
+#include "cadre/Theme.h"
 #include "base/DatesLangue.h"
 #include "core/Formats.h"
 #include "base/Erreurs.h"

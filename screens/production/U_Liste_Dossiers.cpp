@@ -1,5 +1,5 @@
 #include "screens/production/U_Liste_Dossiers.h"
-#include "app/Ecrans.h"
+#include "cadre/Ecrans.h"
 #include "base/Erreurs.h"
 #include "data/U_Data1.h"
 #include "core/Contexte.h"

@@ -1,5 +1,5 @@
 #include "screens/reports/U_Tableau_Bord.h"
-#include "app/Ecrans.h"
+#include "cadre/Ecrans.h"
 #include "data/U_Data1.h"
 #include "screens/reports/GraduationsTemps.h"
 #include "screens/reports/TuileTableauBord.h"

@@ -3,7 +3,7 @@
 // production area, the breakage evolution as a chart or a table) over a period and
 // optional shift, team and product filters. Every figure comes from the server's
 // views; the screen only adds up the rows it reads.
-#include "app/U_ListeBase.h"
+#include "cadre/U_ListeBase.h"
 #include "data/JeuDonnees.h"
 #include "screens/reports/RequetesTableauBord.h"
 

@@ -2,7 +2,7 @@
 // rights and the listeners. Each tab's own work is in OngletJournee.cpp,
 // OngletsMouvements.cpp and OngletEtat.cpp.
 #include "screens/stocks/U_Stocks.h"
-#include "app/Theme.h"
+#include "cadre/Theme.h"
 #include "data/U_Data1.h"
 #include "screens/stocks/RequetesStocks.h"
 #include "ui/Apparence.h"

@@ -3,7 +3,7 @@
 // for byte, a run that passes, the screenshots only on demand, and what counts as a
 // failure among the messages a screen shows.
 #include "BaseTest.h"
-#include "app/Ecrans.h"
+#include "cadre/Ecrans.h"
 #include "core/U_Config.h"
 #include "app/U_PRINCIPAL.h"
 #include "connection/MemoireConnexion.h"

@@ -4,7 +4,7 @@
 // is answered by the window (the session, the typed data and the live refresh survive)
 // and giving up ends the event loops with a non-zero code after the message.
 #include "base/Deploiement.h"
-#include "app/U_Base.h"
+#include "cadre/U_Base.h"
 #include "connection/ecrans/U_Serveur_Deconnecte.h"
 #include "base/Erreurs.h"
 #include "data/ConfianceServeur.h"

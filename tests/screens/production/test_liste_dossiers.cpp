@@ -4,7 +4,7 @@
 // three commands, exports and the self-test's timing lines. Every file of the fixture
 // is written through the server's procedures by the accounts of the right roles.
 #include "OutilsListes.h"
-#include "app/Ecrans.h"
+#include "cadre/Ecrans.h"
 #include "app/U_PRINCIPAL.h"
 #include "screens/Ecrans.h"
 #include "screens/production/U_Liste_Dossiers.h"

@@ -1,4 +1,4 @@
-#include "app/Ecrans.h"
+#include "cadre/Ecrans.h"
 
 #include <QHash>
 

@@ -4,7 +4,7 @@
 // screen through this list and tells the user when the screen is not part of this
 // version. A screen that can show one of its tabs declares
 // `Q_INVOKABLE void AllerA(const QString &code)`.
-#include "app/U_Base.h"
+#include "cadre/U_Base.h"
 
 #include <QString>
 #include <QStringList>
