@@ -52,9 +52,7 @@ QString TexteHeures(const QVariant &secondes)
 {
     if (!secondes.isValid() || secondes.isNull())
         return QStringLiteral("-");
-    QLocale l;
-    l.setNumberOptions(QLocale::OmitGroupSeparator);
-    return l.toString(secondes.toDouble() / 3600.0, 'f', 2);
+    return FormaterMasque(secondes.toDouble() / 3600.0, QStringLiteral("0.00"));
 }
 
 // ---------------------------------------------------------------- building

@@ -1,5 +1,6 @@
 // Error texts shown to users, and the small shared helpers of the data unit.
 #include "base/Erreurs.h"
+#include "core/Formats.h"
 #include "data/U_Data1.h"
 
 #include <QtTest>
@@ -97,7 +98,7 @@ private Q_SLOTS:
         QCOMPARE(VarEntier(QVariant(12), 0), 12);
         QCOMPARE(FormatNombre(QVariant(), 2), QStringLiteral("-"));
         QCOMPARE(FormatNombre(QVariant(QString()), 0), QStringLiteral("-"));
-        QCOMPARE(FormatNombre(QVariant(1234567.891), 2), QLocale::system().toString(1234567.891, 'f', 2));
+        QCOMPARE(FormatNombre(QVariant(1234567.891), 2), TexteNombre(1234567.891, 2)); // the one number format
         QCOMPARE(DateSQL(QDate(2026, 1, 5)), QStringLiteral("2026-01-05"));
         const QString g = NouveauGuid();
         QCOMPARE(g.size(), 36);

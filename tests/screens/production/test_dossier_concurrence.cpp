@@ -3,6 +3,7 @@
 // field's range, the segment being typed when another is chosen, an automatic refresh
 // that fails half-way, and a committed action whose reload fails.
 #include "DossierEssai.h"
+#include "core/Formats.h"
 #include "base/Deploiement.h"
 
 #include <QLabel>
@@ -145,7 +146,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("libelle");
         QTest::addColumn<QString>("frappe");
         QTest::addColumn<QString>("maximum");
-        const QString grand = QStringLiteral("1234567890"), max = QStringLiteral("999\u202f999\u202f999");
+        const QString grand = QStringLiteral("1234567890"), max = TexteNombre(999999999);
         QTest::newRow("piles") << "piles" << "Nombre de piles fabriquées" << grand << max;
         QTest::newRow("compteur") << "compteur" << "Compteur de moulage (s)" << grand << max;
         QTest::newRow("claies") << "claies" << "Claies chargées dans le séchoir" << grand << max;
