@@ -1,6 +1,6 @@
 // The main window's ribbon: its fixed list of tabs, groups and buttons with their
 // rights, the commands behind the buttons, and the self-test pass over the buttons.
-#include "app/Ecrans.h"
+#include "cadre/Ecrans.h"
 #include "app/U_PRINCIPAL.h"
 #include "connection/ecrans/U_Connecter.h"
 #include "data/DossiersSession.h"

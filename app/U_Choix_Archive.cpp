@@ -1,4 +1,5 @@
 #include "app/U_Choix_Archive.h"
+#include "core/Formats.h"
 #include "ui/Apparence.h"
 #include "ui/TraductionFormes.h"
 #include "base/U_Langue.h"
@@ -40,7 +41,7 @@ QString TypeArchive(const QString &fichier)
                                                                          : QStringLiteral("Ancienne méthode (.ghbak)");
 }
 
-QString TailleKo(qint64 octets) { return QLocale::system().toString((octets + 1023) / 1024) + QStringLiteral(" Ko"); }
+QString TailleKo(qint64 octets) { return TexteNombre(double((octets + 1023) / 1024)) + QStringLiteral(" Ko"); }
 
 TFicheChoix::TFicheChoix(const TListeArchives &AListe, QWidget *parent) : QDialog(parent)
 {

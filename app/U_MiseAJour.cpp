@@ -1,4 +1,5 @@
 #include "app/U_MiseAJour.h"
+#include "core/Formats.h"
 #include "app/U_PRINCIPAL.h"
 #include "data/U_Data1.h"
 #include "packages/MiseAJourInstallation.h"
@@ -57,7 +58,7 @@ QLineEdit *Boite(QWidget *parent)
     return e;
 }
 
-QString Mo(qint64 octets) { return QLocale::system().toString(double(octets) / 1048576.0, 'f', 1) + QStringLiteral(" Mo"); }
+QString Mo(qint64 octets) { return TexteNombre(double(octets) / 1048576.0, 1) + QStringLiteral(" Mo"); }
 
 // Runs `f` on a worker thread and hands its result to `fin` on the interface thread.
 template <typename R>
@@ -282,7 +283,7 @@ void TFicheMiseAJour::Progres(qint64 total, qint64 recu)
     if (total > 0)
         FTaille->setText(Mo(total));
     const double secondes = qMax(double(Tic() - FDebut) / 1000.0, 0.1);
-    FVitesse->setText(QLocale::system().toString(double(recu) / 1048576.0 / secondes, 'f', 1) + QLatin1Char(' ')
+    FVitesse->setText(TexteNombre(double(recu) / 1048576.0 / secondes, 1) + QLatin1Char(' ')
                       + Traduire(QStringLiteral("Mo/s")));
 }
 

@@ -1,7 +1,8 @@
 #include "app/U_PRINCIPAL.h"
 #include "base/Deploiement.h"
 #include "core/EntetePoste.h"
-#include "app/Theme.h"
+#include "cadre/Ecrans.h"
+#include "cadre/Theme.h"
 #include "core/U_Config.h"
 #include "base/Erreurs.h"
 #include "data/U_DATA_EV.h"
@@ -150,11 +151,11 @@ QObject *&EcouteurGlobal()
 
 std::function<QObject *()> TF_PRINCIPAL::CreationEcouteur;
 std::function<void(TF_PRINCIPAL &)> TF_PRINCIPAL::VerificationVersion;
-std::function<void(const QString &)> TF_PRINCIPAL::JournalAutoTest;
 
 TF_PRINCIPAL::TF_PRINCIPAL(QWidget *AOwner) : QWidget(AOwner)
 {
     principal = this;
+    ServicesPrincipal().OuvrirDossier = [this](int ADossierId) { OuvrirDossier(ADossierId); };
     Horloge = [] { return MaintenantServeur(); };
     setAttribute(Qt::WA_DeleteOnClose, false);
     setProperty("formeOrmizan", true);
@@ -211,8 +212,10 @@ TF_PRINCIPAL::TF_PRINCIPAL(QWidget *AOwner) : QWidget(AOwner)
 
 TF_PRINCIPAL::~TF_PRINCIPAL()
 {
-    if (principal == this)
+    if (principal == this) {
         principal = nullptr;
+        ServicesPrincipal().OuvrirDossier = nullptr;
+    }
 }
 
 void TF_PRINCIPAL::ConstruireEtat()
@@ -262,7 +265,8 @@ void TF_PRINCIPAL::Demarrer()
                               + Traduire(d->RoleLibelle));
         QString serveur = Traduire(QStringLiteral("Serveur :")) + QLatin1Char(' ') + Config().Serveur
                           + QStringLiteral("   ") + Traduire(QStringLiteral("Base :")) + QLatin1Char(' ')
-                          + d->Parametres().Base + QStringLiteral("   Version ") + VersionComplete();
+                          + d->Parametres().Base + QStringLiteral("   ")
+                          + TraduireFormat(QStringLiteral("Version %s du %s"), {VersionProduit(), DateMAJ()});
         const QString telephone = Deploiement::Valeur(QStringLiteral("EDITEUR"), QStringLiteral("Telephone"));
         if (!telephone.isEmpty())
             serveur += QStringLiteral("   ") + Traduire(QStringLiteral("Contact :")) + QLatin1Char(' ') + telephone;
@@ -420,10 +424,10 @@ TF_Base *TF_PRINCIPAL::Afficher(const TF_BaseClass &AClass, const QString &ATitr
         PAGE_PR->setUpdatesEnabled(true);
         suspendu = false;
         PAGE_PR->repaint();
-        if (ModeAutoTest() && JournalAutoTest) {
-            JournalAutoTest(QStringLiteral("PROFIL   Create %1 %2 ms").arg(AClass.Nom()).arg(creation));
-            JournalAutoTest(QStringLiteral("PROFIL   Initialiser %1 ms").arg(initialisation));
-            JournalAutoTest(QStringLiteral("PROFIL   Dessin %1 ms").arg(chrono.elapsed() - creation - initialisation));
+        if (ModeAutoTest() && ServicesPrincipal().JournalAutoTest) {
+            ServicesPrincipal().JournalAutoTest(QStringLiteral("PROFIL   Create %1 %2 ms").arg(AClass.Nom()).arg(creation));
+            ServicesPrincipal().JournalAutoTest(QStringLiteral("PROFIL   Initialiser %1 ms").arg(initialisation));
+            ServicesPrincipal().JournalAutoTest(QStringLiteral("PROFIL   Dessin %1 ms").arg(chrono.elapsed() - creation - initialisation));
         }
         return ecran;
     } catch (const std::exception &e) {

@@ -4,7 +4,7 @@
 // the status bar with the current shift, and the language selector.
 #include "core/IRefreshable.h"
 #include "app/Ruban.h"
-#include "app/U_Base.h"
+#include "cadre/U_Base.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -113,11 +113,11 @@ public:
     bool TravailArchiveEnCours() const { return FTravailArchive; }
 
     // Extension points of the layers that come with later parts of the program: the
-    // change listener (returns it, throws when it cannot listen), the background check
-    // for a newer version, and the self-test journal (timing lines of Afficher).
+    // change listener (returns it, throws when it cannot listen) and the background check
+    // for a newer version. (The self-test journal of the timing lines of Afficher is
+    // ServicesPrincipal().JournalAutoTest, shared with the screens.)
     static std::function<QObject *()> CreationEcouteur;
     static std::function<void(TF_PRINCIPAL &)> VerificationVersion;
-    static std::function<void(const QString &ligne)> JournalAutoTest;
 
 protected:
     void closeEvent(QCloseEvent *evenement) override;

@@ -58,9 +58,9 @@ const QList<TRegle> &Regles()
         {{}, {"08", "57P01", "57P02", "57P03"},
          {"TCP Provider", "Communication link failure", "network-related", "Login timeout expired", "server was not found",
           "Named Pipes Provider", "SQL Server does not exist", "08S01", "08001"},
-         "Le serveur SQL Server ne répond pas (réseau coupé, serveur éteint ou service arrêté).\r\nQue faire : vérifiez le câble ou le Wi-Fi et que l'ordinateur serveur est allumé, puis réessayez. Le programme se reconnecte dès que le serveur répond."},
+         "Le serveur PostgreSQL ne répond pas (réseau coupé, serveur éteint ou service arrêté).\r\nQue faire : vérifiez le câble ou le Wi-Fi et que l'ordinateur serveur est allumé, puis réessayez. Le programme se reconnecte dès que le serveur répond."},
         {{18456}, {"28P01", "28000"}, {"Login failed for user"},
-         "Le compte SQL Server utilisé par le programme est refusé par le serveur.\r\nQue faire : sur l'écran de connexion, touche F11 pour vérifier le compte SQL (administrateur)."},
+         "Le compte PostgreSQL utilisé par le programme est refusé par le serveur.\r\nQue faire : sur l'écran de connexion, touche F11 pour vérifier le compte SQL (administrateur)."},
         {{4060}, {"3D000"}, {"Cannot open database"},
          "La base de données choisie n'existe pas sur ce serveur ou n'est pas accessible.\r\nQue faire : choisissez la bonne base dans la liste de l'écran de connexion."},
         {{1205}, {"40P01", "40001"}, {"deadlock"},
@@ -75,7 +75,7 @@ const QList<TRegle> &Regles()
         {{2628, 8115, 8152}, {"22003", "22001"}, {"Arithmetic overflow", "would be truncated", "String or binary data"},
          "Une valeur saisie est trop grande, ou un texte est trop long.\r\nQue faire : vérifiez les chiffres saisis (un zéro de trop ?) et raccourcissez les textes."},
         {{229, 230, 262}, {"42501"}, {"permission was denied"},
-         "Le compte SQL Server du programme n'a pas les droits nécessaires sur la base.\r\nQue faire : contactez l'administrateur (compte SQL, touche F11 de l'écran de connexion)."},
+         "Le compte PostgreSQL du programme n'a pas les droits nécessaires sur la base.\r\nQue faire : contactez l'administrateur (compte SQL, touche F11 de l'écran de connexion)."},
         {{3201, 3013}, {}, {"BACKUP DATABASE is terminating", "Cannot open backup device", "pg_dump:"},
          "La sauvegarde de la base est impossible (disque plein ou dossier de sauvegarde inaccessible).\r\nQue faire : libérez de la place sur le disque du serveur, puis réessayez."},
         {{3609}, {}, {},
@@ -88,7 +88,7 @@ const char *const CONSEIL_CREATION = "Le fichier ne peut pas être créé : il e
 const char *const CONSEIL_OUVERTURE = "Le fichier ne peut pas être ouvert : il n'existe plus ou il est utilisé par un autre programme.";
 const char *const CONSEIL_CONVERSION = "Une valeur saisie n'est pas valide (nombre ou date mal écrit).\r\nQue faire : vérifiez le champ, par exemple 12,5 pour un nombre ou JJ/MM/AAAA pour une date.";
 const char *const CONSEIL_INTERNE = "Erreur interne du programme.\r\nQue faire : fermez l'écran (ou le programme) et recommencez. Si l'erreur se répète, notez ce que vous faisiez et contactez QUELTA SOFT.";
-const char *const CONSEIL_BASE = "Le serveur SQL Server a refusé l'opération.\r\nQue faire : réessayez ; si l'erreur se répète, transmettez le détail ci-dessous à QUELTA SOFT.";
+const char *const CONSEIL_BASE = "Le serveur PostgreSQL a refusé l'opération.\r\nQue faire : réessayez ; si l'erreur se répète, transmettez le détail ci-dessous à QUELTA SOFT.";
 
 // Keeps what follows the last "]" of a driver-prefixed message.
 QString TexteServeur(const QString &brut)

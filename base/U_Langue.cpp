@@ -315,6 +315,20 @@ QString Traduire(const QString &texte)
     return TraduireSous(t, texte);
 }
 
+QString TraduireSiConnu(const QString &texte)
+{
+    TTraducteur &t = T();
+    QMutexLocker l(&t.verrou);
+    if (t.langue == QLatin1String("FR") || texte.trimmed().isEmpty())
+        return texte;
+    Construire(t);
+    QString source = texte;
+    source.replace(ESPACE_INSECABLE, QLatin1Char(' '));
+    if (!t.dictionnaire.contains(source.trimmed()))
+        return texte;
+    return TraduireSous(t, texte);
+}
+
 QString TraduireFormat(const QString &format, const QVariantList &valeurs)
 {
     const QString francais = Remplir(format, valeurs);

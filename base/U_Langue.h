@@ -25,6 +25,9 @@ void ChoisirLangue(const QString &code);
 
 // The text to show for a French text in the current language.
 QString Traduire(const QString &texte);
+// Traduire for a text the table knows as a whole (a label, a status, "Oui"); any other
+// text, such as what a user typed, comes back unchanged (no phrase replacement inside).
+QString TraduireSiConnu(const QString &texte);
 // A format with "%s"/"%d" (and "%%") filled with the values, the format being translated
 // first; bilingual mode shows "French / Arabic" when the translated format holds Arabic.
 QString TraduireFormat(const QString &format, const QVariantList &valeurs);
@@ -80,6 +83,8 @@ void TraduireForme(QObject *composant);
 void TraduireEcran(QWidget *forme);
 // Excludes a control from caption translation.
 void NePasTraduire(QWidget *controle);
+// Whether NePasTraduire excluded the control (a language's own name, a user's data).
+bool ExcluDeTraduction(const QWidget *controle);
 // Remembers a control's design width (buttons and combo boxes).
 void MemoriserLargeur(QWidget *controle, int largeur);
 // Makes a grid column show its codes/labels translated (stored values, sorting and

@@ -6,52 +6,20 @@
 #include <QThread>
 #include <thread>
 
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <fcntl.h>
-#include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#endif
+#include <QTcpSocket>
 
 bool TcpPortOpen(const QString &host, quint16 port, int delaiMs)
 {
-    const QByteArray h = host.trimmed().toUtf8();
+    // Qt's sockets: the same check on every system the program is built for. Blocking
+    // use, on the worker threads only (the name lookup runs inside the wait).
+    const QString h = host.trimmed();
     if (h.isEmpty() || port == 0)
         return false;
-#ifdef Q_OS_UNIX
-    addrinfo indice{};
-    indice.ai_socktype = SOCK_STREAM;
-    indice.ai_family = AF_UNSPEC;
-    addrinfo *res = nullptr;
-    if (::getaddrinfo(h.constData(), QByteArray::number(port).constData(), &indice, &res) != 0 || !res)
-        return false;
-    bool ouvert = false;
-    for (addrinfo *a = res; a && !ouvert; a = a->ai_next) {
-        const int s = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
-        if (s < 0)
-            continue;
-        int r = ::connect(s, a->ai_addr, a->ai_addrlen);
-        if (r != 0 && errno == EINPROGRESS) {
-            pollfd p{s, POLLOUT, 0};
-            if (::poll(&p, 1, delaiMs) == 1) {
-                int err = 0;
-                socklen_t l = sizeof err;
-                r = (::getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &l) == 0 && err == 0) ? 0 : -1;
-            } else {
-                r = -1;
-            }
-        }
-        ouvert = r == 0;
-        ::close(s);
-    }
-    ::freeaddrinfo(res);
+    QTcpSocket s;
+    s.connectToHost(h, port);
+    const bool ouvert = s.waitForConnected(qMax(1, delaiMs));
+    s.abort();
     return ouvert;
-#else
-    Q_UNUSED(delaiMs)
-    return false;
-#endif
 }
 
 std::atomic<int> TProbeThread::PeriodeMs{2000};

@@ -5,17 +5,12 @@
 #include <QtEndian>
 #include <algorithm>
 
-#ifdef Q_OS_UNIX
-#include <arpa/inet.h>
-#include <cerrno>
-#include <fcntl.h>
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#endif
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QNetworkInterface>
+#include <QTcpSocket>
+#include <QTimer>
+#include <memory>
 
 bool IsPrivateAddress(quint32 a)
 {
@@ -130,16 +125,15 @@ QVector<TRouteIPv4> LireRoutes(const QByteArray &texte)
 TTablesReseau TablesReseau()
 {
     TTablesReseau t;
-#ifdef Q_OS_UNIX
-    ifaddrs *liste = nullptr;
-    if (::getifaddrs(&liste) == 0) {
-        for (ifaddrs *i = liste; i; i = i->ifa_next)
-            if (i->ifa_addr && i->ifa_netmask && i->ifa_addr->sa_family == AF_INET && (i->ifa_flags & IFF_UP))
-                t.Interfaces.append({ntohl(reinterpret_cast<sockaddr_in *>(i->ifa_addr)->sin_addr.s_addr),
-                                     ntohl(reinterpret_cast<sockaddr_in *>(i->ifa_netmask)->sin_addr.s_addr)});
-        ::freeifaddrs(liste);
+    for (const QNetworkInterface &i : QNetworkInterface::allInterfaces()) {
+        if (!i.flags().testFlag(QNetworkInterface::IsUp))
+            continue;
+        for (const QNetworkAddressEntry &e : i.addressEntries())
+            if (e.ip().protocol() == QAbstractSocket::IPv4Protocol && !e.netmask().isNull())
+                t.Interfaces.append({e.ip().toIPv4Address(), e.netmask().toIPv4Address()});
     }
-#endif
+    // Neighbours and routes: the kernel's tables where the system publishes them as
+    // files; elsewhere the interfaces' own networks are scanned.
     QFile arp(QStringLiteral("/proc/net/arp"));
     if (arp.open(QIODevice::ReadOnly))
         t.Voisins = LireArp(arp.readAll());
@@ -152,62 +146,59 @@ TTablesReseau TablesReseau()
 QVector<TCibleTcp> SweepTcp(const QVector<TCibleTcp> &cibles, const std::atomic<bool> &annule,
                             const TProgressionScan &progression, int lot, int attenteMs)
 {
+    // Qt's sockets in a local event loop of the calling thread: each batch's connections
+    // run at once and the batch ends when all answered or its time is over.
     QVector<TCibleTcp> ouverts;
-#ifdef Q_OS_UNIX
     for (int debut = 0; debut < cibles.size() && !annule; debut += lot) {
         const int n = qMin(lot, int(cibles.size()) - debut);
-        QVector<pollfd> attente;
-        QVector<int> index;
+        QEventLoop boucle;
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        sockets.reserve(size_t(n));
+        int restants = n;
+        const auto repondu = [&] {
+            if (--restants == 0)
+                boucle.quit();
+        };
         for (int k = 0; k < n; ++k) {
             const TCibleTcp &c = cibles.at(debut + k);
-            const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-            if (s < 0)
-                continue;
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_addr.s_addr = htonl(c.Adresse);
-            a.sin_port = htons(c.Port);
-            const int r = ::connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
-            if (r == 0) {
+            auto s = std::make_unique<QTcpSocket>();
+            QTcpSocket *brut = s.get();
+            QObject::connect(brut, &QTcpSocket::connected, &boucle, [&, brut, c] {
+                brut->setProperty("repondu", true); // (an answer counts once)
                 ouverts.append(c);
-                ::close(s);
-            } else if (errno == EINPROGRESS) {
-                attente.append({s, POLLOUT, 0});
-                index.append(debut + k);
-            } else {
-                ::close(s);
-            }
+                brut->abort();
+                repondu();
+            });
+            QObject::connect(brut, &QTcpSocket::errorOccurred, &boucle, [&, brut] {
+                if (brut->property("repondu").toBool())
+                    return;
+                brut->setProperty("repondu", true);
+                repondu();
+            });
+            sockets.push_back(std::move(s));
+            brut->connectToHost(QHostAddress(c.Adresse), c.Port);
         }
-        // Wait until every socket of the batch answered, or the batch's time is over.
-        QElapsedTimer t;
-        t.start();
-        int restants = int(attente.size());
-        while (restants > 0) {
-            const qint64 reste = attenteMs - t.elapsed();
-            if (reste <= 0 || ::poll(attente.data(), nfds_t(attente.size()), int(reste)) <= 0)
-                break;
-            for (int k = 0; k < attente.size(); ++k) {
-                pollfd &p = attente[k];
-                if (p.fd < 0 || !p.revents)
-                    continue;
-                int err = 0;
-                socklen_t l = sizeof err;
-                if (::getsockopt(p.fd, SOL_SOCKET, SO_ERROR, &err, &l) == 0 && err == 0 && (p.revents & POLLOUT))
-                    ouverts.append(cibles.at(index.at(k)));
-                ::close(p.fd);
-                p.fd = -1; // answered: ignored by the next poll
-                --restants;
-            }
+        if (restants > 0) {
+            QTimer fin;
+            fin.setSingleShot(true);
+            QObject::connect(&fin, &QTimer::timeout, &boucle, &QEventLoop::quit);
+            fin.start(qMax(1, attenteMs));
+            // Cancelling ends the batch early.
+            QTimer veille;
+            QObject::connect(&veille, &QTimer::timeout, &boucle, [&] {
+                if (annule)
+                    boucle.quit();
+            });
+            veille.start(50);
+            boucle.exec(QEventLoop::ExcludeUserInputEvents);
         }
-        for (const pollfd &p : attente)
-            if (p.fd >= 0)
-                ::close(p.fd);
+        for (auto &s : sockets) {
+            s->disconnect();
+            s->abort();
+        }
         if (progression)
             progression(debut + n, int(cibles.size()));
     }
-#else
-    Q_UNUSED(cibles) Q_UNUSED(annule) Q_UNUSED(progression) Q_UNUSED(lot) Q_UNUSED(attenteMs)
-#endif
     return ouverts;
 }
 

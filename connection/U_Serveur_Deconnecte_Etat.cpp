@@ -2,6 +2,7 @@
 
 #include "data/ConfianceServeur.h"
 #include "data/RequetePg.h"
+#include "base/U_Langue.h"
 
 void TAttenteReconnexion::Demarrer(quint64 maintenant)
 {
@@ -65,16 +66,16 @@ void TAttenteReconnexion::Finir(TReconnectState etat, bool succes, quint64 delai
 QString TAttenteReconnexion::TexteCompte(quint64 maintenant) const
 {
     switch (FState) {
-    case rsBack: return QStringLiteral("Serveur reconnecté");
-    case rsGivingUp: return QStringLiteral("Fermeture du programme...");
+    case rsBack: return Traduire(QStringLiteral("Serveur reconnecté"));
+    case rsGivingUp: return Traduire(QStringLiteral("Fermeture du programme..."));
     case rsTrying: break;
     }
     int s = FTimeoutSecs;
     if (FStarted)
         s = maintenant >= FDeadline ? 0 : int((FDeadline - maintenant + 999) / 1000);
     if (FAttempt <= 1)
-        return QStringLiteral("Reconnexion en cours...  %1 s").arg(s);
-    return QStringLiteral("Tentative %1  \u00B7  %2 s").arg(FAttempt).arg(s);
+        return Traduire(QStringLiteral("Reconnexion en cours...  %1 s")).arg(s);
+    return Traduire(QStringLiteral("Tentative %1  \u00B7  %2 s")).arg(FAttempt).arg(s);
 }
 
 double TAttenteReconnexion::Fraction(quint64 maintenant) const

@@ -1,5 +1,6 @@
 #include "core/EntetePoste.h"
 #include "data/JeuDonnees.h"
+#include "base/DatesLangue.h"
 #include "base/U_Langue.h"
 
 #include <QLocale>
@@ -11,7 +12,7 @@ QString RequeteEntetePoste()
         "SELECT c.date_operationnelle, p.libelle, c.equipe_code, e.chef_equipe, c.rotation_code, "
         "to_char(p.heure_debut, 'HH24:MI') AS debut, to_char(p.heure_fin, 'HH24:MI') AS fin, "
         "j.equipe_matin, j.equipe_apres_midi, j.equipe_nuit, j.equipe_repos "
-        "FROM dbo.F_Contexte_Poste(localtimestamp) c "
+        "FROM dbo.F_Contexte_Poste(dbo.F_Maintenant()) c "
         "JOIN dbo.postes p ON p.code = c.poste_code "
         "JOIN dbo.equipes e ON e.id = c.equipe_id "
         "CROSS JOIN LATERAL dbo.F_Planning_Jour(c.date_operationnelle) j");
@@ -47,7 +48,7 @@ TEntetePoste CalculerEntetePoste(const TJeuDonnees &jeu, int ligne)
                    + QStringLiteral(" (") + debut + QStringLiteral(" - ") + fin + QStringLiteral(")  -  ")
                    + Traduire(QStringLiteral("Équipe")) + QLatin1Char(' ') + Texte(jeu, ligne, "equipe_code")
                    + QStringLiteral("  -  ") + rotation + QStringLiteral("  -  ")
-                   + QLocale(QLocale::French).toString(jour, QStringLiteral("dddd dd/MM/yyyy"));
+                   + DateEnLangue(jour, QStringLiteral("dddd dd/MM/yyyy"));
     e.TextePlanning = Traduire(QStringLiteral("Planning du jour")) + QStringLiteral(" (") + rotation + QStringLiteral(") :   ")
                       + Traduire(QStringLiteral("Matin")) + QLatin1Char(' ') + Texte(jeu, ligne, "equipe_matin")
                       + QStringLiteral("   -   ") + Traduire(QStringLiteral("Après-midi")) + QLatin1Char(' ')

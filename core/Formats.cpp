@@ -3,6 +3,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
@@ -99,6 +100,39 @@ QString MasqueResume(TResume resume, const QString &code)
     return QStringLiteral("#,##0.00");
 }
 
+namespace {
+TSeparateursNombres &SeparateursImposes()
+{
+    static TSeparateursNombres s;
+    return s;
+}
+} // namespace
+
+TSeparateursNombres SeparateursNombres()
+{
+    if (!SeparateursImposes().Decimale.isEmpty())
+        return SeparateursImposes();
+    // (the default locale: the workstation's, unless the program chose another)
+    const QLocale poste;
+    if (poste.language() == QLocale::C)
+        return TSeparateursNombres{QStringLiteral(","), QString(QChar(0x00A0))};
+    return TSeparateursNombres{poste.decimalPoint(), poste.groupSeparator()};
+}
+
+QLocale LocaleNombres()
+{
+    const QLocale poste;
+    return poste.language() == QLocale::C ? QLocale(QLocale::French, QLocale::France) : poste;
+}
+
+void DefinirSeparateursNombres(const TSeparateursNombres &separateurs) { SeparateursImposes() = separateurs; }
+
+QString TexteNombre(double valeur, int decimales)
+{
+    const int d = qBound(0, decimales, 10);
+    return FormaterMasque(valeur, d == 0 ? QStringLiteral("#,##0") : QStringLiteral("#,##0.") + QString(d, QLatin1Char('0')));
+}
+
 QString FormaterMasque(double valeur, const QString &masque)
 {
     // Split the mask: integer part, decimals, literal suffix.
@@ -130,13 +164,14 @@ QString FormaterMasque(double valeur, const QString &masque)
     QString fraction = t.section(QLatin1Char('.'), 1);
     while (fraction.size() > fixes && fraction.endsWith(QLatin1Char('0')))
         fraction.chop(1);
+    const TSeparateursNombres separateurs = SeparateursNombres();
     if (milliers)
         for (int pos = entier.size() - 3; pos > 0; pos -= 3)
-            entier.insert(pos, QChar(0x00A0));
+            entier.insert(pos, separateurs.Milliers);
     QString r = negatif ? QStringLiteral("-") : QString();
     r += entier;
     if (!fraction.isEmpty())
-        r += QLatin1Char(',') + fraction;
+        r += separateurs.Decimale + fraction;
     return r + suffixe;
 }
 

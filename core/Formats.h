@@ -36,10 +36,30 @@ QString MasqueNombre(const QString &code);
 // Mask of a summary: "#,##0" for a count or an "N0" column, "#,##0.000" for "N3",
 // "0.000 %" for "P", "#,##0.00" otherwise.
 QString MasqueResume(TResume resume, const QString &code);
+// The separators of every number the program shows (tiles, grids, panels, charts,
+// exports, messages): those of the default locale, the workstation's own regional
+// settings; French ones (decimal comma, no-break space between thousands) when the
+// workstation sets none (the C / POSIX locale).
+struct TSeparateursNombres {
+    QString Decimale;
+    QString Milliers;
+    bool operator==(const TSeparateursNombres &) const = default;
+};
+TSeparateursNombres SeparateursNombres();
+// The locale whose separators are those above (for the number labels Qt draws itself,
+// such as a chart's value axis).
+class QLocale;
+QLocale LocaleNombres();
+// Replaces the workstation's separators (tests; empty Decimale = back to the workstation).
+void DefinirSeparateursNombres(const TSeparateursNombres &separateurs);
+
 // Formats a number with a mask made of an integer part ("0", "#,##0"), optional
-// decimals ("." + "0" kept, "#" optional) and a literal suffix (" %").
-// French separators: decimal comma, no-break space between thousands.
+// decimals ("." + "0" kept, "#" optional) and a literal suffix (" %"), with the
+// separators above.
 QString FormaterMasque(double valeur, const QString &masque);
+// A number with its thousands grouped and a fixed count of decimals ("3 872 256",
+// "12,50"): the one format of numbers written outside grids.
+QString TexteNombre(double valeur, int decimales = 0);
 
 // Whether a date column shows hours ("DT" or "H", or a time field).
 bool DateAvecHeure(TGenreValeur genre, const QString &code);

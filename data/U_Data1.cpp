@@ -9,6 +9,7 @@
 #include "data/Archives.h"
 #include "base/Erreurs.h"
 #include "data/Parametres.h"
+#include "core/Formats.h"
 #include "data/ReglagesRole.h"
 #include "data/ServeurLocal.h"
 
@@ -532,8 +533,13 @@ void TData1::MotDePasseChange(const QString &ANouveau)
 void TData1::SynchroniserHeure()
 {
     try {
+        // The server's clock in the server's own zone (dbo.F_Maintenant, what its rules
+        // use), whatever zone this connection was given. A database not yet upgraded to
+        // it gives the session's local time.
+        const bool horlogeServeur =
+            Valeur(QStringLiteral("SELECT to_regprocedure('dbo.F_Maintenant()') IS NOT NULL")).toBool();
         const QDateTime t0 = QDateTime::currentDateTime();
-        const QVariant v = Valeur(QStringLiteral("SELECT localtimestamp"));
+        const QVariant v = Valeur(horlogeServeur ? QStringLiteral("SELECT dbo.F_Maintenant()") : QStringLiteral("SELECT localtimestamp"));
         const QDateTime t1 = QDateTime::currentDateTime();
         const QDateTime milieu = t0.addMSecs(t0.msecsTo(t1) / 2);
         decalageMs = v.toDateTime().isValid() ? milieu.msecsTo(v.toDateTime()) : 0;
@@ -734,7 +740,7 @@ QString FormatNombre(const QVariant &v, int decimales)
     const double x = v.toDouble(&ok);
     if (!ok)
         return v.toString();
-    return QLocale::system().toString(x, 'f', qMax(0, decimales));
+    return TexteNombre(x, decimales);
 }
 
 int VarEntier(const QVariant &v, int defaut)

@@ -5,6 +5,8 @@ Run from the repository root:
     python3 scripts/extraire_textes.py                      every candidate text
     python3 scripts/extraire_textes.py --manquants T1 T2    only those absent from the tables
     python3 scripts/extraire_textes.py --origine            each text followed by its first file
+    python3 scripts/extraire_textes.py --plateformes        texts naming a platform the product
+                                                            does not use (exit status 1 if any)
 
 Candidates: C++ string literals of the interface folders (adjacent literals joined),
 and the texts of the server's messages in sql/ (RAISE statements and the message
@@ -20,14 +22,14 @@ import sys
 
 # Folders read, in the order the translation work follows.
 ORDRE_CPP = [
-    "app/CommandesRuban.cpp", "app/Ruban.cpp", "app", "core", "connection",
+    "app/CommandesRuban.cpp", "app/Ruban.cpp", "app", "cadre", "core", "connection",
     "ui/Messages.cpp", "ui/Dialogue.cpp", "screens/production", "screens/stocks",
     "screens/reports", "screens/admin", "screens", "ui", "base", "zip", "packages", "data",
     "selftest", "web",
 ]
 DOSSIER_SQL = "sql"
 # Console tools and files whose texts never reach a window.
-FICHIERS_EXCLUS = {"app/ormizan_admin.cpp", "app/ormizan_web.cpp", "web/OptionsWeb.cpp", "app/Theme.cpp", "base/Version.h"}
+FICHIERS_EXCLUS = {"app/ormizan_admin.cpp", "app/ormizan_web.cpp", "web/OptionsWeb.cpp", "cadre/Theme.cpp", "base/Version.h"}
 
 MOTS_SQL = re.compile(
     r"^\s*(SELECT|INSERT\s+INTO|UPDATE\s+\w|DELETE\s+FROM|WITH\s|CALL\s|CREATE\s|ALTER\s|DROP\s|"
@@ -53,6 +55,11 @@ POLICES = {"Segoe UI", "Noto Sans", "Noto Sans Arabic", "DejaVu Sans", "Liberati
 ANGLAIS = re.compile(r"\b(the|was|not|found|of|with|for|user|expired|failure|Provider|denied|terminating|"
                      r"overflow|truncated|duplicate|Violation|Cannot|Could|Invalid|timeout|data|does|"
                      r"TEMPLATE|ENCODING|General)\b")
+# Platforms and libraries QUELTA ORMIZAN does not use: no text a user, an administrator
+# or the self-test journal reads may send them looking for these.
+PLATEFORMES = re.compile(r"SQL\s*Server|Service\s*Broker|FireDAC|\bVCL\b|DevExpress|FastReport|\bIndy\b|"
+                         r"WinINet|\bWindows\b|MSSQL|T-SQL|\bODBC\b|Named\s*Pipes|\bDelphi\b", re.I)
+TABLES = ["resources/traduction/table_ar.txt", "resources/traduction/table_ar_programme.txt"]
 FORMAT_DATE = re.compile(r"^[dMyhHmszaAPtT:/\-.,' ]+$")
 
 
@@ -301,6 +308,9 @@ def main():
     ap.add_argument("--manquants", nargs="+", metavar="TABLE",
                     help="print only the texts absent from these translation tables")
     ap.add_argument("--origine", action="store_true", help="print the first file of each text after a tab")
+    ap.add_argument("--plateformes", action="store_true",
+                    help="print the texts (self-test journal lines and translation tables included) that "
+                         "name a platform the product does not use, with their file; exit status 1 if any")
     args = ap.parse_args()
     if not os.path.isdir("sql") or not os.path.isdir("ui"):
         sys.exit("extraire_textes.py : lancer depuis la racine du dépôt.")
@@ -320,7 +330,7 @@ def main():
         ordre.append(t)
 
     def ajouter_texte(t, chemin):
-        if re.search(r"\w=|^(OK|ECHEC|INFO|ERREUR|ATTENTION)\s{2,}", t):
+        if re.search(r"\w=|^(OK|ECHEC|INFO|ERREUR|ATTENTION)\s{2,}", t) and not args.plateformes:
             return  # self-test journal lines
         ajouter(t, chemin)
         if "&" in t and not re.search(r"&\w+;", t) and "&&" not in t:
@@ -345,6 +355,17 @@ def main():
     for f in fichiers(DOSSIER_SQL, (".sql",)):
         for lit in candidats_sql(f):
             ajouter_texte(lit, f)
+
+    if args.plateformes:
+        for table in TABLES:
+            if os.path.exists(table):
+                for ligne in lire(table).splitlines():
+                    if ligne.strip() and not ligne.lstrip().startswith("#"):
+                        ajouter(ligne, table)
+        fautes = [t for t in ordre if PLATEFORMES.search(t)]
+        for t in fautes:
+            print(f"{t}\t{vus[t]}")
+        sys.exit(1 if fautes else 0)
 
     if args.manquants:
         connus = set()

@@ -4,7 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/dependances.sh
-scripts/construire.sh
+# Only what starting needs: the program and its administration tool (the tests and the
+# benchmarks are built by scripts/tester.sh).
+scripts/construire.sh ormizan ormizan-admin
 build/app/ormizan-admin local start
 # The production database "ORMIZAN", installed on first use.
 build/app/ormizan-admin install --base ORMIZAN --si-absente

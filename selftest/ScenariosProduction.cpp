@@ -3,7 +3,7 @@
 #include "selftest/U_AutoTest.h"
 #include "selftest/VerificationsEcran.h"
 
-#include "app/Ecrans.h"
+#include "cadre/Ecrans.h"
 #include "app/U_PRINCIPAL.h"
 #include "base/Erreurs.h"
 #include "data/U_Data1.h"
@@ -135,7 +135,7 @@ void TAutoTest::ScenarioDossier()
                 QThread::msleep(20);
             }
             if (vu)
-                Ecrire(QStringLiteral("OK     Temps réel (DATA_EV / Service Broker) : écran mis à jour en %1 ms").arg(chrono.elapsed()));
+                Ecrire(QStringLiteral("OK     Temps réel (notification PostgreSQL) : écran mis à jour en %1 ms").arg(chrono.elapsed()));
             else
                 Echec(QStringLiteral("Temps réel : l'écran du dossier ne s'est pas mis à jour"));
         } catch (const std::exception &e) {

@@ -3,7 +3,7 @@
 #include "selftest/VerificationsEcran.h"
 
 #include "base/Deploiement.h"
-#include "app/Ecrans.h"
+#include "cadre/Ecrans.h"
 #include "core/U_Config.h"
 #include "app/U_PRINCIPAL.h"
 #include "connection/MemoireConnexion.h"
@@ -196,8 +196,8 @@ int TAutoTest::Lancer()
     Capture(true);
     auto fin = qScopeGuard([this] { Capture(false); });
     TGardienModal gardien(FPrincipal, FJournal);
-    TF_PRINCIPAL::JournalAutoTest = [this](const QString &l) { Ecrire(QStringLiteral("       ") + l); };
-    auto sansJournal = qScopeGuard([] { TF_PRINCIPAL::JournalAutoTest = nullptr; });
+    ServicesPrincipal().JournalAutoTest = [this](const QString &l) { Ecrire(QStringLiteral("       ") + l); };
+    auto sansJournal = qScopeGuard([] { ServicesPrincipal().JournalAutoTest = nullptr; });
     try {
         FServeur = Parametre(QStringLiteral("serveur"), Config().Serveur);
         Config().Serveur = FServeur;
@@ -281,11 +281,15 @@ void TAutoTest::Connexion()
         throw EOrmizan(EOrmizan::Autre, QStringLiteral("Connexion : la base de test ") + FBase
                                             + QStringLiteral(" n'a pas été trouvée (arrêt, aucune autre base n'est utilisée)"));
     ArretSecurite(QStringLiteral("écran de connexion"));
-    dialogue.CH->setEditText(QStringLiteral("chef"));
-    const int i = dialogue.CH->findText(QStringLiteral("chef"), Qt::MatchFixedString);
+    // The chief's profile of the run (-chef=LOGIN:MOT, by default the [SELFTEST] one).
+    const QString identifiants = Identifiants(QStringLiteral("chef"));
+    const qsizetype deuxPoints = identifiants.indexOf(QLatin1Char(':'));
+    const QString login = deuxPoints < 0 ? identifiants : identifiants.left(deuxPoints);
+    dialogue.CH->setEditText(login);
+    const int i = dialogue.CH->findText(login, Qt::MatchFixedString);
     if (i >= 0)
         dialogue.CH->setCurrentIndex(i);
-    dialogue.PASS->setText(Deploiement::Valeur(QStringLiteral("SELFTEST"), QStringLiteral("chef")));
+    dialogue.PASS->setText(deuxPoints < 0 ? QString() : identifiants.mid(deuxPoints + 1));
     if (FAvecCaptures)
         Capturer(&dialogue, QStringLiteral("Connexion"));
     dialogue.Connexion();
@@ -332,7 +336,7 @@ void TAutoTest::OuvrirProfil(const QString &profil)
         d->FermerSession();
     d->OuvrirSession(login, motDePasse);
 
-    const QDateTime serveur = d->Valeur(QStringLiteral("SELECT clock_timestamp()")).toDateTime();
+    const QDateTime serveur = d->Valeur(QStringLiteral("SELECT dbo.F_Maintenant()")).toDateTime();
     const double ecart = std::abs(MaintenantServeur().msecsTo(serveur)) / 1000.0;
     if (ecart > 2.0)
         Echec(QStringLiteral("Heure du serveur : écart de %1 s entre Maintenant et le serveur").arg(ecart, 0, 'f', 1));

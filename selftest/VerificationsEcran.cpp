@@ -1,6 +1,8 @@
 #include "selftest/VerificationsEcran.h"
 #include "selftest/journal/JournalAutoTest.h"
 #include "selftest/journal/ParametresAutoTest.h"
+#include "base/U_Langue.h"
+#include "ui/ModeleGrille.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -122,6 +124,17 @@ void NonTraduit(const QString &contexte, const QString &texte, TJournalAutoTest 
         journal.Ecrire(QStringLiteral("NON TRADUIT [") + contexte + QStringLiteral("] ") + t);
 }
 
+// Whether a grid column shows texts of the program rather than the user's own data:
+// translated codes and labels ("T"), texts the screen translates when shown, dates with
+// day or month names. Other text columns hold what users typed (a destination, a
+// reference, a comment) and numbers: never reported.
+bool ColonneDuProgramme(const TModeleGrille &g, int c)
+{
+    const TModeleGrille::TColonne &col = g.Colonne(c);
+    return col.Definition.Traduire || col.Affichage
+           || (!col.MotifDate.isEmpty() && (col.MotifDate.contains(QLatin1String("ddd")) || col.MotifDate.contains(QLatin1String("MMM"))));
+}
+
 void TraductionVue(QAbstractItemView *v, const QString &nom, TJournalAutoTest &journal)
 {
     QAbstractItemModel *m = v->model();
@@ -129,16 +142,37 @@ void TraductionVue(QAbstractItemView *v, const QString &nom, TJournalAutoTest &j
         return;
     auto *arbre = qobject_cast<QTreeView *>(v);
     QHeaderView *entete = arbre ? arbre->header() : nullptr;
+    auto *grille = qobject_cast<TModeleGrille *>(m);
     for (int c = 0; c < m->columnCount(); ++c) {
         if (entete && entete->isSectionHidden(c))
             continue;
         const QString titre = m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
         NonTraduit(nom + QStringLiteral("/colonne"), titre, journal);
-        if (m->rowCount() > 0) {
-            const QModelIndex i = m->index(0, c);
-            if (!m->hasChildren(i))
-                NonTraduit(nom + QStringLiteral("/valeur ") + titre, m->data(i, Qt::DisplayRole).toString(), journal);
+        if (m->rowCount() == 0)
+            continue;
+        const QModelIndex i = m->index(0, c);
+        if (m->hasChildren(i))
+            continue;
+        const QString valeur = m->data(i, Qt::DisplayRole).toString();
+        if (!grille) {
+            // Lists and tables the program fills itself: every value is its own text.
+            NonTraduit(nom + QStringLiteral("/valeur ") + titre, valeur, journal);
+            continue;
         }
+        if (c >= grille->NbColonnes() || !ColonneDuProgramme(*grille, c))
+            continue;
+        // A value the translation left as it is in French; a text partly translated
+        // around the data it quotes (the journal's "Destination : ...") is translated.
+        const int ligne = grille->LigneSource(i);
+        if (ligne < 0)
+            continue;
+        QString francais;
+        {
+            const TEnFrancais enFrancais;
+            francais = grille->Texte(ligne, c);
+        }
+        if (valeur == francais)
+            NonTraduit(nom + QStringLiteral("/valeur ") + titre, valeur, journal);
     }
 }
 
@@ -185,10 +219,12 @@ void VerifierTraduction(QWidget *fenetre, const QString &nom, TJournalAutoTest &
     if (!fenetre)
         return;
     for (QWidget *w : fenetre->findChildren<QWidget *>()) {
-        if (!w->isVisible() || w->isWindow())
+        if (!w->isVisible() || w->isWindow() || ExcluDeTraduction(w))
             continue;
         if (auto *l = qobject_cast<QLabel *>(w)) {
-            NonTraduit(nom, TexteEtiquette(l), journal);
+            // (a label marked as data shows the user's own text)
+            if (!l->property("donnee").toBool())
+                NonTraduit(nom, TexteEtiquette(l), journal);
         } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
             NonTraduit(nom, SansEsperluette(b->text()), journal);
         } else if (auto *c = qobject_cast<QComboBox *>(w)) {

@@ -13,7 +13,10 @@ class TJournalAutoTest;
 void VerifierDisposition(QWidget *fenetre, const QString &nom, TJournalAutoTest &journal);
 
 // Every visible caption, list item, tab caption, grid column caption and first-row value
-// still in French: one "NON TRADUIT [context] text" line each (not a failure).
+// still in French: one "NON TRADUIT [context] text" line each (not a failure). Controls
+// excluded from translation and labels marked as data are left out; in a grid, only the
+// columns of the program's own texts are read (translated labels, texts translated when
+// shown, dates with names), and a value counts when the translation left it unchanged.
 void VerifierTraduction(QWidget *fenetre, const QString &nom, TJournalAutoTest &journal);
 
 // Width a button needs for its caption: the caption's width in the button's font + 48,

@@ -53,7 +53,11 @@ TEditeurNombre::TEditeurNombre(bool decimal, double min, double max, QWidget *pa
 QVariant TEditeurNombre::Valeur() const
 {
     QString t = text();
-    t.remove(QLatin1Char(' ')).remove(QChar(0x00A0)).replace(QLatin1Char(','), QLatin1Char('.'));
+    // (typed or shown with the workstation's separators, or the French ones)
+    const TSeparateursNombres s = SeparateursNombres();
+    if (!s.Milliers.isEmpty() && s.Milliers != s.Decimale && s.Milliers != QLatin1String(","))
+        t.remove(s.Milliers);
+    t.remove(QLatin1Char(' ')).remove(QChar(0x00A0)).remove(QChar(0x202F)).replace(QLatin1Char(','), QLatin1Char('.'));
     if (t.isEmpty() || t == QLatin1String("-") || t == QLatin1String("."))
         return QVariant();
     bool ok = false;
@@ -86,8 +90,7 @@ bool TEditeurNombre::DansLimites() const
 
 QString MessageHorsLimites(const QString &libelle, double min, double max)
 {
-    const QLocale francais(QLocale::French, QLocale::France);
-    auto nombre = [&](double v) { return francais.toString(v, 'f', v == std::floor(v) ? 0 : 4); };
+    auto nombre = [](double v) { return FormaterMasque(v, QStringLiteral("#,##0.####")); };
     // Composed in French and translated once (the caption is given in French).
     return Traduire(QStringLiteral("La valeur de « %1 » doit être comprise entre %2 et %3."))
         .arg(Traduire(libelle), nombre(min), nombre(max));

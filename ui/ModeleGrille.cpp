@@ -1,4 +1,5 @@
 #include "ui/ModeleGrille.h"
+#include "base/DatesLangue.h"
 #include "ui/Apparence.h"
 #include "base/U_Langue.h"
 
@@ -98,6 +99,7 @@ void TModeleGrille::ResoudreChamps()
         col.Genre = col.Champ >= 0 ? GenreDeType(j.TypeColonne(col.Champ)) : TGenreValeur::Texte;
         col.Identifiant = EstChampIdentifiant(col.Definition.Champ);
         col.MotifDate = FMotifsDates.value(col.Definition.Champ.toLower());
+        col.Affichage = FAffichages.value(col.Definition.Champ.toLower());
     }
 }
 
@@ -181,6 +183,17 @@ void TModeleGrille::DefinirMotifDate(const QString &champ, const QString &motif)
         Q_EMIT dataChanged(index(0, c), index(rowCount() - 1, c));
 }
 
+void TModeleGrille::DefinirAffichage(const QString &champ, std::function<QString(const QString &)> affichage)
+{
+    FAffichages.insert(champ.trimmed().toLower(), affichage);
+    const int c = ColonneDuChamp(champ.trimmed());
+    if (c < 0)
+        return;
+    FColonnes[c].Affichage = std::move(affichage);
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0, c), index(rowCount() - 1, c));
+}
+
 QString TModeleGrille::TitreColonne(int c) const { return Traduire(FColonnes.at(c).Definition.Titre); }
 
 // ---------------------------------------------------------------- values
@@ -198,7 +211,11 @@ QString TModeleGrille::Texte(int ligne, int colonne) const
     const TColonne &col = FColonnes.at(colonne);
     if (!col.MotifDate.isEmpty() && col.Genre == TGenreValeur::Date) {
         const QVariant v = Valeur(ligne, colonne);
-        return v.isNull() ? QString() : QLocale(QLocale::French).toString(v.toDate(), col.MotifDate);
+        return v.isNull() ? QString() : DateEnLangue(v.toDate(), col.MotifDate);
+    }
+    if (col.Affichage && col.Genre == TGenreValeur::Texte) {
+        const QVariant v = Valeur(ligne, colonne);
+        return v.isNull() ? QString() : col.Affichage(v.toString());
     }
     return TexteValeur(Valeur(ligne, colonne), col.Genre, col.Definition.Format, col.Identifiant, col.Definition.Traduire);
 }

@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,8 @@ public:
         bool Identifiant = false;
         bool Visible = true;
         QString MotifDate; // display pattern of a date column set by the screen (empty: by format)
+        // Text shown for a text value, set by the screen (none: the value itself)
+        std::function<QString(const QString &)> Affichage;
     };
 
     // Extra roles
@@ -52,6 +55,9 @@ public:
     // Display pattern of the dates of a field, in Qt's notation with French day and
     // month names ("dddd dd/MM/yyyy"); kept across reloads and column creation.
     void DefinirMotifDate(const QString &champ, const QString &motif);
+    // Text shown for the values of a text field (the stored value stays what sorting
+    // compares); kept across reloads and column creation.
+    void DefinirAffichage(const QString &champ, std::function<QString(const QString &)> affichage);
 
     // Rows
     bool EstGroupe(const QModelIndex &index) const;
@@ -135,5 +141,6 @@ private:
     TNoeud *FRacine = nullptr;
     QHash<int, TNoeud *> FParLigne; // data row -> its node
     QHash<QString, QString> FMotifsDates; // field (lower case) -> date pattern
+    QHash<QString, std::function<QString(const QString &)>> FAffichages; // field (lower case) -> display
     bool FEnChargement = false;
 };

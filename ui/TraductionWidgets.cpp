@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -415,6 +416,17 @@ void TraduireCombo(QComboBox *c)
     }
 }
 
+// Items of a list made by the program (labels read in French from the server, such as
+// the rights of a profile): translated from their French source like a combo's items.
+void TraduireListe(QListWidget *l)
+{
+    for (int i = 0; i < l->count(); ++i) {
+        QListWidgetItem *it = l->item(i);
+        TraduireTexte(
+            l, QStringLiteral("item:%1").arg(i), [&] { return it->text(); }, [&](const QString &t) { it->setText(t); });
+    }
+}
+
 void TraduireEntetes(QAbstractItemView *vue)
 {
     if (auto *t = qobject_cast<QTableWidget *>(vue)) {
@@ -496,7 +508,9 @@ void TraduireControle(QWidget *w)
                 b, QStringLiteral("tabtip:%1").arg(i), [&] { return b->tabToolTip(i); },
                 [&](const QString &t) { b->setTabToolTip(i, t); });
         }
-    } else if (auto *v = qobject_cast<QAbstractItemView *>(w); v && !qobject_cast<QHeaderView *>(w))
+    } else if (auto *l = qobject_cast<QListWidget *>(w))
+        TraduireListe(l);
+    else if (auto *v = qobject_cast<QAbstractItemView *>(w); v && !qobject_cast<QHeaderView *>(w))
         TraduireEntetes(v);
     else if (auto *m = qobject_cast<QMenu *>(w))
         TraduireTexte(
@@ -626,6 +640,11 @@ void NePasTraduire(QWidget *controle)
         return;
     S().Suivre(controle);
     S().Exclus.insert(controle);
+}
+
+bool ExcluDeTraduction(const QWidget *controle)
+{
+    return controle && S().Exclus.contains(const_cast<QWidget *>(controle));
 }
 
 void MemoriserLargeur(QWidget *controle, int largeur)

@@ -96,9 +96,9 @@ void TF_Connecter::ReparerBase()
 void TF_Connecter::ConfigurerCompteSql()
 {
     const TCompteSQL compte = CompteSQL();
-    QVector<TChamp> champs = {Champ(QStringLiteral("Utilisateur SQL Server"), gcTexte, compte.Utilisateur, true),
-                              Champ(QStringLiteral("Mot de passe SQL Server"), gcMotDePasse, compte.MotDePasse, true)};
-    if (!Dialogue(QStringLiteral("Compte SQL Server du logiciel"), champs, QString(), 460))
+    QVector<TChamp> champs = {Champ(QStringLiteral("Utilisateur PostgreSQL"), gcTexte, compte.Utilisateur, true),
+                              Champ(QStringLiteral("Mot de passe PostgreSQL"), gcMotDePasse, compte.MotDePasse, true)};
+    if (!Dialogue(QStringLiteral("Compte PostgreSQL du logiciel"), champs, QString(), 460))
         return;
     Config().UtilisateurSQL = champs.at(0).Valeur.toString();
     Config().MotDePasseSQL = champs.at(1).Valeur.toString();

@@ -2,6 +2,7 @@
 #include "data/ConfianceServeur.h"
 #include "ui/Apparence.h"
 #include "ui/Messages.h"
+#include "base/U_Langue.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -55,7 +56,9 @@ protected:
             const double f = F->FEtat.Fraction(F->Maintenant());
             if (f > 0) {
                 p.setBrush(F->CouleurEtat());
-                p.drawRoundedRect(QRectF(0, 0, qMax(h, f * width()), h), h / 2, h / 2);
+                // (the remaining time shrinks towards the start of the reading direction)
+                const double l = qMax(h, f * width());
+                p.drawRoundedRect(QRectF(isRightToLeft() ? width() - l : 0, 0, l, h), h / 2, h / 2);
             }
         });
     }
@@ -176,21 +179,21 @@ TF_Serveur_Deconnecte::TF_Serveur_Deconnecte(QWidget *AOwner)
 {
     FRecepteur->fenetre = this;
     FHorloge.start();
-    setWindowTitle(QStringLiteral("Serveur déconnecté"));
+    setWindowTitle(Traduire(QStringLiteral("Serveur déconnecté")));
     setFixedSize(440, 312);
     setModal(true);
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(20, 22, 20, 16);
     l->setSpacing(6);
-    L_Title = Libelle(this, QStringLiteral("Serveur déconnecté"), 12, QFont::Bold, QColor(45, 55, 72));
+    L_Title = Libelle(this, Traduire(QStringLiteral("Serveur déconnecté")), 12, QFont::Bold, QColor(45, 55, 72));
     QFont titre = L_Title->font();
     titre.setPixelSize(21);
     L_Title->setFont(titre);
-    L_Message = Libelle(this, QStringLiteral("La connexion au serveur a été perdue."), 10, QFont::Normal, TRAIT);
+    L_Message = Libelle(this, Traduire(QStringLiteral("La connexion au serveur a été perdue.")), 10, QFont::Normal, TRAIT);
     PB_Anim = new TAnimation(this, this);
-    L_Countdown = Libelle(this, QStringLiteral("Reconnexion en cours..."), 10.5, QFont::DemiBold, QColor(45, 55, 72));
+    L_Countdown = Libelle(this, Traduire(QStringLiteral("Reconnexion en cours...")), 10.5, QFont::DemiBold, QColor(45, 55, 72));
     PB_Progress = new TBarre(this, this);
-    L_Hint = Libelle(this, QStringLiteral("Échap : fermer le programme"), 9, QFont::Normal, QColor(140, 140, 140));
+    L_Hint = Libelle(this, Traduire(QStringLiteral("Échap : fermer le programme")), 9, QFont::Normal, QColor(140, 140, 140));
     l->addWidget(L_Title);
     l->addWidget(L_Message);
     l->addWidget(PB_Anim, 0, Qt::AlignHCenter);

@@ -1,4 +1,4 @@
-#include "app/Ecrans.h"
+#include "cadre/Ecrans.h"
 #include "screens/Ecrans.h"
 #include "screens/admin/U_Journal.h"
 #include "screens/admin/U_Parametrage.h"

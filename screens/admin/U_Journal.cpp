@@ -5,6 +5,7 @@
 #include "ui/Grille.h"
 #include "ui/GrilleColonnes.h"
 #include "core/Requete.h"
+#include "base/U_Langue.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -90,13 +91,32 @@ template <size_t N> QString Valeur(const TChoix (&choix)[N], const QComboBox *li
 
 } // namespace
 
+QString TraduireModifications(const QString &modifications)
+{
+    if (LangueCourante() == QLatin1String("FR"))
+        return modifications;
+    static const QString separateur = QStringLiteral("   |   ");
+    static const QString fleche = QStringLiteral(" → ");
+    static const QString deuxPoints = QStringLiteral(" : ");
+    QStringList parties = modifications.split(separateur);
+    for (QString &p : parties) {
+        const qsizetype i = p.indexOf(deuxPoints);
+        const QString libelle = i < 0 ? QString() : p.left(i);
+        QStringList valeurs = (i < 0 ? p : p.mid(i + deuxPoints.size())).split(fleche);
+        for (QString &v : valeurs)
+            v = TraduireSiConnu(v);
+        p = (i < 0 ? QString() : Traduire(libelle) + deuxPoints) + valeurs.join(fleche);
+    }
+    return parties.join(separateur);
+}
+
 QString TexteDetailJournal(const QDateTime &date, const QString &utilisateur, const QString &rubrique,
                            const QString &action, const QString &modifications)
 {
-    QString modifs = modifications;
+    QString modifs = TraduireModifications(modifications);
     modifs.replace(QStringLiteral("   |   "), QStringLiteral("\n"));
     return date.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + QStringLiteral("  -  ") + utilisateur
-           + QLatin1Char('\n') + rubrique + QStringLiteral(" - ") + action + QStringLiteral("\n\n") + modifs;
+           + QLatin1Char('\n') + Traduire(rubrique) + QStringLiteral(" - ") + Traduire(action) + QStringLiteral("\n\n") + modifs;
 }
 
 // ------------------------------------------------------------------ building
@@ -118,6 +138,7 @@ void TF_Journal::Construire()
 
     Q = RequeteEcran(this, SQL_JOURNAL, [this] { return Parametres(); });
     V = CreerGrille(P_Corps, Q);
+    V->Modele()->DefinirAffichage(QStringLiteral("modifications"), TraduireModifications);
     SansPied(V);
     connect(V->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { AfficherDetail(); });
     connect(Q, &TRequete::Chargee, this, [this] { AfficherDetail(); });

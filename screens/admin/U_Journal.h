@@ -2,7 +2,7 @@
 // The audit journal written by the server, in readable form: who did what, when, from
 // which computer, on which production file, and what changed field by field, over a
 // period with section and action filters. It only reads.
-#include "app/U_ListeBase.h"
+#include "cadre/U_ListeBase.h"
 
 class QComboBox;
 class QPlainTextEdit;
@@ -37,6 +37,12 @@ public:
     TVueGrille *V = nullptr;
     QPlainTextEdit *M_Detail = nullptr;
 };
+
+// The readable change text of a journal line in the interface language: the server
+// stores it in French ("Statut : Transmis à la Direction → Validé par la Direction   |
+// Piles : 150 → 160"); each field's label is translated, and each value when the
+// translation table knows it as a whole (a status, "Oui", "(vide)"); typed values stay.
+QString TraduireModifications(const QString &modifications);
 
 // The detail of one journal line: date and user, section and action, then each changed
 // field on its own line.

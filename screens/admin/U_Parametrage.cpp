@@ -1,5 +1,5 @@
 #include "screens/admin/U_Parametrage.h"
-#include "app/Theme.h"
+#include "cadre/Theme.h"
 #include "screens/admin/OutilsAdmin.h"
 #include "screens/admin/ParametrageDialogues.h"
 #include "ui/Application.h"

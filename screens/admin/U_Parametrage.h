@@ -3,7 +3,7 @@
 // equipment, technical parameters): one edit dialog for the selected row of each tab and
 // a new dated rotation calendar. Nothing is deleted here; each procedure checks its own
 // right, so a holder of one administration right sees every tab and changes only its own.
-#include "app/U_ListeBase.h"
+#include "cadre/U_ListeBase.h"
 #include "screens/admin/ParametrageOnglets.h"
 
 class QPushButton;

@@ -2,7 +2,7 @@
 // Products and their versioned calculation references. A reference is never changed:
 // a new version is added with its date of effect and its reason; of a product only
 // the designation and the active flag change.
-#include "app/U_ListeBase.h"
+#include "cadre/U_ListeBase.h"
 
 class QPushButton;
 class TRequete;

@@ -3,7 +3,7 @@
 // dialog, and the check list of a profile's rights granted or withdrawn at once. Every
 // change goes through the server's administration procedures, which check the right,
 // hash passwords and refuse self-lockout.
-#include "app/U_ListeBase.h"
+#include "cadre/U_ListeBase.h"
 #include "core/LigneCapturee.h"
 
 #include <QVector>

@@ -1,4 +1,4 @@
-#include "app/Ecrans.h"
+#include "cadre/Ecrans.h"
 #include "screens/Ecrans.h"
 #include "screens/production/U_Dossier.h"
 #include "screens/production/U_Liste_Dossiers.h"

@@ -2,7 +2,9 @@
 // another workstation's change, rights and lock, state lines.
 #include "screens/production/U_Dossier.h"
 #include "screens/production/U_Dossier_Requetes.h"
-#include "app/Theme.h"
+#include "cadre/Theme.h"
+#include "base/DatesLangue.h"
+#include "core/Formats.h"
 #include "base/Erreurs.h"
 #include "data/U_Data1.h"
 #include "screens/production/U_Dossier_Outils.h"
@@ -36,23 +38,21 @@ QString TexteEntier(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
         return QStringLiteral("-");
-    return QLocale().toString(v.toLongLong());
+    return TexteNombre(double(v.toLongLong()));
 }
 
 QString TexteDecimal3(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
         return QStringLiteral("-");
-    return QLocale().toString(v.toDouble(), 'f', 3);
+    return TexteNombre(v.toDouble(), 3);
 }
 
 QString TexteHeures(const QVariant &secondes)
 {
     if (!secondes.isValid() || secondes.isNull())
         return QStringLiteral("-");
-    QLocale l;
-    l.setNumberOptions(QLocale::OmitGroupSeparator);
-    return l.toString(secondes.toDouble() / 3600.0, 'f', 2);
+    return FormaterMasque(secondes.toDouble() / 3600.0, QStringLiteral("0.00"));
 }
 
 // ---------------------------------------------------------------- building
@@ -229,7 +229,7 @@ void TF_Dossier::ChargerEntete()
     FDate = r->Valeur(0, QStringLiteral("date_operationnelle")).toDate();
 
     L_Titre->setText(Traduire(QStringLiteral("Dossier n° ")) + QString::number(FId) + QStringLiteral("  -  ")
-                     + QLocale(QLocale::French).toString(FDate, QStringLiteral("dddd dd/MM/yyyy"))
+                     + DateEnLangue(FDate, QStringLiteral("dddd dd/MM/yyyy"))
                      + Traduire(QStringLiteral("  -  Poste ")) + Traduire(r->Valeur(0, QStringLiteral("poste")).toString())
                      + QStringLiteral(" (") + r->Valeur(0, QStringLiteral("debut")).toString() + QStringLiteral(" - ")
                      + r->Valeur(0, QStringLiteral("fin")).toString() + QLatin1Char(')'));

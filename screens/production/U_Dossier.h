@@ -4,7 +4,7 @@
 // Every figure shown comes from the server: a save calls the section's procedure and
 // shows the row it returns. Sections being typed are marked and never overwritten by
 // a refresh coming from another workstation.
-#include "app/U_Base.h"
+#include "cadre/U_Base.h"
 #include "core/LigneCapturee.h"
 
 #include <QDate>

@@ -1,5 +1,5 @@
 #include "screens/production/U_Liste_Dossiers.h"
-#include "app/U_PRINCIPAL.h"
+#include "cadre/Ecrans.h"
 #include "base/Erreurs.h"
 #include "data/U_Data1.h"
 #include "core/Contexte.h"
@@ -160,9 +160,9 @@ void TF_Liste_Dossiers::Rafraichir()
     const qint64 ouverture = chrono.restart();
     PreparerColonnes(V, Colonnes());
     const qint64 colonnes = chrono.elapsed();
-    if (ModeAutoTest() && TF_PRINCIPAL::JournalAutoTest) {
-        TF_PRINCIPAL::JournalAutoTest(QStringLiteral("PROFIL   Liste Open %1 ms").arg(ouverture));
-        TF_PRINCIPAL::JournalAutoTest(QStringLiteral("PROFIL   Liste Colonnes %1 ms").arg(colonnes));
+    if (ModeAutoTest() && ServicesPrincipal().JournalAutoTest) {
+        ServicesPrincipal().JournalAutoTest(QStringLiteral("PROFIL   Liste Open %1 ms").arg(ouverture));
+        ServicesPrincipal().JournalAutoTest(QStringLiteral("PROFIL   Liste Colonnes %1 ms").arg(colonnes));
     }
 }
 
@@ -181,11 +181,11 @@ void TF_Liste_Dossiers::OuvrirLigne(int ligneSource)
     if (ligneSource < 0 || ligneSource >= Q->Jeu().NbLignes())
         return;
     const int id = VarEntier(Q->Jeu().Valeur(ligneSource, QStringLiteral("id")), 0);
-    TF_PRINCIPAL *principal = Principal();
-    if (id <= 0 || !principal)
+    const auto ouvrir = ServicesPrincipal().OuvrirDossier;
+    if (id <= 0 || !ouvrir)
         return;
     try {
-        principal->OuvrirDossier(id);
+        ouvrir(id);
     } catch (const std::exception &e) {
         Erreur(MessageErreur(e));
     }

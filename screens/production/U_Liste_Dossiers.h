@@ -3,7 +3,7 @@
 // shift and status; opens the chosen file in the production file screen. The main
 // window opens it as the plain list ("TOUS"), as the shift chief's files still to act
 // on ("CHEF") and as the files waiting for management ("DIRECTION").
-#include "app/U_ListeBase.h"
+#include "cadre/U_ListeBase.h"
 #include "data/JeuDonnees.h"
 
 #include <QStringList>

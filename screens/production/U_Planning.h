@@ -2,7 +2,7 @@
 // Planning of the production teams: which team works each shift and which one rests,
 // day by day over 1 to 366 days from a date, as the server's rotation calendars decide
 // it; beside it, the teams with their names and leaders. Read only.
-#include "app/U_ListeBase.h"
+#include "cadre/U_ListeBase.h"
 #include "data/JeuDonnees.h"
 
 #include <QStringList>

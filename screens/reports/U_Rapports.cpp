@@ -1,5 +1,5 @@
 #include "screens/reports/U_Rapports.h"
-#include "app/Ecrans.h"
+#include "cadre/Ecrans.h"
 #include "data/U_Data1.h"
 #include "core/etats/ColonnesRapports.h"
 #include "screens/reports/U_Etats.h"

@@ -3,7 +3,7 @@
 // one call of P_Rapport_Production shown in two grids (production; stocks and
 // shipments), printed or exported through the report builder with the template of
 // its report code, whose design holders of MODELES_IMPRESSION may change.
-#include "app/U_ListeBase.h"
+#include "cadre/U_ListeBase.h"
 
 class QComboBox;
 class QTabWidget;

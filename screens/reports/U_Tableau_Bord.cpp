@@ -1,8 +1,10 @@
 #include "screens/reports/U_Tableau_Bord.h"
 #include "ui/Application.h"
-#include "app/Ecrans.h"
+#include "cadre/Ecrans.h"
 #include "data/U_Data1.h"
+#include "screens/reports/GraduationsTemps.h"
 #include "screens/reports/TuileTableauBord.h"
+#include "core/Formats.h"
 #include "ui/U_UI.h"
 #include "ui/ModeleGrille.h"
 #include "ui/Grille.h"
@@ -11,7 +13,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDateTimeAxis>
+#include <QCategoryAxis>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPen>
@@ -233,8 +235,11 @@ void TF_Tableau_Bord::CreerEvolution()
     auto *chart = new QChart;
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->legend()->setAlignment(Qt::AlignBottom);
-    chart->setLocale(QLocale(QLocale::French, QLocale::France)); // month names of the axis
-    FAxeX = new QDateTimeAxis;
+    // The values' labels with the separators of every other number shown
+    chart->setLocale(LocaleNombres());
+    chart->setLocalizeNumbers(true);
+    FAxeX = new QCategoryAxis;
+    FAxeX->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     FAxeY = new QValueAxis;
     FAxeY->setLabelFormat(QStringLiteral("%.1f %%"));
     chart->addAxis(FAxeX, Qt::AlignBottom);
@@ -261,25 +266,10 @@ void TF_Tableau_Bord::CreerEvolution()
                              {f.Du.toString(format), f.Au.toString(format),
                               ParMois(C_Periode) ? QStringLiteral("M") : QStringLiteral("J")});
         FEvolution = j;
-        if (!ParMois(C_Periode))
-            return j;
-        // By month the period reads "janvier 2026": the column becomes that text.
-        QStringList noms;
-        QVector<QMetaType> types;
-        for (int c = 0; c < j.NbColonnes(); ++c) {
-            noms << j.NomColonne(c);
-            types << (c == 0 ? QMetaType::fromType<QString>() : j.TypeColonne(c));
-        }
-        QVector<QVector<QVariant>> lignes;
-        const QLocale francais(QLocale::French, QLocale::France);
-        for (int i = 0; i < j.NbLignes(); ++i) {
-            QVector<QVariant> ligne;
-            for (int c = 0; c < j.NbColonnes(); ++c)
-                ligne << (c == 0 ? QVariant(francais.toString(j.Valeur(i, 0).toDate(), QStringLiteral("MMMM yyyy")))
-                                 : j.Valeur(i, c));
-            lignes << ligne;
-        }
-        return TJeuDonnees(noms, types, lignes);
+        // By month the period reads "janvier 2026" in the interface language.
+        V_EvolGrille->Modele()->DefinirMotifDate(QStringLiteral("periode"),
+                                                 ParMois(C_Periode) ? QStringLiteral("MMMM yyyy") : QString());
+        return j;
     });
     // The table has rows of its own, filled from the query when it is shown: ten years by
     // day are not laid out in a grid nobody looks at.
@@ -391,14 +381,12 @@ void TF_Tableau_Bord::MontrerEvolution()
 {
     QChart *chart = V_Chart->chart();
     const bool parMois = ParMois(C_Periode);
-    FAxeX->setFormat(parMois ? QStringLiteral("MMM yyyy") : QStringLiteral("dd/MM/yyyy"));
-    FAxeX->setTickCount(qBound(2, int(FEvolution.NbLignes()), parMois ? 12 : 8));
     // One abscissa per period: noon UTC of its day, computed once (a local date-time per
     // point costs a time-zone lookup each; noon keeps the day whatever the zone shown).
     QVector<double> x(FEvolution.NbLignes());
     double premier = 0, dernier = 0;
     for (int i = 0; i < FEvolution.NbLignes(); ++i) {
-        x[i] = double(QDateTime(FEvolution.Valeur(i, 0).toDate(), QTime(12, 0), QTimeZone::utc()).toMSecsSinceEpoch());
+        x[i] = AbscisseJour(FEvolution.Valeur(i, 0).toDate());
         premier = i == 0 ? x[i] : qMin(premier, x[i]);
         dernier = i == 0 ? x[i] : qMax(dernier, x[i]);
     }
@@ -425,11 +413,24 @@ void TF_Tableau_Bord::MontrerEvolution()
     const double jour = 86400000.0;
     if (x.isEmpty()) {
         // A period without any file still shows its own dates (not the epoch's)
-        premier = double(QDateTime(E_Du->date(), QTime(12, 0), QTimeZone::utc()).toMSecsSinceEpoch());
-        dernier = double(QDateTime(E_Au->date(), QTime(12, 0), QTimeZone::utc()).toMSecsSinceEpoch());
+        premier = AbscisseJour(E_Du->date());
+        dernier = AbscisseJour(E_Au->date());
     }
-    const QDateTime du = QDateTime::fromMSecsSinceEpoch(qint64(premier == dernier ? premier - jour : premier), QTimeZone::utc()),
-                    au = QDateTime::fromMSecsSinceEpoch(qint64(premier == dernier ? dernier + jour : dernier), QTimeZone::utc());
+    const double du = premier == dernier ? premier - jour : premier, au = premier == dernier ? dernier + jour : dernier;
+    // Ticks on the periods they name, over the range shown (labels follow the language).
+    const QVector<TGraduation> graduations =
+        GraduationsTemps(QDateTime::fromMSecsSinceEpoch(qint64(du), QTimeZone::utc()).date(),
+                         QDateTime::fromMSecsSinceEpoch(qint64(au), QTimeZone::utc()).date(), parMois);
+    QStringList libelles;
+    for (const TGraduation &g : graduations)
+        libelles << g.Libelle;
+    if (FAxeX->categoriesLabels() != libelles) {
+        for (const QString &l : FAxeX->categoriesLabels())
+            FAxeX->remove(l);
+        for (const TGraduation &g : graduations)
+            FAxeX->append(g.Libelle, g.Position);
+    }
+    FAxeX->setStartValue(du);
     const double haut = maxi > 0 ? maxi * 1.1 : 1;
     const qreal largeur = court ? FLargeurTrait : 1.0;
     const bool change = FAxeX->min() != du || FAxeX->max() != au || FAxeY->min() != 0 || FAxeY->max() != haut

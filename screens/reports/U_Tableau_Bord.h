@@ -3,7 +3,7 @@
 // production area, the breakage evolution as a chart or a table) over a period and
 // optional shift, team and product filters. Every figure comes from the server's
 // views; the screen only adds up the rows it reads.
-#include "app/U_ListeBase.h"
+#include "cadre/U_ListeBase.h"
 #include "data/JeuDonnees.h"
 #include "core/tableau/ChiffresTableauBord.h"
 
@@ -13,7 +13,7 @@ class QComboBox;
 class QTabWidget;
 class QChartView;
 class QChart;
-class QDateTimeAxis;
+class QCategoryAxis;
 class QLineSeries;
 class QSplitter;
 class QValueAxis;
@@ -76,7 +76,7 @@ protected:
 
 private:
     QSplitter *FSeparation = nullptr;
-    QDateTimeAxis *FAxeX = nullptr;
+    QCategoryAxis *FAxeX = nullptr; // ticks on the periods they name (GraduationsTemps)
     QValueAxis *FAxeY = nullptr;
     QVector<QLineSeries *> FSeries;
     TJeuDonnees FEvolution; // the evolution as read (periods as dates), drawn by the chart

@@ -1,4 +1,4 @@
-#include "app/Ecrans.h"
+#include "cadre/Ecrans.h"
 #include "screens/Ecrans.h"
 #include "screens/stocks/U_Stocks.h"
 

@@ -1,5 +1,6 @@
 // Tab "Saisie de 06h00": the stock day, one panel per active product with its five
 // inputs and its display recomputed at every keystroke, and the save product by product.
+#include "base/DatesLangue.h"
 #include "base/Erreurs.h"
 #include "core/LimitesSaisie.h"
 #include "data/U_Data1.h"
@@ -250,12 +251,10 @@ void TF_Stocks::ChargerJournee()
         return;
     TGardeChargement garde(FChargement);
     FJourneeChargee = jour;
-    const QLocale francais(QLocale::French, QLocale::France);
     // (the day's name goes through the translator like the rest of the title)
     const QDate inventaire = jour.addDays(1);
     L_Inventaire->setText(Traduire(QStringLiteral("Inventaire physique du %1 à 06h00"))
-                              .arg(Traduire(francais.toString(inventaire, QStringLiteral("dddd"))) + QLatin1Char(' ')
-                                   + inventaire.toString(QStringLiteral("dd/MM/yyyy"))));
+                              .arg(DateEnLangue(inventaire, QStringLiteral("dddd dd/MM/yyyy"))));
     for (TJour &j : Jour)
         ChargerProduit(j);
 }

@@ -3,7 +3,7 @@
 // OngletsMouvements.cpp and OngletEtat.cpp.
 #include "screens/stocks/U_Stocks.h"
 #include "ui/Application.h"
-#include "app/Theme.h"
+#include "cadre/Theme.h"
 #include "data/U_Data1.h"
 #include "screens/stocks/RequetesStocks.h"
 #include "ui/Apparence.h"

@@ -4,7 +4,7 @@
 // cancellation, and the current stocks with the history of stock days and the alerts.
 // Every stored figure comes from the server; the screen only recomputes, for display,
 // the theoretical stocks and gaps of the day being typed.
-#include "app/U_Base.h"
+#include "cadre/U_Base.h"
 
 #include <QDateTime>
 #include <QPointer>

@@ -66,7 +66,7 @@ int ScenarioSeul(const QString &valeur)
 bool TexteEnFrancais(const QString &texte)
 {
     static const QRegularExpression mots(QStringLiteral(
-        "(QUELTA|ORMIZAN|B08|B12|PDF|SQL|admin|xlsx|pdf|Windows|Excel|test|Test|chef|four|dir|"
+        "(\\w*_\\w*|QUELTA|ORMIZAN|B08|B12|PDF|PostgreSQL|SQL|admin|xlsx|pdf|Excel|test|Test|chef|four|dir|"
         "Chef de poste test|Opérateur four test|Direction test|Administrateur)"));
     static const QRegularExpression latin(QStringLiteral("[A-Za-zÀ-ÿ]{3,}"));
     QString reste = texte;

@@ -18,8 +18,9 @@ bool EstBaseProduction(const QString &base);
 // a "seul" value selects (0 when the value names none).
 int ScenarioSeul(const QString &valeur);
 
-// Untranslated-text rule: with the product codes, file formats and test data words
-// removed, does the text still hold three Latin letters in a row?
+// Untranslated-text rule: with the product codes, file formats, test data words and
+// identifiers holding an underscore (database names) removed,
+// does the text still hold three Latin letters in a row?
 bool TexteEnFrancais(const QString &texte);
 
 // Name of a screenshot from the name of a check: carriage returns and apostrophes

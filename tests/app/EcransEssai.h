@@ -1,7 +1,7 @@
 #pragma once
 // Screens used by the main window's tests: one that counts its initialisations and
 // one whose initialisation fails.
-#include "app/U_Base.h"
+#include "cadre/U_Base.h"
 #include "base/Erreurs.h"
 
 class TF_Essai : public TF_Base {

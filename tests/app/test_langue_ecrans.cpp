@@ -2,7 +2,7 @@
 // then switched to Arabic: no two visible neighbours overlap and no caption is left in
 // French; switching back restores the French captions.
 #include "BaseTest.h"
-#include "app/Ecrans.h"
+#include "cadre/Ecrans.h"
 #include "core/U_Config.h"
 #include "app/U_PRINCIPAL.h"
 #include "connection/ecrans/U_Connecter.h"

@@ -4,7 +4,9 @@
 #include "BaseTest.h"
 #include "EcransEssai.h"
 #include "RepondeurModal.h"
+#include "core/EntetePoste.h"
 #include "core/U_Config.h"
+#include "data/JeuDonnees.h"
 #include "app/U_PRINCIPAL.h"
 #include "connection/ecrans/U_Connecter.h"
 #include "connection/MemoireConnexion.h"
@@ -174,6 +176,41 @@ private Q_SLOTS:
         QVERIFY(w.Ribbon->BoutonMontre(w.BoutonRuban(QStringLiteral("Utilisateurs et droits"))));
         QVERIFY(w.Ribbon->BoutonMontre(w.B_Archiver));
         QVERIFY(!w.Ribbon->BoutonMontre(w.B_FermerArchive));
+    }
+
+    // A workstation whose connection runs in a zone far from the server's (14 hours
+    // apart at least): the clock, the header and the end of the shift still follow the
+    // server's clock, so the header names the shift the server opens.
+    void fuseauDuPosteLointain()
+    {
+        const int ecartServeur = FData->Valeur(QStringLiteral(
+            "SELECT extract(epoch FROM dbo.F_Maintenant() - (now() AT TIME ZONE 'UTC'))::int")).toInt();
+        // The zone farther from the server's: UTC+14 or UTC-12.
+        const QString fuseau = ecartServeur < 0 ? QStringLiteral("Pacific/Kiritimati") : QStringLiteral("Etc/GMT+12");
+        FData->Executer(QStringLiteral("SET TimeZone = '%1'").arg(fuseau));
+        auto retour = qScopeGuard([this] {
+            FData->Executer(QStringLiteral("RESET TimeZone"));
+            FData->SynchroniserHeure();
+        });
+        QVERIFY(qAbs(FData->Valeur(QStringLiteral("SELECT extract(epoch FROM dbo.F_Maintenant() - localtimestamp)::int")).toInt())
+                >= 12 * 3600);
+        FData->SynchroniserHeure();
+        const QDateTime serveur = FData->Valeur(QStringLiteral("SELECT dbo.F_Maintenant()")).toDateTime();
+        QVERIFY2(qAbs(MaintenantServeur().msecsTo(serveur)) < 2000,
+                 qPrintable(MaintenantServeur().toString(Qt::ISODate) + QStringLiteral(" / ") + serveur.toString(Qt::ISODate)));
+        PJeuDonnees attendu = FData->Ouvrir(QStringLiteral(
+            "SELECT c.date_operationnelle, p.libelle FROM dbo.F_Contexte_Poste(dbo.F_Maintenant()) c "
+            "JOIN dbo.postes p ON p.code = c.poste_code"));
+        PJeuDonnees entete = FData->Ouvrir(RequeteEntetePoste());
+        QCOMPARE(entete->Valeur(0, QStringLiteral("date_operationnelle")), attendu->Valeur(0, QStringLiteral("date_operationnelle")));
+        QCOMPARE(entete->Valeur(0, QStringLiteral("libelle")), attendu->Valeur(0, QStringLiteral("libelle")));
+        TF_PRINCIPAL w;
+        w.Demarrer();
+        QVERIFY2(w.L_EtatPoste->text().contains(attendu->Valeur(0, QStringLiteral("libelle")).toString()),
+                 qPrintable(w.L_EtatPoste->text()));
+        // The end-of-shift timer counts on the server's clock: the end is within the shift.
+        QVERIFY(w.FFinPoste > MaintenantServeur().addSecs(-5));
+        QVERIFY(w.FFinPoste <= MaintenantServeur().addSecs(8 * 3600 + 5));
     }
 
     void finDePosteEtNotifications()

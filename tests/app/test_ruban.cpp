@@ -1,7 +1,7 @@
 // The ribbon of the main window: what each set of rights shows, the archive buttons,
 // captions that never wrap, the lookup by caption and the self-test pass.
 #include "EcransEssai.h"
-#include "app/Ecrans.h"
+#include "cadre/Ecrans.h"
 #include "core/U_Config.h"
 #include "app/U_PRINCIPAL.h"
 #include "ui/Application.h"

@@ -1,5 +1,6 @@
 // Error texts shown to users, and the small shared helpers of the data unit.
 #include "base/Erreurs.h"
+#include "core/Formats.h"
 #include "data/U_Data1.h"
 
 #include <QtTest>
@@ -33,7 +34,7 @@ private Q_SLOTS:
                                     << "Une valeur saisie n'est pas valide" << "'12a' n'est pas un nombre";
         QTest::newRow("interne") << QString() << "pointeur" << int(EOrmizan::Interne) << "Erreur interne du programme."
                                  << "pointeur";
-        QTest::newRow("autre base") << "22012" << "division by zero" << base << "Le serveur SQL Server a refusé l'opération."
+        QTest::newRow("autre base") << "22012" << "division by zero" << base << "Le serveur PostgreSQL a refusé l'opération."
                                     << "division by zero";
         QTest::newRow("aiguille sauvegarde") << QString() << "pg_dump: error: could not open output file" << base
                                              << "La sauvegarde de la base est impossible" << "pg_dump: error: could not open output file";
@@ -72,7 +73,7 @@ private Q_SLOTS:
     {
         // A lost server and a cancelled command are recognised by their kind alone.
         QVERIFY(MessageErreur(EBaseDonnees(QString(), QStringLiteral("x"), QString(), EBaseDonnees::ServeurParti))
-                    .startsWith(QStringLiteral("Le serveur SQL Server ne répond pas")));
+                    .startsWith(QStringLiteral("Le serveur PostgreSQL ne répond pas")));
         QVERIFY(MessageErreur(EBaseDonnees(QString(), QStringLiteral("x"), QString(), EBaseDonnees::CommandeAnnulee))
                     .startsWith(QStringLiteral("L'opération a pris trop de temps")));
     }
@@ -97,7 +98,7 @@ private Q_SLOTS:
         QCOMPARE(VarEntier(QVariant(12), 0), 12);
         QCOMPARE(FormatNombre(QVariant(), 2), QStringLiteral("-"));
         QCOMPARE(FormatNombre(QVariant(QString()), 0), QStringLiteral("-"));
-        QCOMPARE(FormatNombre(QVariant(1234567.891), 2), QLocale::system().toString(1234567.891, 'f', 2));
+        QCOMPARE(FormatNombre(QVariant(1234567.891), 2), TexteNombre(1234567.891, 2)); // the one number format
         QCOMPARE(DateSQL(QDate(2026, 1, 5)), QStringLiteral("2026-01-05"));
         const QString g = NouveauGuid();
         QCOMPARE(g.size(), 36);

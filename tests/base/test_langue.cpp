@@ -1,6 +1,7 @@
 // The translator: table reading, text translation in the three languages, composed
 // messages, bounded cache and reverse dictionary, and the translation of widget trees
 // (round trips between languages, fitting or French fall-back, texts left in French).
+#include "base/DatesLangue.h"
 #include "app/Ruban.h"
 #include "ui/Apparence.h"
 #include "ui/ModeleGrille.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QListWidget>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -167,6 +169,73 @@ private Q_SLOTS:
         DefinirLangue(QStringLiteral("FA"));
         // No Arabic for the format: the French text alone.
         QCOMPARE(TraduireFormat(QStringLiteral("%d briques, %.1f %%"), {12, 2.5}), QStringLiteral("12 briques, 2.5 %"));
+    }
+
+    // Day and month names follow the language; the rest of the pattern (numbers, quoted
+    // text) is formatted as usual. The fixed Maghreb names win over the table's.
+    void datesEnLangue_data()
+    {
+        QTest::addColumn<QString>("langue");
+        QTest::addColumn<QString>("motif");
+        QTest::addColumn<QString>("attendu");
+        QTest::newRow("français") << "FR" << "dddd dd/MM/yyyy" << U("vendredi 18/12/2026");
+        QTest::newRow("arabe, jour") << "AR" << "dddd dd/MM/yyyy" << U("الجمعة 18/12/2026");
+        QTest::newRow("bilingue, jour") << "FA" << "dddd dd/MM/yyyy" << U("vendredi / الجمعة 18/12/2026");
+        QTest::newRow("arabe, mois") << "AR" << "MMMM yyyy" << U("ديسمبر 2026");
+        QTest::newRow("arabe, noms courts écrits en entier") << "AR" << "ddd d MMM" << U("الجمعة 18 ديسمبر");
+        QTest::newRow("français, noms courts") << "FR" << "ddd d MMM" << U("ven. 18 déc.");
+        QTest::newRow("arabe, texte entre apostrophes gardé") << "AR" << "'le' dd/MM" << U("le 18/12");
+        QTest::newRow("arabe, sans nom") << "AR" << "dd/MM/yyyy" << U("18/12/2026");
+    }
+    void datesEnLangue()
+    {
+        QFETCH(QString, langue);
+        QFETCH(QString, motif);
+        QFETCH(QString, attendu);
+        DefinirLangue(langue);
+        QCOMPARE(DateEnLangue(QDate(2026, 12, 18), motif), attendu);
+        QCOMPARE(DateEnLangue(QDateTime(QDate(2026, 12, 18), QTime(6, 5)), motif + QStringLiteral(" HH:mm")),
+                 attendu + QStringLiteral(" 06:05"));
+        QCOMPARE(DateEnLangue(QDate(), motif), QString());
+    }
+
+    // Only a text the table knows as a whole is translated: typed data stays, even
+    // when it holds a known word.
+    void traduireSiConnu()
+    {
+        DefinirLangue(QStringLiteral("AR"));
+        QCOMPARE(TraduireSiConnu(QStringLiteral("Observation")), U("ملاحظة"));
+        QCOMPARE(TraduireSiConnu(QStringLiteral(" Oui ")), U(" نعم "));
+        QCOMPARE(TraduireSiConnu(QStringLiteral("Observation du chef")), QStringLiteral("Observation du chef"));
+        QCOMPARE(Traduire(QStringLiteral("Observation du chef")), U("ملاحظة du chef")); // (phrases, for contrast)
+        DefinirLangue(QStringLiteral("FA"));
+        QCOMPARE(TraduireSiConnu(QStringLiteral("Non")), U("Non / لا"));
+        DefinirLangue(QStringLiteral("FR"));
+        QCOMPARE(TraduireSiConnu(QStringLiteral("Non")), QStringLiteral("Non"));
+    }
+
+    // The items of a list filled in French (a screen's reload) follow every change of
+    // language and come back exactly in French.
+    void listeTraduite()
+    {
+        QWidget forme;
+        auto *liste = new QListWidget(&forme);
+        liste->addItems({QStringLiteral("Saisie quotidienne - Produit"), QStringLiteral("B12")});
+        auto *exclue = new QListWidget(&forme);
+        exclue->addItem(QStringLiteral("Produit"));
+        NePasTraduire(exclue);
+        for (const char *langue : {"AR", "FA", "FR"}) {
+            DefinirLangue(QString::fromLatin1(langue));
+            TraduireForme(&forme);
+            QCOMPARE(liste->item(0)->text(), Traduire(QStringLiteral("Saisie quotidienne - Produit")));
+            QCOMPARE(liste->item(1)->text(), QStringLiteral("B12"));
+            QCOMPARE(exclue->item(0)->text(), QStringLiteral("Produit"));
+        }
+        QCOMPARE(liste->item(0)->text(), QStringLiteral("Saisie quotidienne - Produit"));
+        DefinirLangue(QStringLiteral("AR"));
+        QCOMPARE(Traduire(QStringLiteral("Saisie quotidienne - Produit")), U("الإدخال اليومي - المنتج"));
+        QVERIFY(ExcluDeTraduction(exclue));
+        QVERIFY(!ExcluDeTraduction(liste));
     }
 
     void cacheEtInverseBornes()

@@ -3,6 +3,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <QTest>
 
 namespace {
@@ -12,6 +13,12 @@ const QString NBSP = QString(QChar(0x00A0));
 class TestFormats : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The cases below read French separators whatever this machine's settings.
+    void initTestCase() { DefinirSeparateursNombres({QStringLiteral(","), NBSP}); }
+    void cleanupTestCase() { DefinirSeparateursNombres({}); }
+    void separateursDuPoste();
+    void texteNombre_data();
+    void texteNombre();
     void definitionColonne_data();
     void definitionColonne();
     void masque_data();
@@ -66,6 +73,56 @@ void TestFormats::definitionColonne()
     for (TResume x : s.Resumes)
         r += x == TResume::Somme ? u'S' : x == TResume::Moyenne ? u'M' : u'C';
     QCOMPARE(r, resumes);
+}
+
+// The workstation's separators, French ones when it sets none.
+void TestFormats::separateursDuPoste()
+{
+    DefinirSeparateursNombres({});
+    const QLocale avant;
+    struct Cas {
+        QLocale poste;
+        TSeparateursNombres attendus;
+    };
+    for (const Cas &c : {Cas{QLocale::c(), {QStringLiteral(","), NBSP}},
+                         Cas{QLocale(QLocale::French, QLocale::France), {QStringLiteral(","), QStringLiteral("\u202F")}},
+                         Cas{QLocale(QLocale::English, QLocale::UnitedStates), {QStringLiteral("."), QStringLiteral(",")}},
+                         Cas{QLocale(QLocale::German, QLocale::Switzerland), {QStringLiteral("."), QStringLiteral("’")}}}) {
+        QLocale::setDefault(c.poste);
+        QVERIFY2(SeparateursNombres() == c.attendus, qPrintable(c.poste.name()));
+        QCOMPARE(LocaleNombres().decimalPoint(), c.attendus.Decimale);
+    }
+    QLocale::setDefault(avant);
+    DefinirSeparateursNombres({QStringLiteral(","), NBSP});
+}
+
+void TestFormats::texteNombre_data()
+{
+    QTest::addColumn<QString>("decimale");
+    QTest::addColumn<QString>("milliers");
+    QTest::addColumn<double>("valeur");
+    QTest::addColumn<int>("decimales");
+    QTest::addColumn<QString>("attendu");
+    QTest::newRow("français, entier") << "," << NBSP << 3872256.0 << 0 << "3" + NBSP + "872" + NBSP + "256";
+    QTest::newRow("français, décimales") << "," << NBSP << 1404.125 << 2 << "1" + NBSP + "404,13";
+    QTest::newRow("anglais") << "." << "," << 3872256.5 << 1 << "3,872,256.5";
+    QTest::newRow("négatif") << "." << "," << -1234.0 << 0 << "-1,234";
+    QTest::newRow("petit") << "," << NBSP << 12.0 << 3 << "12,000";
+}
+
+void TestFormats::texteNombre()
+{
+    QFETCH(QString, decimale);
+    QFETCH(QString, milliers);
+    QFETCH(double, valeur);
+    QFETCH(int, decimales);
+    QFETCH(QString, attendu);
+    DefinirSeparateursNombres({decimale, milliers});
+    QCOMPARE(TexteNombre(valeur, decimales), attendu);
+    // Grids (masks) write the same text.
+    QCOMPARE(FormaterMasque(valeur, decimales == 0 ? QStringLiteral("#,##0") : "#,##0." + QString(decimales, QLatin1Char('0'))),
+             attendu);
+    DefinirSeparateursNombres({QStringLiteral(","), NBSP});
 }
 
 void TestFormats::masque_data()

@@ -31,9 +31,9 @@ QString Texte(const std::function<void()> &f, QString *etat = nullptr, int *natu
     return QStringLiteral("(aucune erreur)");
 }
 
-const QString COMPTE_REFUSE = QStringLiteral("Le compte SQL Server utilisé par le programme est refusé");
+const QString COMPTE_REFUSE = QStringLiteral("Le compte PostgreSQL utilisé par le programme est refusé");
 const QString BASE_ABSENTE = QStringLiteral("La base de données choisie n'existe pas");
-const QString INJOIGNABLE = QStringLiteral("Le serveur SQL Server ne répond pas");
+const QString INJOIGNABLE = QStringLiteral("Le serveur PostgreSQL ne répond pas");
 const QString PAS_A_JOUR = QStringLiteral("La base de données n'est pas à jour");
 } // namespace
 

@@ -41,7 +41,7 @@
 namespace {
 
 const QString BASE = QStringLiteral("ORMIZAN_TLS");
-const QString INJOIGNABLE = QStringLiteral("Le serveur SQL Server ne répond pas");
+const QString INJOIGNABLE = QStringLiteral("Le serveur PostgreSQL ne répond pas");
 const QString AUTRE_AUTORITE = QStringLiteral("présente un certificat qui n'est pas celui de l'autorité approuvée sur ce poste "
                                               "(empreinte approuvée ");
 const QString SANS_TLS = QStringLiteral("ne propose pas de connexion chiffrée");

@@ -161,7 +161,7 @@ private Q_SLOTS:
                                    << "Une valeur saisie est trop grande";
         QTest::newRow("debordement") << "SELECT 2147483647::int + 1" << "Une valeur saisie est trop grande";
         QTest::newRow("delai") << "SET statement_timeout = 50; SELECT pg_sleep(2)" << "L'opération a pris trop de temps";
-        QTest::newRow("autre") << "SELECT 1/0" << "Le serveur SQL Server a refusé l'opération.";
+        QTest::newRow("autre") << "SELECT 1/0" << "Le serveur PostgreSQL a refusé l'opération.";
     }
     void erreursDuServeur()
     {
@@ -181,14 +181,14 @@ private Q_SLOTS:
         const QString motDePasse = Texte([&] {
             x.Connecter(QStringLiteral("."), QStringLiteral("postgres"), false, Deploiement::UtilisateurSql(), QStringLiteral("faux"));
         });
-        QVERIFY2(motDePasse.startsWith(QStringLiteral("Le compte SQL Server utilisé par le programme est refusé")), qPrintable(motDePasse));
+        QVERIFY2(motDePasse.startsWith(QStringLiteral("Le compte PostgreSQL utilisé par le programme est refusé")), qPrintable(motDePasse));
         const QString base = Texte([&] { ConnecterTest(x, QStringLiteral("BASE_INEXISTANTE")); });
         QVERIFY2(base.startsWith(QStringLiteral("La base de données choisie n'existe pas")), qPrintable(base));
         // A loopback port where nothing listens.
         const QString injoignable = Texte([&] {
             x.Connecter(QStringLiteral("127.0.0.1:1"), QStringLiteral("postgres"), false, QStringLiteral("sam"), QStringLiteral("x"));
         });
-        QVERIFY2(injoignable.startsWith(QStringLiteral("Le serveur SQL Server ne répond pas")), qPrintable(injoignable));
+        QVERIFY2(injoignable.startsWith(QStringLiteral("Le serveur PostgreSQL ne répond pas")), qPrintable(injoignable));
         QVERIFY(!x.Connecte());
     }
 

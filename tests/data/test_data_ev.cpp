@@ -8,7 +8,7 @@
 // made meanwhile included.
 #include "BaseTest.h"
 #include "core/EcouteurChangements.h"
-#include "app/U_Base.h"
+#include "cadre/U_Base.h"
 #include "data/U_DATA_EV.h"
 
 #include <QLineEdit>

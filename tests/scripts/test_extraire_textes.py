@@ -108,6 +108,34 @@ class ExtraireTextes(unittest.TestCase):
         self.assertIn("Liste des dossiers", lignes)  # a commented line translates nothing
         self.assertIn("» est vide.", lignes)
 
+    def test_plateformes_etrangeres(self):
+        rc, lignes, err = self.lancer("--plateformes")
+        self.assertEqual((rc, lignes), (0, []), err)
+        racine = self.dossier.name
+        os.makedirs(os.path.join(racine, "selftest"))
+        os.makedirs(os.path.join(racine, "resources/traduction"))
+        with open(os.path.join(racine, "selftest/Scenario.cpp"), "w", encoding="utf-8") as f:
+            f.write(textwrap.dedent(r'''
+                void S() {
+                    Ecrire(QStringLiteral("OK     Temps réel (Service Broker) : %1 ms").arg(t));
+                    Erreur(QStringLiteral("Le serveur PostgreSQL ne répond pas."));
+                    if (m.contains(QLatin1String("[SQL Server]"))) {}
+                    QStringDecoder d("Windows-1252");
+                }
+            '''))
+        with open(os.path.join(racine, "resources/traduction/table_ar.txt"), "w", encoding="utf-8") as f:
+            f.write("# Windows dans un commentaire|x\nAuthentification Windows|مصادقة Windows\nOui|نعم\n")
+        with open(os.path.join(racine, "sql/cree/200_y.sql"), "w", encoding="utf-8") as f:
+            f.write("DO $$ BEGIN RAISE EXCEPTION USING MESSAGE = 'Compte SQL Server refusé.'; END $$;\n")
+        rc, lignes, err = self.lancer("--plateformes")
+        self.assertEqual(rc, 1, err)
+        fautes = sorted(l.split("\t")[0] for l in lignes)
+        self.assertEqual(fautes, sorted(["OK     Temps réel (Service Broker) : %1 ms",
+                                         "OK     Temps réel (Service Broker) :",
+                                         "Authentification Windows|مصادقة Windows",
+                                         "Compte SQL Server refusé."]))
+        self.assertTrue(all("\t" in l for l in lignes))
+
     def test_refuse_hors_de_la_racine(self):
         with tempfile.TemporaryDirectory() as ailleurs:
             rc, lignes, err = self.lancer(cwd=ailleurs)

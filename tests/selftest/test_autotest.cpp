@@ -3,7 +3,7 @@
 // for byte, a run that passes, the screenshots only on demand, and what counts as a
 // failure among the messages a screen shows.
 #include "BaseTest.h"
-#include "app/Ecrans.h"
+#include "cadre/Ecrans.h"
 #include "core/U_Config.h"
 #include "app/U_PRINCIPAL.h"
 #include "connection/MemoireConnexion.h"
@@ -281,6 +281,26 @@ private Q_SLOTS:
                                         QStringLiteral("essai_capture_02_Mise_à_jour.png"),
                                         QStringLiteral("essai_capture_03_À_propos.json"), QStringLiteral("essai_capture_03_À_propos.png")}));
         QVERIFY(!QImage(FDossier.filePath(QStringLiteral("essai_capture_01_Connexion.png"))).isNull());
+    }
+
+    // The login through the dialog uses the chief's profile of the run (-chef=LOGIN:MOT),
+    // as the later session switches do: a database whose chief is another account
+    // counts no false failure.
+    void connexionDuProfilChef()
+    {
+        {
+            TData1 admin;
+            ConnecterTest(admin, BASE);
+            admin.OuvrirSession(QStringLiteral("admin"), Deploiement::Valeur(QStringLiteral("SELFTEST"), QStringLiteral("admin")));
+            admin.Executer(QStringLiteral("SELECT * FROM dbo.P_Admin_Enregistrer_Utilisateur(NULL, 'chef.b', 'Chef Équipe B', 3, true, 'mot-b')"));
+            TData1 proprietaire;
+            ConnecterProprietaire(proprietaire, BASE);
+            proprietaire.Executer(QStringLiteral("UPDATE dbo.utilisateurs SET doit_changer_mdp = false WHERE login = 'chef.b'"));
+        }
+        QStringList textes;
+        const int echecs = Lancer({QStringLiteral("-base=") + BASE, QStringLiteral("-seul=maj"), QStringLiteral("-chef=chef.b:mot-b")}, textes);
+        QVERIFY2(echecs == 0, qPrintable(textes.join('\n')));
+        QVERIFY2(textes.contains(QStringLiteral("OK     Connexion par l'écran QUELTA ORMIZAN : Chef Équipe B")), qPrintable(textes.join('\n')));
     }
 
     // A captured error while a screen opens is a failure; information and warnings are not.

@@ -4,6 +4,9 @@
 #include "selftest/journal/JournalAutoTest.h"
 #include "selftest/VerificationsEcran.h"
 #include "base/U_Langue.h"
+#include "ui/Grille.h"
+#include "ui/GrilleColonnes.h"
+#include "ui/ModeleGrille.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -19,6 +22,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QScopeGuard>
 #include <QtTest>
 #include <functional>
 
@@ -157,6 +161,49 @@ private Q_SLOTS:
                                       QStringLiteral("NON TRADUIT [E/valeur الكمية] Brouillon"), QStringLiteral("NON TRADUIT [E] Enregistrer"),
                                       QStringLiteral("NON TRADUIT [E] Tous")}));
         QCOMPARE(j.Echecs(), 0);
+    }
+
+    // In Arabic: a grid reports only its columns of the program's own texts left as they
+    // are in French; what users typed, excluded controls and data labels never count.
+    void traductionDonnees()
+    {
+        DefinirLangue(QStringLiteral("AR"));
+        auto francais = qScopeGuard([] { DefinirLangue(QStringLiteral("FR")); });
+        TFenetre f;
+        auto *l = new QVBoxLayout(&f.w);
+        auto *langue = new QPushButton(QStringLiteral("Français"), &f.w); // a language's own name
+        NePasTraduire(langue);
+        l->addWidget(langue);
+        auto *nom = new QLabel(QStringLiteral("Chef de quart Benali"), &f.w);
+        nom->setProperty("donnee", true);
+        l->addWidget(nom);
+        const QStringList champs = {"jour", "statut", "code", "destination", "modifs", "ancien"};
+        const QVector<QMetaType> types(6, QMetaType(QMetaType::QString));
+        QVector<QVariant> ligne = {QString(), QStringLiteral("Brouillon"), QStringLiteral("Zorglub inconnu"),
+                                   QStringLiteral("Chantier Cité 300 logements"), QStringLiteral("Statut : Brouillon"),
+                                   QStringLiteral("vendredi 18/12/2026")};
+        QVector<QMetaType> typesDate = types;
+        typesDate[0] = QMetaType(QMetaType::QDate);
+        ligne[0] = QDate(2026, 12, 18);
+        auto *vue = CreerGrille(&f.w);
+        l->addWidget(vue->Grille());
+        vue->Modele()->Charger(TJeuDonnees(champs, typesDate, {ligne}));
+        PreparerColonnes(vue, {"jour|Date", "statut|Statut||T", "code|Action||T", "destination|Destination",
+                               "modifs|Modifications", "ancien|Date"});
+        vue->Modele()->DefinirMotifDate(QStringLiteral("jour"), QStringLiteral("dddd dd/MM/yyyy"));
+        // A display that translates around the data / one that leaves its French names.
+        vue->Modele()->DefinirAffichage(QStringLiteral("modifs"), [](QString t) {
+            return t.replace(QStringLiteral("Statut"), Traduire(QStringLiteral("Statut")));
+        });
+        vue->Modele()->DefinirAffichage(QStringLiteral("ancien"), [](const QString &t) { return t; });
+        f.w.show();
+        QCOMPARE(vue->Modele()->Texte(0, 0), QStringLiteral("الجمعة 18/12/2026"));
+        TJournalAutoTest j;
+        VerifierTraduction(&f.w, QStringLiteral("E"), j);
+        QStringList lignes = j.Textes();
+        lignes.sort();
+        QCOMPARE(lignes, (QStringList{QStringLiteral("NON TRADUIT [E/valeur %1] Zorglub inconnu").arg(Traduire(QStringLiteral("Action"))),
+                                      QStringLiteral("NON TRADUIT [E/valeur %1] vendredi 18/12/2026").arg(Traduire(QStringLiteral("Date")))}));
     }
 
     // The picture and its map: visible controls only, positions relative to the window.

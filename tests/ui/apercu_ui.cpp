@@ -1,8 +1,8 @@
 // Review tool (not a test): builds sample screens of the interface toolkit and saves
 // them as PNG pictures in the folder given on the command line. Run under xvfb-run.
 #include "JeuxEssai.h"
-#include "app/Theme.h"
-#include "app/U_ListeBase.h"
+#include "cadre/Theme.h"
+#include "cadre/U_ListeBase.h"
 #include "ui/Controles.h"
 #include "ui/Dialogue.h"
 #include "ui/Export.h"

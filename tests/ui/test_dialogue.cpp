@@ -1,5 +1,6 @@
 // Generic input dialog: layout, required fields, read-back rules, number limits.
 #include "ui/Dialogue.h"
+#include "core/Formats.h"
 #include "base/U_Langue.h"
 #include "ui/EditeursChamps.h"
 #include "ui/Messages.h"
@@ -260,11 +261,11 @@ void TestDialogue::nombres_data()
     QTest::newRow("Min abaissé") << int(gcEntier) << -10.0 << "-5" << QVariant(qlonglong(-5)) << "";
     // Out of the range: refused with the field and its range, never brought into it.
     QTest::newRow("sous Min refusé") << int(gcEntier) << -10.0 << "-50" << QVariant()
-                                     << "ATTENTION La valeur de « Nombre de wagons » doit être comprise entre -10 et "
-                                        "999\u202f999\u202f999.";
+                                     << QStringLiteral("ATTENTION La valeur de « Nombre de wagons » doit être comprise entre -10 et %1.")
+                                               .arg(TexteNombre(999999999));
     QTest::newRow("au-delà de Max refusé") << int(gcEntier) << 0.0 << "12345678901" << QVariant()
-                                           << "ATTENTION La valeur de « Nombre de wagons » doit être comprise entre 0 et "
-                                              "999\u202f999\u202f999.";
+                                           << QStringLiteral("ATTENTION La valeur de « Nombre de wagons » doit être comprise entre 0 et %1.")
+                                                  .arg(TexteNombre(999999999));
     QTest::newRow("Max juste") << int(gcEntier) << 0.0 << "999999999" << QVariant(qlonglong(999999999)) << "";
     QTest::newRow("entier : pas de décimales") << int(gcEntier) << 0.0 << "12,5" << QVariant(qlonglong(125)) << "";
     QTest::newRow("décimal à virgule") << int(gcDecimal) << 0.0 << "2,45" << QVariant(2.45) << "";

@@ -4,7 +4,7 @@
 // is answered by the window (the session, the typed data and the live refresh survive)
 // and giving up ends the event loops with a non-zero code after the message.
 #include "base/Deploiement.h"
-#include "app/U_Base.h"
+#include "cadre/U_Base.h"
 #include "connection/ecrans/U_Serveur_Deconnecte.h"
 #include "base/Erreurs.h"
 #include "data/ConfianceServeur.h"
@@ -12,6 +12,7 @@
 #include "data/ServeurLocal.h"
 #include "data/U_DATA_EV.h"
 #include "ui/Messages.h"
+#include "base/U_Langue.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -221,6 +222,44 @@ private Q_SLOTS:
         QCOMPARE(titre, QStringLiteral("Serveur déconnecté"));
         QVERIFY(devant);
         QCOMPARE(TF_Serveur_Deconnecte::EnCours(), nullptr);
+    }
+
+    // In Arabic the window speaks Arabic from its first frame, right to left, with no
+    // text left in French (the user is most stressed then).
+    void fenetreEnArabe()
+    {
+        DefinirLangue(QStringLiteral("AR"));
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+        auto francais = qScopeGuard([] {
+            DefinirLangue(QStringLiteral("FR"));
+            QApplication::setLayoutDirection(Qt::LeftToRight);
+        });
+        TF_Serveur_Deconnecte::Essai = [](const TParametresConnexion &) { return false; };
+        auto retablir = qScopeGuard([] { TF_Serveur_Deconnecte::Essai = EssaiConnexion; });
+        QStringList restes, textes;
+        bool droiteAGauche = false;
+        QTimer::singleShot(300, [&] {
+            if (TF_Serveur_Deconnecte *f = TF_Serveur_Deconnecte::EnCours()) {
+                restes = TextesNonTraduits(f);
+                for (QLabel *l : {f->L_Title, f->L_Message, f->L_Countdown})
+                    textes << l->text();
+                textes << f->windowTitle();
+                droiteAGauche = f->isRightToLeft();
+                QKeyEvent echap(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(f, &echap);
+            }
+        });
+        QVERIFY(!TF_Serveur_Deconnecte::WaitForServer(nullptr, {}, 30));
+        QVERIFY2(restes.isEmpty(), qPrintable(restes.join(QLatin1String(" | "))));
+        QCOMPARE(textes.size(), 4);
+        for (const QString &t : textes)
+            QVERIFY2(ContientArabe(t), qPrintable(t));
+        QVERIFY(droiteAGauche);
+        // The countdown's texts after the window, in each state.
+        TAttenteReconnexion e(30);
+        QVERIFY(ContientArabe(e.TexteCompte(0)));
+        e.Abandonner();
+        QVERIFY(ContientArabe(e.TexteCompte(0)));
     }
 
     void fenetreEchap()

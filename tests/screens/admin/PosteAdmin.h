@@ -7,7 +7,7 @@
 #include "BaseTest.h"
 #include "RepondeurModal.h"
 #include "core/EcouteurChangements.h"
-#include "app/U_Base.h"
+#include "cadre/U_Base.h"
 #include "ui/Application.h"
 #include "ui/Dialogue.h"
 #include "ui/EditeursChamps.h"

@@ -6,6 +6,7 @@
 #include "ui/Grille.h"
 #include "ui/ModeleGrille.h"
 #include "core/Requete.h"
+#include "base/U_Langue.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -157,6 +158,31 @@ private Q_SLOTS:
         QCOMPARE(TexteDetailJournal(QDateTime(QDate(2026, 12, 1), QTime(8, 5, 9)), QStringLiteral("Chef"), QStringLiteral("Fabrication"),
                                     QStringLiteral("Modification"), QStringLiteral("Piles : 150 → 160   |   Coupes : 1 → 2   |   Claies chargées : 3 → 4")),
                  QStringLiteral("01/12/2026 08:05:09  -  Chef\nFabrication - Modification\n\nPiles : 150 → 160\nCoupes : 1 → 2\nClaies chargées : 3 → 4"));
+    }
+
+    // The stored French change text is shown in the language: labels and known values
+    // translated, typed values (a destination, a name) kept as typed; French unchanged.
+    void modificationsTraduites_data()
+    {
+        QTest::addColumn<QString>("stocke");
+        QTest::addColumn<QString>("arabe");
+        QTest::newRow("statut") << QStringLiteral("Statut : Transmis à la Direction → Validé par la Direction")
+                                << QString::fromUtf8("الحالة : مُرسَل إلى الإدارة → مصادق عليه من طرف الإدارة");
+        QTest::newRow("valeur saisie gardée")
+            << QStringLiteral("Destination : Chantier Cité 300 logements   |   Actif : Oui → (vide)")
+            << QString::fromUtf8("الوجهة : Chantier Cité 300 logements   |   نشط : نعم → (فارغ)");
+        QTest::newRow("mot connu dans une saisie") << QStringLiteral("Destination : Oui Oui Transport")
+                                                   << QString::fromUtf8("الوجهة : Oui Oui Transport");
+        QTest::newRow("texte sans libellé") << QStringLiteral("Oui") << QString::fromUtf8("نعم");
+    }
+    void modificationsTraduites()
+    {
+        QFETCH(QString, stocke);
+        QFETCH(QString, arabe);
+        QCOMPARE(TraduireModifications(stocke), stocke);
+        DefinirLangue(QStringLiteral("AR"));
+        auto francais = qScopeGuard([] { DefinirLangue(QStringLiteral("FR")); });
+        QCOMPARE(TraduireModifications(stocke), arabe);
     }
 
     // A line written on another workstation shows once one of the journalled tables is delivered.

@@ -1,6 +1,6 @@
 // The guide window: the chapter chosen for the active tab, the picture bar, the
 // chapters' texts and pictures, the enlarged view and the ribbon's "Guide" command.
-#include "app/Ecrans.h"
+#include "cadre/Ecrans.h"
 #include "app/U_PRINCIPAL.h"
 #include "screens/aide/ChapitresGuide.h"
 #include "screens/aide/U_Guide.h"

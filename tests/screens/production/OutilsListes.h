@@ -5,7 +5,7 @@
 // that notes the files it is asked to show.
 #include "BaseTest.h"
 #include "core/EcouteurChangements.h"
-#include "app/U_Base.h"
+#include "cadre/U_Base.h"
 
 #include <QPushButton>
 #include <QStringList>

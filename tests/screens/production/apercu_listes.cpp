@@ -4,7 +4,7 @@
 // the filter bar wraps. Run under xvfb-run:
 //   apercu_listes FOLDER [DATABASE]   (default database ORMIZAN_DEMO)
 #include "base/Deploiement.h"
-#include "app/Theme.h"
+#include "cadre/Theme.h"
 #include "data/U_Data1.h"
 #include "screens/production/U_Liste_Dossiers.h"
 #include "screens/production/U_Planning.h"

@@ -3,6 +3,7 @@
 // field's range, the segment being typed when another is chosen, an automatic refresh
 // that fails half-way, and a committed action whose reload fails.
 #include "DossierEssai.h"
+#include "core/Formats.h"
 #include "base/Deploiement.h"
 
 #include <QLabel>
@@ -145,16 +146,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("libelle");
         QTest::addColumn<QString>("frappe");
         QTest::addColumn<QString>("maximum");
-        // (the maxima are the server's limits of the fields)
+        // (the maxima are the server's limits of the fields, written like every number)
         const QString grand = QStringLiteral("1234567890");
-        QTest::newRow("piles") << "piles" << "Nombre de piles fabriquées" << grand << "1\u202f000";
-        QTest::newRow("compteur") << "compteur" << "Compteur de moulage (s)" << grand << "28\u202f800";
-        QTest::newRow("claies") << "claies" << "Claies chargées dans le séchoir" << grand << "10\u202f000";
-        QTest::newRow("coupes") << "coupes" << "Nombre de coupes" << grand << "100\u202f000";
-        QTest::newRow("butée") << "butee" << "Mouvements de butée" << grand << "100\u202f000";
-        QTest::newRow("claies déchargées") << "sechage" << "Claies déchargées B08" << grand << "10\u202f000";
-        QTest::newRow("dépilées") << "palettes" << "Dépilées B08" << grand << "10\u202f000";
-        QTest::newRow("dont à recycler, par Entrée") << "recycler" << "dont à recycler B12" << grand << "10\u202f000";
+        QTest::newRow("piles") << "piles" << "Nombre de piles fabriquées" << grand << TexteNombre(1000);
+        QTest::newRow("compteur") << "compteur" << "Compteur de moulage (s)" << grand << TexteNombre(28800);
+        QTest::newRow("claies") << "claies" << "Claies chargées dans le séchoir" << grand << TexteNombre(10000);
+        QTest::newRow("coupes") << "coupes" << "Nombre de coupes" << grand << TexteNombre(100000);
+        QTest::newRow("butée") << "butee" << "Mouvements de butée" << grand << TexteNombre(100000);
+        QTest::newRow("claies déchargées") << "sechage" << "Claies déchargées B08" << grand << TexteNombre(10000);
+        QTest::newRow("dépilées") << "palettes" << "Dépilées B08" << grand << TexteNombre(10000);
+        QTest::newRow("dont à recycler, par Entrée") << "recycler" << "dont à recycler B12" << grand << TexteNombre(10000);
         QTest::newRow("wagons, par Entrée") << "wagons" << "Nombre de wagons sortis" << "1500" << "200";
     }
     void nombresHorsLimites()

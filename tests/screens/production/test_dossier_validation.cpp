@@ -3,6 +3,7 @@
 // blocking items and warnings, transmission, final validation, return for correction,
 // reopening, observations, the history tab and the self-test's entry.
 #include "DossierEssai.h"
+#include "core/Formats.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -226,7 +227,7 @@ private Q_SLOTS:
         auto e = Ecran(id);
         TCapture capture;
         const QString ligne = e->TestSaisie();
-        const QString v = QLocale().decimalPoint();
+        const QString v = SeparateursNombres().Decimale;
         QVERIFY2(ligne.startsWith(QStringLiteral("Fab1 casse=4") + v + QStringLiteral("000 % heures=7") + v + QStringLiteral("50 h | ")),
                  qPrintable(ligne));
         QVERIFY2(ligne.endsWith(QStringLiteral(" | statut=READY | apres validation=CHEF_VALIDATED | apres transmission=SUBMITTED")),

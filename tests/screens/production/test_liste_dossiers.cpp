@@ -4,7 +4,7 @@
 // three commands, exports and the self-test's timing lines. Every file of the fixture
 // is written through the server's procedures by the accounts of the right roles.
 #include "OutilsListes.h"
-#include "app/Ecrans.h"
+#include "cadre/Ecrans.h"
 #include "app/U_PRINCIPAL.h"
 #include "screens/Ecrans.h"
 #include "screens/production/U_Liste_Dossiers.h"
@@ -159,7 +159,7 @@ private Q_SLOTS:
         DefinirModeAutoTest(false);
         DefinirEcouteurChangements(nullptr);
         DefinirContexteUI({}, {});
-        TF_PRINCIPAL::JournalAutoTest = {};
+        ServicesPrincipal().JournalAutoTest = {};
     }
 
     void cleanupTestCase() { FData.reset(); }
@@ -453,7 +453,7 @@ private Q_SLOTS:
     void lignesProfil()
     {
         QStringList journal;
-        TF_PRINCIPAL::JournalAutoTest = [&](const QString &ligne) { journal << ligne; };
+        ServicesPrincipal().JournalAutoTest = [&](const QString &ligne) { journal << ligne; };
         std::unique_ptr<TF_Liste_Dossiers> l(TF_Base::Creer<TF_Liste_Dossiers>());
         l->Initialiser(QStringLiteral("CHEF"));
         l->C_Poste->setCurrentIndex(1);

@@ -6,15 +6,20 @@
 #include "base/Deploiement.h"
 #include "core/EcouteurChangements.h"
 #include "demo/Generateur.h"
+#include "core/Formats.h"
+#include "screens/reports/GraduationsTemps.h"
 #include "screens/reports/TuileTableauBord.h"
 #include "screens/reports/U_Tableau_Bord.h"
+#include "ui/Grille.h"
+#include "ui/ModeleGrille.h"
 #include "ui/U_UI.h"
 
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDateTimeAxis>
+#include <QCategoryAxis>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
@@ -140,6 +145,47 @@ private Q_SLOTS:
         QVERIFY(Lignes(*FEcran, 0) > 60); // about 90 files over 31 days
     }
 
+    // Tiles and grids write their numbers in one format, the workstation's: thousands
+    // and decimals with the same separators, whichever they are.
+    void unSeulFormatDeNombres_data()
+    {
+        QTest::addColumn<QString>("decimale");
+        QTest::addColumn<QString>("milliers");
+        QTest::newRow("français") << QStringLiteral(",") << QStringLiteral("\u00A0");
+        QTest::newRow("anglais") << QStringLiteral(".") << QStringLiteral(",");
+        QTest::newRow("suisse") << QStringLiteral(".") << QStringLiteral("'");
+    }
+    void unSeulFormatDeNombres()
+    {
+        QFETCH(QString, decimale);
+        QFETCH(QString, milliers);
+        DefinirSeparateursNombres({decimale, milliers});
+        auto retour = qScopeGuard([this] {
+            DefinirSeparateursNombres({});
+            FEcran->Recharger();
+        });
+        FEcran->Recharger();
+        // Production tile: millions of bricks, grouped.
+        const QString tuile = Tuile(*FEcran, 1).at(0);
+        QVERIFY2(tuile.contains(milliers), qPrintable(tuile));
+        QCOMPARE(tuile, TexteNombre(Nombre(tuile)));
+        // The moulding grid: a grouped whole number and a decimal one, same separators.
+        TModeleGrille *m = FEcran->O.at(1).Vue->Modele();
+        QVERIFY(m->rowCount() > 0);
+        const int coupes = m->ColonneDuChamp(QStringLiteral("q_theorique"));
+        const int heures = m->ColonneDuChamp(QStringLiteral("heures_mouleuse"));
+        QVERIFY(coupes >= 0 && heures >= 0);
+        const int ligne = m->LignesAffichees().first();
+        const QString entier = m->Texte(ligne, coupes), decimal = m->Texte(ligne, heures);
+        QVERIFY2(m->Valeur(ligne, coupes).toDouble() >= 1000, qPrintable(entier));
+        QCOMPARE(entier, TexteNombre(m->Valeur(ligne, coupes).toDouble()));
+        QVERIFY2(entier.contains(milliers), qPrintable(entier));
+        QCOMPARE(decimal, TexteNombre(m->Valeur(ligne, heures).toDouble(), 2));
+        QVERIFY2(decimal.contains(decimale), qPrintable(decimal));
+        // The evolution chart's value axis: the same decimal separator.
+        QCOMPARE(FEcran->V_Chart->chart()->localizeNumbers(), true);
+    }
+
     // Production and control tiles and the first five grids follow the team; the stock
     // tiles, the alert count, the shipments tile and the evolution do not.
     void filtreEquipe()
@@ -203,11 +249,12 @@ private Q_SLOTS:
         for (int i = 0; i < 7; ++i)
             QCOMPARE(Lignes(*FEcran, i), 0);
         QCOMPARE(LignesEvolution(*FEcran), 0);
-        // The chart's time axis still spans the period asked for.
-        const auto *axe = qobject_cast<QDateTimeAxis *>(FEcran->V_Chart->chart()->axes(Qt::Horizontal).value(0));
+        // The chart's time axis still spans the period asked for, with its own days.
+        auto *axe = qobject_cast<QCategoryAxis *>(FEcran->V_Chart->chart()->axes(Qt::Horizontal).value(0));
         QVERIFY(axe);
-        QCOMPARE(axe->min().date(), QDate(2020, 1, 1));
-        QCOMPARE(axe->max().date(), QDate(2020, 1, 31));
+        QCOMPARE(axe->min(), AbscisseJour(QDate(2020, 1, 1)));
+        QCOMPARE(axe->max(), AbscisseJour(QDate(2020, 1, 31)));
+        QCOMPARE(axe->categoriesLabels().first(), QStringLiteral("01/01/2020"));
         // Files waiting for management are counted whatever their date.
         const int transmis = FData.Valeur(QStringLiteral("SELECT count(*) FROM dbo.V_Dossiers WHERE statut = 'SUBMITTED'")).toInt();
         QVERIFY(transmis > 0);
@@ -260,6 +307,10 @@ private Q_SLOTS:
             QCOMPARE(static_cast<QLineSeries *>(s)->count(), 2);
         }
         QCOMPARE(noms, (QStringList{"Casse mouleuse L1 (%)", "Casse mouleuse L2 (%)", "Casse séchoir 1 (%)", "Casse séchoir 2 (%)"}));
+        // One tick per month, on the month's own point.
+        auto *axe = qobject_cast<QCategoryAxis *>(FEcran->V_Chart->chart()->axes(Qt::Horizontal).value(0));
+        QCOMPARE(axe->categoriesLabels(), (QStringList{QStringLiteral("oct. 2026"), QStringLiteral("nov. 2026")}));
+        QCOMPARE(axe->endValue(QStringLiteral("nov. 2026")), static_cast<QLineSeries *>(series.at(0))->at(1).x());
         FEcran->C_Periode->setCurrentIndex(0);
         QCOMPARE(LignesEvolution(*FEcran), 61);
         QCOMPARE(static_cast<QLineSeries *>(FEcran->V_Chart->chart()->series().at(0))->count(), 61);

@@ -589,11 +589,12 @@ private Q_SLOTS:
         const QStringList libelles = {"Palettes déclassées en 2e choix", "Palettes déclarées en casse",
                                       "Inventaire physique : stock conforme", "Inventaire physique : 2e choix",
                                       "Inventaire physique : attente recyclage"};
-        const QStringList maxima = {"100\u202f000", "100\u202f000", "1\u202f000\u202f000", "1\u202f000\u202f000",
-                                    "1\u202f000\u202f000"};
+        // (written like every number: the workstation's separators)
+        const QStringList maxima = {TexteNombre(100000), TexteNombre(100000), TexteNombre(1000000), TexteNombre(1000000),
+                                    TexteNombre(1000000)};
         for (int i = 0; i < libelles.size(); ++i)
             QTest::newRow(qPrintable(libelles.at(i))) << i << libelles.at(i) + QStringLiteral(" (B08)") << maxima.at(i);
-        QTest::newRow("palettes d'un chargement") << 5 << "Nombre de palettes" << QStringLiteral("10\u202f000");
+        QTest::newRow("palettes d'un chargement") << 5 << "Nombre de palettes" << TexteNombre(10000);
     }
     void nombresHorsLimites()
     {

@@ -78,6 +78,8 @@ private Q_SLOTS:
         QTest::newRow("mot qui contient un mot exclu") << "fours" << false;
         QTest::newRow("exclusion sensible à la casse") << "Fours" << true;
         QTest::newRow("nombres") << "1 234,500 %" << false;
+        QTest::newRow("nom de base (identifiant)") << "قاعدة البيانات: ORMIZAN_TEST" << false;
+        QTest::newRow("serveur nommé") << "خادم PostgreSQL" << false;
     }
     void texteEnFrancais()
     {

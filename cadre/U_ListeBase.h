@@ -1,7 +1,7 @@
 #pragma once
 // Base of the list screens: a filter bar (period "Du" / "au", lists, buttons, the
 // "Excel" and "PDF" export buttons) wrapping onto new rows, above a body panel.
-#include "app/U_Base.h"
+#include "cadre/U_Base.h"
 
 class QComboBox;
 class QDate;

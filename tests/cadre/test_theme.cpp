@@ -1,6 +1,6 @@
 // Page-control theme: one theme per control, page colours, drawn tabs, caption
 // ellipsis before the close cross, release.
-#include "app/Theme.h"
+#include "cadre/Theme.h"
 #include "ui/Apparence.h"
 #include "ui/Controles.h"
 

@@ -1,4 +1,4 @@
-#include "app/U_Base.h"
+#include "cadre/U_Base.h"
 #include "core/EcouteurChangements.h"
 #include "ui/Apparence.h"
 #include "core/Requete.h"

@@ -2,7 +2,7 @@
 // and the list screens' filter bar.
 #include "../ui/JeuxEssai.h"
 #include "core/EcouteurChangements.h"
-#include "app/U_ListeBase.h"
+#include "cadre/U_ListeBase.h"
 #include "base/Erreurs.h"
 #include "core/Contexte.h"
 #include "ui/Grille.h"

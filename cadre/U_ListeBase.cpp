@@ -1,4 +1,4 @@
-#include "app/U_ListeBase.h"
+#include "cadre/U_ListeBase.h"
 #include "base/Erreurs.h"
 #include "ui/Apparence.h"
 #include "core/Contexte.h"

@@ -1,4 +1,4 @@
-#include "app/Ecrans.h"
+#include "cadre/Ecrans.h"
 
 #include <QHash>
 
@@ -25,6 +25,12 @@ const TF_BaseClass *ClasseEcranNommee(const QString &nom)
 {
     const auto it = Registre().constFind(nom);
     return it == Registre().constEnd() ? nullptr : &it.value();
+}
+
+TServicesPrincipal &ServicesPrincipal()
+{
+    static TServicesPrincipal s;
+    return s;
 }
 
 QString TexteEcranIndisponible() { return QStringLiteral("Cet écran n'est pas encore disponible dans cette version."); }

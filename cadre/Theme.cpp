@@ -1,4 +1,4 @@
-#include "app/Theme.h"
+#include "cadre/Theme.h"
 #include "ui/Apparence.h"
 
 #include <QAbstractButton>
