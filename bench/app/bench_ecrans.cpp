@@ -14,6 +14,7 @@
 #include "../outils/RestaurationBench.h"
 #include "../sql/OutilsBench.h"
 #include "app/U_PRINCIPAL.h"
+#include "cadre/Ecrans.h"
 #include "demo/Generateur.h"
 #include "demo/PreparationBase.h"
 #include "screens/Ecrans.h"
@@ -84,7 +85,7 @@ int Profil(int argc, char *argv[], const QString &login, const QString &mdp)
     QStringList messages;
     DefinirModeAutoTest(true, [&](const QString &l) { messages << l; });
     double create = 0, initialiser = 0;
-    TF_PRINCIPAL::JournalAutoTest = [&](const QString &l) {
+    ServicesPrincipal().JournalAutoTest = [&](const QString &l) {
         const QStringList m = l.simplified().split(QLatin1Char(' '));
         if (m.size() >= 3 && m.at(1) == QLatin1String("Create"))
             create = m.value(m.size() - 2).toDouble();
