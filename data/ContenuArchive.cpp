@@ -231,7 +231,12 @@ QString PremierInattendu(const TArchivePg &a, const QList<TReferenceArchive> &re
                 return e.Texte();
             continue;
         }
-        if (ExtensionAdmise(e) || CreationBaseAdmise(e) || SurLaBase(e))
+        if (ExtensionAdmise(e)) {
+            // (a reference made from a database that has it expects it too)
+            vues.insert(Cle(e, noms, a.Base));
+            continue;
+        }
+        if (CreationBaseAdmise(e) || SurLaBase(e))
             continue;
         // The entry's SQL as one of the references has it: a database upgraded from an older
         // version, or moved by a dump and restore, may write a constraint differently from a

@@ -301,11 +301,13 @@ private Q_SLOTS:
             if (procedure == QLatin1String("P_Archive"))
                 ExecuterPg(admin, "CREATE OR REPLACE FUNCTION dbo.P_Archive(action char(1), chemin varchar DEFAULT NULL, "
                                   "base varchar DEFAULT NULL) RETURNS varchar LANGUAGE sql AS $$ "
-                                  "INSERT INTO dbo.sauvegardes (type, fichier) VALUES ('ARCHIVE', " + litteral + ") RETURNING fichier $$");
+                                  "INSERT INTO dbo.sauvegardes (type, fichier, pid, debut_processus) VALUES ('ARCHIVE', " + litteral
+                                  + ", pg_backend_pid(), dbo.F_Debut_Processus()) RETURNING fichier $$");
             else
                 ExecuterPg(admin, "CREATE OR REPLACE FUNCTION dbo.P_Sauvegarde_Auto() RETURNS TABLE (sauvegarde_faite boolean, "
                                   "derniere_sauvegarde timestamp, fichier varchar) LANGUAGE sql AS $$ "
-                                  "INSERT INTO dbo.sauvegardes (type, fichier) VALUES ('AUTO', " + litteral + ") "
+                                  "INSERT INTO dbo.sauvegardes (type, fichier, pid, debut_processus) VALUES ('AUTO', " + litteral
+                                  + ", pg_backend_pid(), dbo.F_Debut_Processus()) "
                                   "RETURNING true, localtimestamp::timestamp, fichier $$");
         }
         const TConnexionPg c(ServeurLocal::ConnexionSocket(ServeurLocal::Port(), base, Deploiement::RoleProprietaire()));

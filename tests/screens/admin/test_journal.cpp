@@ -47,7 +47,7 @@ private Q_SLOTS:
             QVERIFY(Texte([&] { intrus.OuvrirSession(QStringLiteral("inconnu"), QStringLiteral("xxxx")); }) != QLatin1String("(aucune erreur)"));
         }
         d.Executer(QStringLiteral("SELECT dbo.P_Admin_Modifier_Parametre('SOCIETE', 'EURL ORMIZAN BRIQUES')"));
-        d.Executer(QStringLiteral("SELECT dbo.P_Admin_Ajouter_Reference(2, '2031-01-01', 24, 72, 32, 92, 4608, 3, 5.1, 'Essai')"));
+        d.Executer(QStringLiteral("SELECT dbo.P_Admin_Ajouter_Reference(2, dbo.F_Maintenant()::date + 200, 24, 72, 32, 92, 4608, 3, 5.1, 'Essai')"));
         d.Executer(QStringLiteral("SELECT dbo.P_Admin_Droit_Role(1, 'SAISIE_FABRICATION', true)"));
         // (yesterday's morning: a shift that has begun whatever the hour)
         const int dossier = d.Valeur(QStringLiteral("SELECT id FROM dbo.P_Ouvrir_Dossier(:p0, 'M')"), {DateSQL(AujourdhuiServeur().addDays(-1))}).toInt();
