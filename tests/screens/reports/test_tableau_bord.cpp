@@ -169,7 +169,9 @@ private Q_SLOTS:
         const QString tuile = Tuile(*FEcran, 1).at(0);
         QVERIFY2(tuile.contains(milliers), qPrintable(tuile));
         QCOMPARE(tuile, TexteNombre(Nombre(tuile)));
-        // The moulding grid: a grouped whole number and a decimal one, same separators.
+        // The moulding grid: a grouped whole number and a decimal one, same separators (its
+        // tab shown first: a tab is read when shown).
+        FEcran->AllerOnglet(1);
         TModeleGrille *m = FEcran->O.at(1).Vue->Modele();
         QVERIFY(m->rowCount() > 0);
         const int coupes = m->ColonneDuChamp(QStringLiteral("q_theorique"));
