@@ -117,6 +117,11 @@ PGresult *ExecuterPrepare(PGconn *c, TPrepares &p, const QByteArray &texte, cons
 {
     constexpr int MAX_PREPARES = 200;
     const int n = int(valeurs.size());
+    // A statement whose plan depends on its values is never prepared: after five runs the
+    // server would keep a plan made for no values at all, which for the optional filters of
+    // the dashboard reads the whole history for one month.
+    if (texte.contains(MARQUE_PLAN_PAR_VALEURS))
+        return PQexecParams(c, texte.constData(), n, nullptr, valeurs.constData(), nullptr, nullptr, 0);
     QByteArray nom = p.noms.value(texte);
     if (nom.isEmpty()) {
         if (p.noms.size() >= MAX_PREPARES && PQtransactionStatus(c) == PQTRANS_IDLE) {
@@ -383,10 +388,6 @@ PGconn *OuvrirConnexionPg(const TParametresConnexion &p, const QString &base, in
     const QByteArray appli = QByteArray("QUELTA_ORMIZAN ") + VersionProduit().toUtf8();
     const QByteArray delai = QByteArray::number(delaiConnexionS);
     QByteArray options = "-c ormizan.poste=" + EchapperOption(QSysInfo::machineHostName());
-    // Every statement is planned for its own values: the screens prepare their statements, and
-    // after five runs the server would keep a plan made for no values at all, which for the
-    // views with optional filters (the dashboard's) reads the whole history for one month.
-    options += " -c plan_cache_mode=force_custom_plan";
     if (delaiCommandeMs > 0)
         options += " -c statement_timeout=" + QByteArray::number(delaiCommandeMs);
     // A link that dies is noticed: data left unacknowledged for 6 s ends the connection, and

@@ -38,6 +38,10 @@ public:
 
 using TParametres = QVariantList;
 
+// Written in a statement whose best plan depends on its parameters' values (optional
+// filters): the data module then never prepares it, so that each run is planned for its values.
+inline constexpr char MARQUE_PLAN_PAR_VALEURS[] = "/* plan par valeurs */";
+
 class TData1 : public QObject {
     Q_OBJECT
 public:

@@ -9,7 +9,9 @@ QVariantList TFiltreTableauBord::Parametres() const
 
 QString ConditionTableauBord(bool avecProduit)
 {
-    QString c = QStringLiteral(" date_operationnelle BETWEEN :p0 AND :p1 AND (:p2 = '' OR poste_code = :p2) "
+    // (planned for its values at each run: the optional filters make any general plan read
+    // the whole history)
+    QString c = QString::fromLatin1(MARQUE_PLAN_PAR_VALEURS) + QStringLiteral(" date_operationnelle BETWEEN :p0 AND :p1 AND (:p2 = '' OR poste_code = :p2) "
                                "AND (:p3 = '' OR equipe = :p3) ");
     c += avecProduit ? QStringLiteral("AND (:p4 = '' OR produit = :p4) ") : QStringLiteral("AND :p4 = :p4 ");
     return c;
