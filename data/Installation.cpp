@@ -59,23 +59,6 @@ void Relayer(PGconn *c, const TMessagesServeur &messages)
         const_cast<TMessagesServeur *>(&messages));
 }
 
-// A whole script run inside one transaction: a failure leaves the database as it was.
-void ScriptEnTransaction(PGconn *c, const std::function<void()> &travail)
-{
-    ExecuterPg(c, "BEGIN");
-    try {
-        travail();
-        ExecuterPg(c, "COMMIT");
-    } catch (...) {
-        try {
-            ExecuterPg(c, "ROLLBACK");
-        } catch (const EBaseDonnees &) {
-            // the work's own error is the one reported; a lost connection rolls back anyway
-        }
-        throw;
-    }
-}
-
 const QString DEBUT_OBJETS = QStringLiteral("-- @@DEBUT_OBJETS");
 const QString FIN_OBJETS = QStringLiteral("-- @@FIN_OBJETS");
 
@@ -175,7 +158,7 @@ void InstallerBase(const QString &AServeur, const QString &ABase, bool AAuthWind
     if (!ValeurPg(c, "SELECT to_regclass('dbo.parametres')::text").isEmpty())
         throw EOrmizan(EOrmizan::Autre, QStringLiteral("La base « %1 » est déjà installée.").arg(ABase));
     const QString mdp = AMdpAdmin.isEmpty() ? Deploiement::MotDePasseAdminInitial() : AMdpAdmin;
-    ScriptEnTransaction(c, [&] {
+    EnTransactionPg(c, [&] {
         // An existing empty database is handed to the owner role first; settings attached to
         // the software's login (a read-only default, say) are cleared.
         TransfererPropriete(c);
@@ -246,7 +229,7 @@ QString MettreAJourBase(TData1 &d, const TProgression &progression, const TMessa
 
     const int version = VersionBase(d);
     try {
-        ScriptEnTransaction(c, [&] {
+        EnTransactionPg(c, [&] {
             // Databases of version 6 and before belong to the software's login: the owner
             // role takes them over, then every step runs as the owner.
             TransfererPropriete(c);

@@ -97,21 +97,12 @@ QByteArray IdentProprietaire(PGconn *c) { return IdentifiantPg(c, Deploiement::R
 void ActualiserStatistiques(PGconn *c)
 {
     // The role only for this transaction: a connection already acting as the owner stays so.
-    ExecuterPg(c, "BEGIN");
-    try {
+    EnTransactionPg(c, [c] {
         ExecuterPg(c, "SET LOCAL ROLE " + IdentProprietaire(c));
         // The server's shared catalogs are skipped with a warning nobody needs to read.
         ExecuterPg(c, "SET LOCAL client_min_messages = error");
         ExecuterPg(c, "ANALYZE");
-        ExecuterPg(c, "COMMIT");
-    } catch (...) {
-        try {
-            ExecuterPg(c, "ROLLBACK");
-        } catch (const EBaseDonnees &) {
-            // the first error is the one reported
-        }
-        throw;
-    }
+    });
 }
 
 void TransfererPropriete(PGconn *c)

@@ -35,6 +35,22 @@ void ExecuterPg(PGconn *c, const QByteArray &sql, const QList<QByteArray> &param
     PQclear(Resultat(c, sql, params));
 }
 
+void EnTransactionPg(PGconn *c, const std::function<void()> &travail)
+{
+    ExecuterPg(c, "BEGIN");
+    try {
+        travail();
+        ExecuterPg(c, "COMMIT");
+    } catch (...) {
+        try {
+            ExecuterPg(c, "ROLLBACK");
+        } catch (const EBaseDonnees &) {
+            // the work's own error is the one reported; a lost connection rolls back anyway
+        }
+        throw;
+    }
+}
+
 QString ValeurPg(PGconn *c, const QByteArray &sql, const QList<QByteArray> &params)
 {
     QVector<const char *> v;

@@ -9,11 +9,15 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 typedef struct pg_conn PGconn;
 
 // Runs `sql` (several statements allowed when there is no parameter); throws EBaseDonnees.
 void ExecuterPg(PGconn *c, const QByteArray &sql, const QList<QByteArray> &params = {});
+// Runs `travail` inside one transaction on `c`: committed when it ends, rolled back when it
+// throws (its own error is the one passed on).
+void EnTransactionPg(PGconn *c, const std::function<void()> &travail);
 // First value of the first row ("" when there is none); throws EBaseDonnees on error.
 QString ValeurPg(PGconn *c, const QByteArray &sql, const QList<QByteArray> &params = {});
 // A name as a quoted identifier, the only form in which a name reaches SQL text.
